@@ -1,0 +1,1 @@
+// Keeps a library that has no unit yet a valid archive.
