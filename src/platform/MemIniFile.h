@@ -1,0 +1,93 @@
+#pragma once
+// An INI file held in memory: read whole when created, changed in memory,
+// written back whole by updateFile(). Section and key names compare without
+// case (Cyrillic too); the first occurrence of a section or key wins; the
+// order of sections and keys is kept; a new key goes to the end of its
+// section and a new section to the end of the file. Written with CR LF and an
+// empty line after each section.
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class MemIniFile {
+public:
+    enum class Encoding {
+        Ansi,      // Windows-1251, as the exchanged files are written
+        Utf8Bom,   // UTF-8 with a BOM (the settings file)
+    };
+    // Reading flavour: Plain keeps values as written; PrivateProfile removes one
+    // pair of outer double quotes from a value, like the Windows profile reader.
+    enum class Flavour { Plain, PrivateProfile };
+
+    MemIniFile() = default;
+    // Reads the whole file; a missing file gives an empty object. An unreadable
+    // existing file gives an empty object too, with lastError() set.
+    explicit MemIniFile(const QString& fileName, Encoding writeEncoding = Encoding::Ansi,
+                        Flavour flavour = Flavour::Plain);
+
+    // Parses text (already decoded) into sections; replaces everything held.
+    void setText(const QString& text);
+    // The whole content as written by updateFile() (CR LF, empty line after each section).
+    QString text() const;
+    // Parses raw file bytes (BOM-aware, otherwise Windows-1251).
+    void setBytes(const QByteArray& bytes);
+    QByteArray bytes() const;
+
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& name) { m_fileName = name; }
+    Encoding encoding() const { return m_encoding; }
+    void setEncoding(Encoding e) { m_encoding = e; }
+    QString lastError() const { return m_error; }
+
+    // Writes the whole file through a complete new file that replaces the old
+    // one only when written. Returns false (lastError() says why) on failure;
+    // the old file is then left as it was.
+    bool updateFile();
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+    // "key=value" lines of a section, in order.
+    QStringList sectionValues(const QString& section) const;
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    // Decimal, "$hex" or "0x" hex; anything else gives def.
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    // A number with the given decimal separator; anything else gives def.
+    double readFloat(const QString& section, const QString& key, double def, QChar separator) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeBool(const QString& section, const QString& key, bool value);
+    // Shortest round-trip text of value with the given separator.
+    void writeFloat(const QString& section, const QString& key, double value, QChar separator);
+
+    void deleteKey(const QString& section, const QString& key);
+    void eraseSection(const QString& section);
+    void clear();
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+    Section* findSection(const QString& name);
+    const Section* findSection(const QString& name) const;
+    const Entry* findEntry(const QString& section, const QString& key) const;
+
+    QString m_fileName;
+    Encoding m_encoding = Encoding::Ansi;
+    Flavour m_flavour = Flavour::Plain;
+    QString m_error;
+    std::vector<Section> m_sections;
+};
