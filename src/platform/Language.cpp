@@ -3,6 +3,7 @@
 #include "platform/MemIniFile.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <mutex>
 
@@ -11,7 +12,28 @@ namespace {
 struct Snapshot {
     QString name;
     std::shared_ptr<const MemIniFile> table;
+    // The language's section, keyed by the case-folded English text; the
+    // first occurrence of a key wins, as in the INI file itself.
+    QHash<QString, QString> index;
 };
+
+std::shared_ptr<const Snapshot> makeSnapshot(const QString& name, std::shared_ptr<const MemIniFile> table)
+{
+    auto s = std::make_shared<Snapshot>();
+    s->name = name;
+    if (table) {
+        for (const QString& line : table->sectionValues(name)) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq <= 0)
+                continue;
+            const QString key = line.left(eq).toCaseFolded();
+            if (!s->index.contains(key))
+                s->index.insert(key, line.mid(eq + 1));
+        }
+    }
+    s->table = std::move(table);
+    return s;
+}
 
 std::mutex& snapshotMutex()
 {
@@ -40,10 +62,12 @@ QString TranslateText(const QString& text)
     const QString key = text.trimmed();
     try {
         const auto s = snapshot();
-        if (!s->table || key.isEmpty())
+        if (key.isEmpty())
             return key;
-        const QString value = s->table->readString(s->name, key, QStringLiteral("NULL"));
-        return value == QLatin1String("NULL") ? key : value;
+        const auto it = s->index.constFind(key.toCaseFolded());
+        if (it == s->index.constEnd() || it.value() == QLatin1String("NULL"))
+            return key;
+        return it.value();
     } catch (...) {
         return key;
     }
@@ -67,7 +91,7 @@ void LoadLanguage(const QString& localeFolder, const QString& name)
 
 void SetLanguageTable(const QString& name, std::shared_ptr<const MemIniFile> table)
 {
-    auto next = std::make_shared<const Snapshot>(Snapshot{name, std::move(table)});
+    auto next = makeSnapshot(name, std::move(table));
     std::lock_guard lock(snapshotMutex());
     currentSnapshot() = std::move(next);
 }
