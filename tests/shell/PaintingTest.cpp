@@ -181,10 +181,4 @@ TEST_F(ThemeTest, PaintFormBackgroundFillsTheWidgetWithTheBands)
     }
 }
 
-TEST(NoOpCategory, DoesNothing)
-{
-    NoOpCategory(&QWidget::staticMetaObject, "Category");
-    SUCCEED();
-}
-
 } // namespace
