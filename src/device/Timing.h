@@ -2,7 +2,9 @@
 // Every sleep, time-out and pause of the device link in one value. The
 // defaults are the figures the instrument is built for; tests shrink them so
 // a run over a pseudo-terminal takes milliseconds.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 struct Timing {
     // Paced commands wait this long after the last good answer that sets

@@ -288,16 +288,25 @@ IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int inte
     auto* out = static_cast<unsigned char*>(buffer);
     const auto start = Clock::now();
     auto lastByte = start;
+    bool readable = false;  // poll has just reported input
     while (result.count < count) {
         const ssize_t n = ::read(m_fd, out + result.count, count - result.count);
         if (n > 0) {
             result.count += std::size_t(n);
             lastByte = Clock::now();
+            readable = false;
             continue;
         }
         if (n == 0) {
-            // A tty read of 0 with VMIN = VTIME = 0 means "nothing yet"; after
-            // a hang-up poll reports POLLHUP below.
+            // With VMIN = VTIME = 0 a read of 0 means "nothing yet", unless
+            // poll said there is input: then it is the end of the device
+            // (a hung-up tty reads 0 and polls as readable for ever).
+            if (readable) {
+                m_hungUp = true;
+                m_lastError = EIO;
+                result.status = IoStatus::HangUp;
+                return result;
+            }
         } else if (errno == EINTR) {
             continue;
         } else if (errno != EAGAIN) {
@@ -319,14 +328,14 @@ IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int inte
             result.status = (m_wake && m_wake->isSignalled()) ? IoStatus::Woken : IoStatus::Error;
             return result;
         }
-        if (ev & (POLLHUP | POLLERR | POLLNVAL)) {
-            if (ev & POLLIN)
-                continue;  // take what is still buffered first
+        if ((ev & (POLLHUP | POLLERR | POLLNVAL)) && !(ev & POLLIN)) {
             m_hungUp = true;
             m_lastError = EIO;
             result.status = IoStatus::HangUp;
             return result;
         }
+        // Input (or a hang-up with input still buffered): read again.
+        readable = (ev & POLLIN) != 0;
     }
     if (result.count == count)
         result.status = IoStatus::Complete;
