@@ -188,7 +188,15 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
     if (!IsConnected())
         return Fail("Loss of contact");
 
-    FComm->Purge(pfRxClear);
+    try {
+        FComm->Purge(pfRxClear);
+    } catch (const EInOutError&) {
+        // The device went away since the last exchange: a lost contact, not
+        // a fault of the program.
+        if (!FComm->HungUp())
+            throw;
+        return Fail("Loss of contact");
+    }
     const auto* frameBytes = reinterpret_cast<const uint8_t*>(frame.bytes.constData());
     const unsigned written = FComm->Write(frameBytes, unsigned(frame.size()));
     if (ex.CheckWrite.value_or(info->checkWrite) && written != unsigned(frame.size()))

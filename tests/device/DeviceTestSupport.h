@@ -13,7 +13,8 @@
 
 namespace devtest {
 
-// Time-outs short enough for a fast test, long enough for a loaded machine.
+// Short pauses; time-outs long enough for a loaded machine (tests that expect
+// no answer cost one read constant each, so most faults used are quick ones).
 inline Timing fastTiming()
 {
     Timing t;
@@ -22,7 +23,7 @@ inline Timing fastTiming()
     t.lossPauseMs = 1;
     t.readIntervalMs = 100;
     t.readMultiplierMs = 2;
-    t.readConstantMs = 200;
+    t.readConstantMs = 1000;
     t.writeMultiplierMs = 2;
     t.writeConstantMs = 200;
     t.idleSleepMs = 1;

@@ -60,7 +60,7 @@ TEST_F(ExchangeTest, TitlesAndNumberFollowTheExchange)
 TEST_F(ExchangeTest, HiddenTrafficListGetsNothing)
 {
     host.visible = false;
-    emulator.setFault(dcDeviceState, {emu::FaultKind::CutData, 1});
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck});
     EXPECT_FALSE(deviceState());
     EXPECT_TRUE(host.lines.isEmpty());
 }
@@ -164,7 +164,8 @@ TEST_F(ExchangeTest, OversizedLengthIsRejectedBeforeTheDataRead)
 TEST_F(ExchangeTest, ThirdFailureInARowIsALossOfContact)
 {
     host.visible = false;
-    emulator.setFault(dcDeviceState, {emu::FaultKind::NoAnswer, 0, 0, 0, -1});
+    // Bad check bytes fail without waiting out a time-out.
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck, 0, 0, 0, -1});
     LinkAlive = true;
     EXPECT_FALSE(deviceState());
     EXPECT_FALSE(deviceState());
@@ -181,7 +182,10 @@ TEST_F(ExchangeTest, ThirdFailureInARowIsALossOfContact)
     EXPECT_EQ(device->FFailCount, 0);
     EXPECT_EQ(FailureLimit, -1);
 
-    // Until the instrument answers again, every failure is a loss.
+    // Until the instrument answers again, every failure is a loss. (Any
+    // complete read, even of an answer with a bad check, restores the
+    // tolerance, so the instrument stays silent here.)
+    emulator.setFault(dcDeviceState, {emu::FaultKind::NoAnswer});
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(lost, 2);
     EXPECT_EQ(needRequest, 2);
@@ -202,8 +206,8 @@ TEST_F(ExchangeTest, ThirdFailureInARowIsALossOfContact)
 TEST_F(ExchangeTest, LossDuringDigitalMeasurementLeavesTheTvAction)
 {
     device->FRequest.Code = 35;
-    FailureLimit = -1;
-    emulator.setFault(dcDeviceState, {emu::FaultKind::NoAnswer});
+    device->FFailCount = 2;
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck});
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(host.tvActionShown, 0);
@@ -214,8 +218,8 @@ TEST_F(ExchangeTest, RequestCanBeChangedByTheOwnerAtTheLoss)
 {
     device->FRequest.Code = 14;
     device->OnNeedRequest = [](TDeviceRequestBlock* block) { block->Code = 0; };
-    FailureLimit = -1;
-    emulator.setFault(dcDeviceState, {emu::FaultKind::NoAnswer});
+    device->FFailCount = 2;
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck});
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(device->FRequest.Code, 0);
 }
@@ -308,6 +312,8 @@ TEST(ExchangeRealTiming, PacedRequestsKeepFiftyMillisecondsFromTheLastAnswer)
     ex.Command = dcDeviceState;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(device.Exchange(ex));
+    // The last answer may be read before the emulator has noted it.
+    ASSERT_TRUE(emulator.waitForAnswers(3, 5000));
     const auto frames = emulator.frames();
     const auto answers = emulator.answers();
     ASSERT_EQ(frames.size(), 3u);
@@ -352,6 +358,14 @@ TEST_F(ExchangeTest, HangUpFailsAtOnceAndClosesThePort)
     EXPECT_FALSE(device->IsConnected());
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(device->FFailCount, 2);
+}
+
+TEST_F(ExchangeTest, HangUpBetweenExchangesIsALossOfContact)
+{
+    emulator.hangUp();
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(device->FStatus.Text, "Loss of contact");
+    EXPECT_FALSE(device->IsConnected());
 }
 
 TEST_F(ExchangeTest, SynchronizerCarriesEveryWindowCall)

@@ -27,7 +27,7 @@ protected:
         comm.SetPortName(emulator.portPath());
         comm.SetTimeoutReadInterval(100);
         comm.SetTimeoutReadTotalMultiplier(2);
-        comm.SetTimeoutReadTotalConstant(200);
+        comm.SetTimeoutReadTotalConstant(1000);
         comm.SetTimeoutWriteTotalMultiplier(2);
         comm.SetTimeoutWriteTotalConstant(200);
         comm.OnConnect = [this](TSerialComm* s) { EXPECT_EQ(s, &comm); ++connects; };

@@ -167,6 +167,13 @@ bool RqEmulator::waitForFrames(std::size_t n, int ms) const
                               [&] { return m_frames.size() >= n; });
 }
 
+bool RqEmulator::waitForAnswers(std::size_t n, int ms) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms),
+                              [&] { return m_answers.size() >= n; });
+}
+
 void RqEmulator::sendRaw(const QByteArray& bytes)
 {
     {

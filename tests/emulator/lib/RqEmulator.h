@@ -112,6 +112,8 @@ public:
     void clearRecords();
     // Waits until at least n frames have arrived; false on time-out.
     bool waitForFrames(std::size_t n, int ms) const;
+    // Waits until at least n answers have gone out; false on time-out.
+    bool waitForAnswers(std::size_t n, int ms) const;
 
     // Sends bytes that no request asked for.
     void sendRaw(const QByteArray& bytes);
