@@ -207,7 +207,7 @@ unsigned TSerialComm::Write(const void* buffer, unsigned count)
 
 void TSerialComm::Purge(PurgeFlags flags)
 {
-    // The abort flags end pending overlapped transfers elsewhere; here every
+    // The abort flags would end transfers still pending; here every
     // transfer has ended before its call returns, so only the clears act.
     const bool input = flags & pfRxClear;
     const bool output = flags & pfTxClear;
