@@ -43,3 +43,34 @@ TEST(LanguageFiles, EveryGlobalTextHasARussianTranslation)
         EXPECT_TRUE(ru.valueExists("ru", QString::fromUtf8(e))) << e;
     }
 }
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+// Units keep their texts in fragments of their own; a text two units share
+// must be translated the same way in both, since only the first one ships.
+TEST(LanguageFiles, SharedTextsAgreeAcrossUnits)
+{
+    for (const char* lang : {"ru", "en"}) {
+        const QDir dir(testsupport::sourceDir() + "/data/Locale/" + lang);
+        QHash<QString, QPair<QString, QString>> seen; // key -> (value, fragment)
+        for (const QString& name : dir.entryList({"*.txt"}, QDir::Files, QDir::Name)) {
+            const QString text = QString::fromUtf8(testsupport::readFile(dir.filePath(name)));
+            for (const QString& raw : text.split(u'\n')) {
+                const QString line = raw.trimmed();
+                const qsizetype eq = line.indexOf(u'=');
+                if (line.isEmpty() || line.startsWith(u';') || eq <= 0)
+                    continue;
+                const QString key = line.left(eq).trimmed().toCaseFolded();
+                const QString value = line.mid(eq + 1).trimmed();
+                const auto it = seen.constFind(key);
+                if (it == seen.constEnd())
+                    seen.insert(key, {value, name});
+                else
+                    EXPECT_EQ(it->first, value) << lang << ": \"" << key.toStdString() << "\" in "
+                                                << it->second.toStdString() << " and " << name.toStdString();
+            }
+        }
+    }
+}
