@@ -18,6 +18,7 @@ QString UIFontName;
 bool RoundCorners = false;
 int MaxLoggerPages = 0;
 QString TestReportFile;
+QString ApplicationTitle = QStringLiteral("Tarvel");
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {

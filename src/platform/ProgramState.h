@@ -29,6 +29,11 @@ extern int MaxLoggerPages;
 // Test protocol file of the technological mode.
 extern QString TestReportFile;
 
+// The application title: the caption of every message box. Its English text
+// is "Tarvel"; window translation passes it through the language look-up.
+extern QString ApplicationTitle;
+inline const QString ApplicationTitleSource = QStringLiteral("Tarvel");
+
 inline const QString ProgramVersion = QStringLiteral("2.0.32");
 // Bounds, in 0.1 dB, of every level window.
 inline constexpr int LevelScaleMin = 0;
