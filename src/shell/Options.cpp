@@ -123,6 +123,7 @@ void TOptionsForm::buildControls()
     auto* scanLayout = new QVBoxLayout(scan);
     RadioGroup1 = new QGroupBox(scan);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setProperty("tarvelRadioGroup", true);
     RadioGroup1Buttons = new QButtonGroup(RadioGroup1);
     auto* radioLayout = new QVBoxLayout(RadioGroup1);
     const char* modes[] = {"Channels and spectrum", "Only channels", "Only a spectrum"};
