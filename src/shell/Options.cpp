@@ -93,6 +93,9 @@ void TOptionsForm::buildControls()
     auto* main = new QHBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // Every page caption stays readable: the dialog grows instead.
+    PageControl1->tabBar()->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
     main->addWidget(PageControl1, 1);
 
     // Page "Common".

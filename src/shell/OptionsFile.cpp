@@ -197,8 +197,9 @@ void TOptionsData::LoadOptions()
     StyleIndex = (FColorStyle >= 0 && FColorStyle < StyleNames.size()) ? FColorStyle : 0;
     StylesComboClick();
 
-    SetScanModeIndex(FIni->readInteger(ScanSettings, QStringLiteral("ScanMode"),
-                                       std::max(ScanModeIndex, 0)));
+    // A missing key keeps the confirmed mode (0 at first), not an unconfirmed
+    // choice of the dialog, so Cancel undoes that too.
+    SetScanModeIndex(FIni->readInteger(ScanSettings, QStringLiteral("ScanMode"), FScanMode));
 
     for (int i = 0; i < ReportStringCount; ++i)
         FReportStrings[size_t(i)] = FIni->readString(ReportStringsSection(), QString::number(i), QString());
