@@ -7,6 +7,7 @@
 #include "shell/Transl.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -26,6 +27,16 @@ std::function<bool(const QString&)> TAboutBox::OpenAddress = [](const QString& a
 };
 
 namespace {
+
+// The program's font, or the system's sans-serif family where it is missing.
+QFont uiFont(int pixelSize, bool bold)
+{
+    QFont f = QFontDatabase::families().contains(UIFontName) ? QFont(UIFontName)
+                                                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
 
 constexpr int PictureWidth = 625;
 constexpr int PictureHeight = 283;
@@ -58,10 +69,7 @@ void drawMeter(QPainter& p, const QRect& r, const QString& model, const QColor& 
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col)
             p.drawEllipse(QRect(r.left() + 26 + col * (r.width() - 52) / 3, keyTop + row * 22, 14, 14));
-    QFont f(UIFontName);
-    f.setPixelSize(14);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(uiFont(14, true));
     p.setPen(Qt::white);
     p.drawText(QRect(r.left(), r.bottom() - 30, r.width(), 20), Qt::AlignCenter, model);
 }
@@ -82,22 +90,16 @@ QPixmap aboutPicture()
     for (int y = 0; y < PictureHeight; y += 25)
         p.drawLine(0, y, PictureWidth, y);
 
-    QFont maker(UIFontName);
-    maker.setPixelSize(22);
-    maker.setBold(true);
+    QFont maker = uiFont(22, true);
     maker.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     p.setFont(maker);
     p.setPen(QColor(255, 200, 60));
     p.drawText(QRect(16, 36, 159, 33), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ZOKTEV"));
 
-    QFont title(UIFontName);
-    title.setPixelSize(48);
-    title.setBold(true);
-    p.setFont(title);
+    p.setFont(uiFont(48, true));
     p.setPen(Qt::white);
     p.drawText(QRect(170, 20, 270, 70), Qt::AlignCenter, QStringLiteral("Tarvel"));
-    QFont sub(UIFontName);
-    sub.setPixelSize(13);
+    const QFont sub = uiFont(13, false);
     p.setFont(sub);
     p.setPen(QColor(210, 225, 245));
     p.drawText(QRect(165, 90, 280, 70), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
@@ -149,9 +151,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(160, 252, 300, 33);
     Label2->setProperty("tarvelNoTranslate", true);
-    QFont vf(UIFontName);
-    vf.setPixelSize(27);
-    vf.setBold(true);
+    const QFont vf = uiFont(27, true);
     Label2->setFont(vf);
     Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
