@@ -27,11 +27,12 @@ function(tarvel_test name)
   endif()
   add_executable(${name} ${sources})
   tarvel_refresh_moc(${name})
+  # Beside the program, so the data files are found as the program finds them.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarvel_testmain GTest::gtest GTest::gmock tarvel_options)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVEL_BIN_DIR=${CMAKE_BINARY_DIR};TARVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT 120)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
 endfunction()
