@@ -37,8 +37,7 @@ namespace {
 
 bool matchesPattern(const QString& name, const QString& pattern)
 {
-    // "*.*" means every file, also one without a dot, as on the desktop the
-    // program comes from.
+    // "*.*" means every file, also one without a dot.
     if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
         return true;
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(

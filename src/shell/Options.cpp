@@ -31,7 +31,7 @@ struct StandardColor {
     const char* name;
     TColor color;
 };
-// The standard colours of the colour box, in the VCL's order.
+// The sixteen standard colours of the colour box, in their usual order.
 constexpr StandardColor StandardColors[] = {
     {"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
     {"Navy", 0x800000},  {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},

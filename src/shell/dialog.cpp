@@ -223,8 +223,8 @@ void TMyDialog::SetFolder(const QString& folder)
 
 void TMyDialog::refreshDrives()
 {
-    // The drives of the desktop the program comes from become the mounted
-    // file systems; the current one is the longest mount point holding the folder.
+    // The drive list offers the mounted file systems; the current one is the
+    // longest mount point holding the folder.
     const QSignalBlocker block(DriveComboBox2);
     DriveComboBox2->clear();
     int best = -1;
