@@ -235,7 +235,7 @@ QString TAboutBox::CheckedAddress(const char* address)
 void TAboutBox::open(const char* address)
 {
     // A language file may give each language its own address; anything but a
-    // web address is refused. The result is not reported, as before.
+    // web address is refused. The desktop's answer is not reported.
     const QString checked = CheckedAddress(address);
     if (!checked.isEmpty() && OpenAddress)
         OpenAddress(checked);
