@@ -1,0 +1,135 @@
+#include "shell/DialogRules.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace DialogRules {
+
+QList<FilterEntry> ParseFilter(const QString& filter)
+{
+    QList<FilterEntry> result;
+    const QStringList parts = filter.split(u'|');
+    for (int i = 0; i < parts.size(); i += 2) {
+        FilterEntry e;
+        e.description = parts.at(i);
+        e.mask = i + 1 < parts.size() ? parts.at(i + 1).trimmed() : QString();
+        if (e.description.isEmpty() && e.mask.isEmpty())
+            continue;
+        if (e.mask.isEmpty())
+            e.mask = QStringLiteral("*.*");
+        result << e;
+    }
+    return result;
+}
+
+QStringList MaskPatterns(const QString& mask)
+{
+    QStringList result;
+    for (const QString& p : mask.split(u';')) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            result << t;
+    }
+    return result;
+}
+
+namespace {
+
+bool matchesPattern(const QString& name, const QString& pattern)
+{
+    // "*.*" means every file, also one without a dot.
+    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
+        return true;
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+                                    pattern, QRegularExpression::UnanchoredWildcardConversion),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(name);
+    return m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == name.size();
+}
+
+bool hasWildcard(const QString& s)
+{
+    return s.contains(u'*') || s.contains(u'?') || s.contains(u'[');
+}
+
+} // namespace
+
+bool MatchesMask(const QString& fileName, const QString& mask)
+{
+    const QStringList patterns = MaskPatterns(mask);
+    if (patterns.isEmpty())
+        return true;
+    for (const QString& p : patterns)
+        if (matchesPattern(fileName, p))
+            return true;
+    return false;
+}
+
+QString ApplyMaskExtension(const QString& path, const QString& mask)
+{
+    const int slash = int(path.lastIndexOf(u'/'));
+    const QString dir = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    const QStringList patterns = MaskPatterns(mask);
+    if (patterns.isEmpty() || name.isEmpty() || MatchesMask(name, mask))
+        return path;
+    const QString& first = patterns.first();
+    const int dot = int(first.indexOf(u'.'));
+    const QString ext = dot >= 0 ? first.mid(dot) : first;
+    if (hasWildcard(ext))
+        return path;
+    const int nameDot = int(name.lastIndexOf(u'.'));
+    const QString base = nameDot >= 0 ? name.left(nameDot) : name;
+    return dir + base + ext;
+}
+
+NameSync SyncName(const QString& boxText, const QString& mask, const QString& fileName)
+{
+    NameSync s;
+    if (boxText == mask) {
+        s.fileName = fileName;
+        s.boxText = fileName;
+    } else {
+        s.fileName = boxText;
+        s.boxText = boxText;
+    }
+    return s;
+}
+
+QString JoinSelection(const QStringList& names)
+{
+    return names.join(u';');
+}
+
+OkDecision DecideOk(const QString& folder, const QString& nameText, const QString& mask, bool saveMode,
+                    int selectedCount, const std::function<bool(const QString&)>& fileExists)
+{
+    OkDecision d;
+    QString dir = QDir::cleanPath(folder);
+    if (nameText.trimmed().isEmpty()) {
+        d.action = OkAction::EmptyName;
+        d.directory = dir;
+        return d;
+    }
+    QString path;
+    if (QDir::isAbsolutePath(nameText)) {
+        path = QDir::cleanPath(nameText);
+        dir = path.left(int(path.lastIndexOf(u'/')));
+        if (dir.isEmpty())
+            dir = QStringLiteral("/");
+    } else {
+        path = (dir.endsWith(u'/') ? dir : dir + u'/') + nameText;
+    }
+    d.directory = dir;
+    d.fileName = ApplyMaskExtension(path, mask);
+    const bool exists = fileExists && fileExists(d.fileName);
+    if (exists)
+        d.action = saveMode ? OkAction::ConfirmOverwrite : OkAction::Accept;
+    else if (saveMode || selectedCount >= 2)
+        d.action = OkAction::Accept;
+    else
+        d.action = OkAction::NotFound;
+    return d;
+}
+
+} // namespace DialogRules

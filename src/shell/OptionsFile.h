@@ -1,0 +1,166 @@
+#pragma once
+// The settings of the whole program, kept in the settings file Tarvel.ini and
+// held in memory for the whole run by the options (window-free part). The
+// options dialog (Options.h) shows and edits them; the main window and the
+// channel display keep their own sections in the same in-memory file.
+#include "platform/ColorText.h"
+#include "platform/MemIniFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// One entry of the colour table of the displays.
+struct ColorMassive {
+    QString Name;             // display name, translated when the table is built
+    TColor Color = 0;         // colour in use
+    TColor DefaultColor = 0;  // used when a style lacks the key
+};
+
+inline constexpr int ColorCount = 10;
+inline constexpr int ReportStringCount = 11;
+
+struct ColorEntryDef {
+    const char* name;    // display name (English)
+    const char* rowText; // text of its row in the dialog's colour list (English)
+    const char* key;     // key in a "ColorStyles.<n>" section
+    TColor builtIn;      // 0x00BBGGRR
+};
+extern const std::array<ColorEntryDef, ColorCount> ColorTable;
+
+// Set at the end of the options' construction. Until then, choosing a style
+// does not apply the colours to the windows (the main window is still being
+// built).
+extern bool OptionsConstructed;
+
+// Section and key names of the settings file.
+namespace SettingsKeys {
+inline const QString Settings = QStringLiteral("Settings");
+inline const QString ScanSettings = QStringLiteral("ScanSettings");
+inline const QString CHDSettings = QStringLiteral("CHDSettings");
+inline const QString Dirs = QStringLiteral("Dirs");
+inline const QString ColorStylesPrefix = QStringLiteral("ColorStyles.");
+inline const QString ReportStringsPrefix = QStringLiteral("ReportStrings.");
+} // namespace SettingsKeys
+
+// The default of every folder setting: WorkFolder + "Save/".
+QString DefaultSaveFolder();
+
+// The main window's keys, with their defaults. Values read from the file are
+// checked: an attenuation other than 20 or 40 counts as 0 dB and a unit outside
+// 0..2 as 0 (dBµV).
+struct MainWindowSettings {
+    int Attenuation = 0; // ScanSettings
+    int Unit = 0;        // ScanSettings, LevelUnit
+    int Width = 900;     // Settings
+    int Height = 550;
+    int Spliter = 200;
+    int Top = 160;
+    int Left = 210;
+
+    void read(const MemIniFile& ini);
+    void write(MemIniFile& ini) const;
+};
+
+// The channel display's window (section CHDSettings).
+struct ChannelDisplaySettings {
+    int FminIndex = 40;
+    int FmaxIndex = 7200;
+    int Umin = 0;
+    int Umax = 1200;
+    int HSize = 100;
+
+    void read(const MemIniFile& ini);
+    void write(MemIniFile& ini) const;
+};
+
+// How a colour chosen for the background row is lightened: the colour box and
+// the colour dialog use different lower bounds of the lightness.
+enum class ColorPickSource { ColorBox, ColorDialog };
+TColor LightenBackgroundColor(TColor c, ColorPickSource source);
+
+// The settings held by the options, and their reading and writing. The lists
+// of the dialog (ports, styles, scan mode) are kept here as plain data, so all
+// of it works without a window; the dialog shows them.
+class TOptionsData {
+public:
+    // Creates the in-memory settings file on iniFileName (a missing file gives
+    // an empty copy), builds the colour table and loads every setting.
+    // portLister gives the system's serial ports (default: SerialPortNames).
+    explicit TOptionsData(const QString& iniFileName,
+                          std::function<QStringList()> portLister = {});
+    virtual ~TOptionsData();
+    TOptionsData(const TOptionsData&) = delete;
+    TOptionsData& operator=(const TOptionsData&) = delete;
+
+    // --- settings read and written by the whole program ---
+    int FColorStyle = 0;        // index in the style list (0 Standart, 1 User, 2.. named)
+    bool FDebug = false;        // Settings.Debug non-zero
+    int FScanMode = 0;          // 0 channels and spectrum, 1 only channels, 2 only a spectrum
+    int FTempTestAtt = 0;       // attenuator index 0..2 of the temperature test
+    int FTempTestFreqkHz = 100000;
+    QString FLastCalibrDir, FLastFileDir, FLastNBDir, FLabelsFileDir, FSavePlanDir;
+    QString FSelectedPort;      // chosen in the dialog, not yet confirmed
+    QString FPortName;          // port in use
+    std::unique_ptr<MemIniFile> FIni;
+    std::array<QString, ReportStringCount> FReportStrings;
+    std::array<ColorMassive, ColorCount> FColors;
+
+    // --- state of the dialog's lists ---
+    QStringList PortList;     // the system's ports
+    QStringList StyleNames;   // "Standart", "User", then the named styles
+    int StyleIndex = -1;      // selected style, -1 none
+    int ScanModeIndex = -1;   // selected scan mode item, -1 none
+
+    // Installed by the main window: applies the colour table to every window.
+    std::function<void()> ApplyColorStyle;
+
+    // Fills PortList with the system's serial ports.
+    void FillPortList();
+    // True when the configured port is not among the listed ones (an unplugged
+    // adapter): it stays configured and is shown as unavailable.
+    bool PortUnavailable() const;
+
+    // Reads the options' keys into the fields. Never rewrites the port.
+    void LoadOptions();
+    // Writes the options' keys and the file. False when the file cannot be
+    // written (FIni->lastError() says why); the settings stay in memory.
+    bool SaveOptions();
+    // Writes the colour table into the section of the current style, then the file.
+    bool SaveStyle();
+    // Writes the report sub-headings of the current language, then the file.
+    bool SaveReportStrings();
+
+    // A style was chosen (StyleIndex): loads its colours, completes its
+    // section, writes the file and applies the colours.
+    void StylesComboClick();
+    // The user picked colour c for row `row` of the colour list; row 0 (the
+    // background, which also gives the window theme) is lightened first.
+    // Applies the table at once; the file gets it only with SaveStyle.
+    TColor PickColor(int row, TColor c, ColorPickSource source);
+    // A port was chosen in the list (index into the shown list, see ShownPorts).
+    void PortNameComboClick(int shownIndex);
+    // The ports as the dialog lists them: the system's ports, and the
+    // configured one first when it is unavailable.
+    QStringList ShownPorts() const;
+    int ShownPortIndex() const; // index of FSelectedPort in ShownPorts(), -1 none
+
+    int GetScanMode() const { return FScanMode; }
+    // Out-of-range values become 0.
+    void SetScanModeIndex(int mode);
+    QString GetDeviceName() const;
+
+    static QString StyleSection(int index);
+    static QString StyleNamesSection();
+    static QString ReportStringsSection();
+
+protected:
+    // Called whenever the fields or lists change, so a window can show them.
+    virtual void StateChanged() {}
+
+private:
+    std::function<QStringList()> m_portLister;
+};

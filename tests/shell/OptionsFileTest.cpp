@@ -1,0 +1,273 @@
+#include "shell/OptionsFile.h"
+
+#include "common/TestSupport.h"
+#include "shell/Painting.h"
+#include "shell/ShellTestSupport.h"
+
+#include <QFile>
+
+using shelltest::WorkFolderTest;
+
+namespace {
+
+QStringList twoPorts() { return {"ttyUSB0", "ttyS1"}; }
+
+class OptionsFileTest : public WorkFolderTest {
+protected:
+    std::unique_ptr<TOptionsData> make(std::function<QStringList()> ports = twoPorts)
+    {
+        return std::make_unique<TOptionsData>(IniFileName, std::move(ports));
+    }
+};
+
+TEST_F(OptionsFileTest, FirstStartGivesEveryDefaultAndWritesTheStandardStyle)
+{
+    auto o = make();
+    EXPECT_EQ(o->FPortName, "ttyUSB0"); // nothing configured: the first listed port
+    EXPECT_EQ(o->FSelectedPort, "ttyUSB0");
+    EXPECT_FALSE(o->FDebug);
+    EXPECT_EQ(o->FTempTestAtt, 0);
+    EXPECT_EQ(o->FTempTestFreqkHz, 100000);
+    EXPECT_EQ(o->GetScanMode(), 0);
+    EXPECT_EQ(o->FColorStyle, 0);
+    EXPECT_EQ(o->StyleNames, (QStringList{"Standart", "User"}));
+    for (const QString* dir : {&o->FLastCalibrDir, &o->FLastFileDir, &o->FLastNBDir, &o->FLabelsFileDir,
+                               &o->FSavePlanDir})
+        EXPECT_EQ(*dir, WorkFolder + "Save/");
+    for (const QString& s : o->FReportStrings)
+        EXPECT_TRUE(s.isEmpty());
+    for (int i = 0; i < ColorCount; ++i) {
+        EXPECT_EQ(o->FColors[size_t(i)].Color, ColorTable[size_t(i)].builtIn) << i;
+        EXPECT_EQ(o->FColors[size_t(i)].Name, ColorTable[size_t(i)].name);
+    }
+
+    // The style load at construction already put ColorStyles.0 on disk, as
+    // UTF-8 with a BOM; the port is not written by loading.
+    const QByteArray bytes = testsupport::readFile(IniFileName);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const MemIniFile disk = fileOnDisk();
+    EXPECT_EQ(disk.keys("ColorStyles.0").size(), ColorCount);
+    EXPECT_EQ(disk.readString("ColorStyles.0", "GraphBgndColor", ""), "$00D6D7CE");
+    EXPECT_EQ(disk.readString("ColorStyles.0", "GraphScaleLineColor", ""), "clBlack");
+    EXPECT_FALSE(disk.valueExists("Settings", "PortName"));
+}
+
+TEST_F(OptionsFileTest, EverySettingRoundTripsThroughTheFile)
+{
+    {
+        auto o = make();
+        o->FSelectedPort = "ttyS1";
+        o->FPortName = "ttyS1";
+        o->FTempTestAtt = 2;
+        o->FTempTestFreqkHz = 152250;
+        o->FLastCalibrDir = "/data/calibr/";
+        o->FLastFileDir = "/data/files/";
+        o->FLastNBDir = "/data/логгер/";
+        o->FLabelsFileDir = "/data/labels/";
+        o->FSavePlanDir = "/data/plans/";
+        o->ScanModeIndex = 2;
+        o->StyleIndex = 1;
+        o->StylesComboClick();
+        o->FColors[3].Color = 0x123456;
+        o->FReportStrings[10] = "Отчёт о проверке";
+        ASSERT_TRUE(o->SaveOptions());
+        ASSERT_TRUE(o->SaveReportStrings());
+    }
+    auto o = make();
+    EXPECT_EQ(o->FPortName, "ttyS1");
+    EXPECT_EQ(o->FTempTestAtt, 2);
+    EXPECT_EQ(o->FTempTestFreqkHz, 152250);
+    EXPECT_EQ(o->FLastCalibrDir, "/data/calibr/");
+    EXPECT_EQ(o->FLastFileDir, "/data/files/");
+    EXPECT_EQ(o->FLastNBDir, "/data/логгер/");
+    EXPECT_EQ(o->FLabelsFileDir, "/data/labels/");
+    EXPECT_EQ(o->FSavePlanDir, "/data/plans/");
+    EXPECT_EQ(o->GetScanMode(), 2);
+    EXPECT_EQ(o->FColorStyle, 1);
+    EXPECT_EQ(o->FColors[3].Color, 0x123456u);
+    EXPECT_EQ(o->FReportStrings[10], "Отчёт о проверке");
+    const MemIniFile disk = fileOnDisk();
+    EXPECT_EQ(disk.readString("ColorStyles.1", "GraphLineColor3", ""), "$00123456");
+    EXPECT_EQ(disk.readString("ReportStrings.ru", "10", ""), "Отчёт о проверке");
+    EXPECT_FALSE(disk.valueExists("Settings", "Debug")); // never written
+}
+
+TEST_F(OptionsFileTest, WindowAndChannelDisplayKeysReadDefaultsAndRoundTrip)
+{
+    MemIniFile ini;
+    MainWindowSettings w;
+    w.Width = 1;
+    w.read(ini);
+    EXPECT_EQ(w.Attenuation, 0);
+    EXPECT_EQ(w.Unit, 0);
+    EXPECT_EQ(w.Width, 900);
+    EXPECT_EQ(w.Height, 550);
+    EXPECT_EQ(w.Spliter, 200);
+    EXPECT_EQ(w.Top, 160);
+    EXPECT_EQ(w.Left, 210);
+    ChannelDisplaySettings c;
+    c.read(ini);
+    EXPECT_EQ(c.FminIndex, 40);
+    EXPECT_EQ(c.FmaxIndex, 7200);
+    EXPECT_EQ(c.Umin, 0);
+    EXPECT_EQ(c.Umax, 1200);
+    EXPECT_EQ(c.HSize, 100);
+
+    w = {40, 2, 1000, 700, 250, 10, 20};
+    c = {100, 2000, 100, 900, 150};
+    w.write(ini);
+    c.write(ini);
+    MainWindowSettings w2;
+    ChannelDisplaySettings c2;
+    w2.read(ini);
+    c2.read(ini);
+    EXPECT_EQ(w2.Attenuation, 40);
+    EXPECT_EQ(w2.Unit, 2);
+    EXPECT_EQ(w2.Width, 1000);
+    EXPECT_EQ(w2.Height, 700);
+    EXPECT_EQ(w2.Spliter, 250);
+    EXPECT_EQ(w2.Top, 10);
+    EXPECT_EQ(w2.Left, 20);
+    EXPECT_EQ(c2.FminIndex, 100);
+    EXPECT_EQ(c2.FmaxIndex, 2000);
+    EXPECT_EQ(c2.Umin, 100);
+    EXPECT_EQ(c2.Umax, 900);
+    EXPECT_EQ(c2.HSize, 150);
+}
+
+TEST_F(OptionsFileTest, OutOfRangeValuesFromTheFileFallBack)
+{
+    struct Case {
+        const char* text;
+        int scanMode, colorStyle, attenuation, unit;
+    } cases[] = {
+        {"[ScanSettings]\r\nScanMode=3\r\nAttenuation=30\r\nUnit=7\r\n[Settings]\r\nColorStyle=5\r\n", 0, 0, 0, 0},
+        {"[ScanSettings]\r\nScanMode=-1\r\nAttenuation=20\r\nUnit=-1\r\n[Settings]\r\nColorStyle=-2\r\n", 0, 0, 20, 0},
+        {"[ScanSettings]\r\nScanMode=1\r\nAttenuation=40\r\nUnit=1\r\n[Settings]\r\nColorStyle=1\r\n", 1, 1, 40, 1},
+    };
+    for (const Case& c : cases) {
+        writeIni(QString::fromUtf8(c.text));
+        auto o = make();
+        MainWindowSettings w;
+        w.read(*o->FIni);
+        EXPECT_EQ(o->GetScanMode(), c.scanMode) << c.text;
+        EXPECT_EQ(o->FColorStyle, c.colorStyle) << c.text;
+        EXPECT_EQ(w.Attenuation, c.attenuation) << c.text;
+        EXPECT_EQ(w.Unit, c.unit) << c.text;
+    }
+}
+
+TEST_F(OptionsFileTest, AnUnpluggedPortStaysConfigured)
+{
+    writeIni("[Settings]\r\nPortName=ttyUSB9\r\n");
+    auto o = make();
+    EXPECT_EQ(o->FPortName, "ttyUSB9");
+    EXPECT_TRUE(o->PortUnavailable());
+    EXPECT_EQ(o->ShownPorts(), (QStringList{"ttyUSB9", "ttyUSB0", "ttyS1"}));
+    EXPECT_EQ(o->ShownPortIndex(), 0);
+    EXPECT_EQ(fileOnDisk().readString("Settings", "PortName", ""), "ttyUSB9");
+    // Saving other settings keeps it too.
+    ASSERT_TRUE(o->SaveOptions());
+    EXPECT_EQ(fileOnDisk().readString("Settings", "PortName", ""), "ttyUSB9");
+    // Choosing a listed port changes it only when confirmed.
+    o->PortNameComboClick(2);
+    EXPECT_EQ(o->FSelectedPort, "ttyS1");
+    EXPECT_EQ(o->FPortName, "ttyUSB9");
+}
+
+TEST_F(OptionsFileTest, AnEmptyPortListNeverWritesAnEmptyPortName)
+{
+    writeIni("[Settings]\r\nPortName=ttyUSB0\r\n");
+    auto o = make([] { return QStringList{}; });
+    EXPECT_EQ(o->FPortName, "ttyUSB0");
+    o->FPortName.clear();
+    ASSERT_TRUE(o->SaveOptions());
+    EXPECT_EQ(fileOnDisk().readString("Settings", "PortName", ""), "ttyUSB0");
+}
+
+TEST_F(OptionsFileTest, NamedStylesTakeTheirColoursAndCompleteTheirSections)
+{
+    writeIni("[Settings]\r\nColorStyle=2\r\n"
+             "[ColorStyles.ru]\r\nNight=\r\nPrint=\r\n"
+             "[ColorStyles.2]\r\nGraphBgndColor=clNavy\r\nGraphLineColor1=$0000FF00\r\n"
+             "[ColorStyles.3]\r\nGraphLineColor1=clRed\r\nGraphGridColor=clNoSuchColour\r\n");
+    auto o = make();
+    EXPECT_EQ(o->StyleNames, (QStringList{"Standart", "User", "Night", "Print"}));
+    EXPECT_EQ(o->FColorStyle, 2);
+    EXPECT_EQ(o->FColors[0].Color, 0x800000u);
+    EXPECT_EQ(o->FColors[1].Color, 0x00FF00u);
+    EXPECT_EQ(o->FColors[2].Color, ColorTable[2].builtIn); // missing: kept
+    EXPECT_EQ(fileOnDisk().keys("ColorStyles.2").size(), ColorCount);
+
+    // Style 3 lacks most keys: they keep the colours of style 2; an
+    // unreadable colour text keeps the colour in use as well.
+    int applied = 0;
+    o->ApplyColorStyle = [&] { ++applied; };
+    o->StyleIndex = 3;
+    o->StylesComboClick();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(o->FColors[0].Color, 0x800000u);
+    EXPECT_EQ(o->FColors[1].Color, 0x0000FFu);
+    EXPECT_EQ(o->FColors[4].Color, ColorTable[4].builtIn);
+    const MemIniFile disk = fileOnDisk();
+    EXPECT_EQ(disk.readString("ColorStyles.3", "GraphBgndColor", ""), "clNavy");
+    EXPECT_EQ(disk.readString("ColorStyles.3", "GraphGridColor", ""), ColorText::toText(ColorTable[4].builtIn));
+    // The chosen style becomes the setting only with SaveOptions.
+    EXPECT_EQ(disk.readInteger("Settings", "ColorStyle", -1), 2);
+}
+
+TEST_F(OptionsFileTest, BackgroundPicksAreLightenedByTheirSource)
+{
+    struct Case {
+        TColor picked;
+        ColorPickSource source;
+        TColor expected;
+    } cases[] = {
+        {0x000000, ColorPickSource::ColorBox, 0x555555},    // first grey with lightness 80
+        {0x000000, ColorPickSource::ColorDialog, 0x606060}, // lightness 90
+        {0xC0C0C0, ColorPickSource::ColorBox, 0xC0C0C0},    // light enough already
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LightenBackgroundColor(c.picked, c.source), c.expected) << std::hex << c.picked;
+
+    // A dark colour keeps its hue and reaches the bound of its source.
+    for (auto [source, bound] : {std::pair{ColorPickSource::ColorBox, 50}, std::pair{ColorPickSource::ColorDialog, 90}}) {
+        const TColor navy = 0x400000;
+        int h0 = 0, l0 = 0, s0 = 0, h = 0, l = 0, s = 0;
+        RGBToHLS(navy, h0, l0, s0);
+        RGBToHLS(LightenBackgroundColor(navy, source), h, l, s);
+        EXPECT_GE(l, bound - 1);
+        EXPECT_GT(l, l0);
+        EXPECT_NEAR(h, h0, 2);
+    }
+}
+
+TEST_F(OptionsFileTest, PickedColoursApplyAtOnceButReachTheFileOnlyWithSaveStyle)
+{
+    auto o = make();
+    int applied = 0;
+    o->ApplyColorStyle = [&] { ++applied; };
+    EXPECT_EQ(o->PickColor(0, 0x000000, ColorPickSource::ColorBox), 0x555555u);
+    EXPECT_EQ(o->PickColor(5, 0x000000, ColorPickSource::ColorBox), 0x000000u); // only row 0 is lightened
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(fileOnDisk().readString("ColorStyles.0", "GraphBgndColor", ""), "$00D6D7CE");
+    // Reloading (the dialog's Cancel) brings the stored colours back.
+    o->LoadOptions();
+    EXPECT_EQ(o->FColors[0].Color, 0xD6D7CEu);
+    o->PickColor(0, 0x000000, ColorPickSource::ColorBox);
+    ASSERT_TRUE(o->SaveStyle());
+    EXPECT_EQ(fileOnDisk().readString("ColorStyles.0", "GraphBgndColor", ""), "$00555555");
+}
+
+TEST_F(OptionsFileTest, AnOldWindows1251FileIsReadAndRewrittenAsUtf8)
+{
+    ASSERT_TRUE(testsupport::writeFile(IniFileName, "[Dirs]\r\nLastFileDir=C:\\\xCE\xF2\xF7\xB8\xF2\\\r\n"));
+    auto o = make();
+    EXPECT_EQ(o->FLastFileDir, "C:\\Отчёт\\");
+    ASSERT_TRUE(o->SaveOptions());
+    const QByteArray bytes = testsupport::readFile(IniFileName);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains(QString("Отчёт").toUtf8()));
+}
+
+} // namespace
