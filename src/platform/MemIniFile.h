@@ -76,6 +76,7 @@ private:
     struct Entry {
         QString key;
         QString value;
+        bool hasValue = true; // false: a line without "=", kept as it stands
     };
     struct Section {
         QString name;

@@ -17,7 +17,11 @@ struct LanguageValue {
     ValueState state = ValueState::Missing;
     QString value;
 };
-// Reads the value; no file or no key gives Missing.
+// Reads the value. The file with its section [Tarvel] stands for the
+// program's key: no readable file or no such section gives Missing (the key
+// does not exist); the section without the value, or the value written empty
+// ("LocalInterfaceName="), gives Empty; otherwise Set with the trimmed value
+// (outer double quotes removed).
 LanguageValue readLocalInterfaceName();
 
 // The language the program uses: Missing gives "ru", Empty gives "" (no

@@ -2,7 +2,9 @@
 // What the program needs of the desktop: the documents folder, folders,
 // opening help pages and addresses, starting an outside program.
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -16,15 +18,24 @@ bool forceDirectories(const QString& path);
 // Only http, https and file addresses (and local paths) are opened; anything
 // else is refused and returns false.
 bool openDocument(const QString& pathOrUrl);
+// The address openDocument would hand to the desktop: a local path becomes a
+// file address; http and https addresses need a host; nothing for any other
+// scheme (mailto:, javascript:, ...) or an empty text.
+std::optional<QUrl> documentUrl(const QString& pathOrUrl);
 
 struct ProcessResult {
     bool started = false;
     int exitCode = -1;
-    bool crashed = false;
+    bool crashed = false;  // ended abnormally, or killed after the time-out
+    bool timedOut = false; // still running after timeoutMs, then killed
     QString errorText;
+    QByteArray standardOutput;
+    QByteArray standardError;
 };
 // Starts a program with an argument list (never through a shell) and waits
-// for it to end, at most timeoutMs (negative: no limit).
+// for it to end, at most timeoutMs in all (negative: no limit). A program
+// that is still running then is killed. exitCode is the program's own only
+// when it ended normally.
 ProcessResult runAndWait(const QString& program, const QStringList& arguments, int timeoutMs = -1);
 
 } // namespace ShellUtil

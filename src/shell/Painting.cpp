@@ -1,0 +1,155 @@
+#include "shell/Painting.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include <algorithm>
+
+int ThemeHue = 0;
+int ThemeLightness = 0;
+int ThemeSaturation = 0;
+
+namespace {
+
+constexpr int kMaxBands = 250;
+
+int red(TColor c) { return int(c & 0xFF); }
+int green(TColor c) { return int((c >> 8) & 0xFF); }
+int blue(TColor c) { return int((c >> 16) & 0xFF); }
+
+// Moves a channel from t toward b by percent (integer steps, truncated
+// toward t).
+int blend(int t, int b, int percent)
+{
+    return t > b ? t - (t - b) * percent / 100 : t + (b - t) * percent / 100;
+}
+
+} // namespace
+
+void RGBToHLS(TColor colour, int& hue, int& lightness, int& saturation)
+{
+    const int r = red(colour);
+    const int g = green(colour);
+    const int b = blue(colour);
+    const int cMax = std::max({r, g, b});
+    const int cMin = std::min({r, g, b});
+
+    lightness = ((cMax + cMin) * HLSMAX + RGBMAX) / (2 * RGBMAX);
+    if (cMax == cMin) {
+        saturation = 0;
+        hue = HLSUndefinedHue;
+        return;
+    }
+    if (lightness <= HLSMAX / 2)
+        saturation = ((cMax - cMin) * HLSMAX + (cMax + cMin) / 2) / (cMax + cMin);
+    else
+        saturation = ((cMax - cMin) * HLSMAX + (2 * RGBMAX - cMax - cMin) / 2) / (2 * RGBMAX - cMax - cMin);
+
+    const int spread = cMax - cMin;
+    const std::uint16_t rDelta = std::uint16_t(((cMax - r) * (HLSMAX / 6) + spread / 2) / spread);
+    const std::uint16_t gDelta = std::uint16_t(((cMax - g) * (HLSMAX / 6) + spread / 2) / spread);
+    const std::uint16_t bDelta = std::uint16_t(((cMax - b) * (HLSMAX / 6) + spread / 2) / spread);
+
+    if (r == cMax)
+        hue = int(bDelta) - int(gDelta);
+    else if (g == cMax)
+        hue = HLSMAX / 3 + int(rDelta) - int(bDelta);
+    else
+        hue = 2 * HLSMAX / 3 + int(gDelta) - int(rDelta);
+    if (hue < 0)
+        hue += HLSMAX;
+    if (hue > HLSMAX)
+        hue -= HLSMAX;
+}
+
+std::uint16_t HueToRGB(int p, int q, int hue)
+{
+    if (hue < 0)
+        hue += HLSMAX;
+    if (hue > HLSMAX)
+        hue -= HLSMAX;
+    if (hue < HLSMAX / 6)
+        return std::uint16_t(p + ((q - p) * hue + HLSMAX / 12) / (HLSMAX / 6));
+    if (hue < HLSMAX / 2)
+        return std::uint16_t(q);
+    if (hue < 2 * HLSMAX / 3)
+        return std::uint16_t(p + ((q - p) * (2 * HLSMAX / 3 - hue) + HLSMAX / 12) / (HLSMAX / 6));
+    return std::uint16_t(p);
+}
+
+TColor HLSToRGB(int hue, int lightness, int saturation)
+{
+    const int lum = std::clamp(lightness, 0, HLSMAX);
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    if (saturation == 0) {
+        r = g = b = lum * RGBMAX / HLSMAX;
+    } else {
+        std::uint16_t m2 = 0;
+        if (lum <= HLSMAX / 2)
+            m2 = std::uint16_t((lum * (HLSMAX + saturation) + HLSMAX / 2) / HLSMAX);
+        else
+            m2 = std::uint16_t(lum + saturation - (lum * saturation + HLSMAX / 2) / HLSMAX);
+        const std::uint16_t m1 = std::uint16_t(2 * lum - m2);
+        r = (HueToRGB(m1, m2, hue + HLSMAX / 3) * RGBMAX + HLSMAX / 2) / HLSMAX;
+        g = (HueToRGB(m1, m2, hue) * RGBMAX + HLSMAX / 2) / HLSMAX;
+        b = (HueToRGB(m1, m2, hue - HLSMAX / 3) * RGBMAX + HLSMAX / 2) / HLSMAX;
+    }
+    return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
+}
+
+std::vector<GradientBand> GradientBands(int height, TColor topColour, TColor bottomColour)
+{
+    std::vector<GradientBand> bands;
+    if (height <= 0)
+        return bands;
+    const int n = std::min(height, kMaxBands);
+    const int g = height / n;
+    bands.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const int percent = i * 100 / n;
+        GradientBand band;
+        band.top = i * (g + 1);
+        band.bottom = band.top + g + 1;
+        band.colour = TColor(blend(red(topColour), red(bottomColour), percent))
+            | (TColor(blend(green(topColour), green(bottomColour), percent)) << 8)
+            | (TColor(blend(blue(topColour), blue(bottomColour), percent)) << 16);
+        bands.push_back(band);
+    }
+    return bands;
+}
+
+void PaintGradient(QPainter& painter, const QSize& size, TColor topColour, TColor bottomColour)
+{
+    for (const GradientBand& band : GradientBands(size.height(), topColour, bottomColour)) {
+        if (band.top >= size.height())
+            break; // the rest lies below the canvas
+        painter.fillRect(QRect(0, band.top, size.width(), band.bottom - band.top),
+                         QColor(red(band.colour), green(band.colour), blue(band.colour)));
+    }
+}
+
+void PaintGradient(QWidget* form, QPainter& painter, TColor topColour, TColor bottomColour)
+{
+    if (form)
+        PaintGradient(painter, form->size(), topColour, bottomColour);
+}
+
+TColor ThemeTopColour()
+{
+    return HLSToRGB(ThemeHue, ThemeLightness + GradientLighten, ThemeSaturation);
+}
+
+TColor ThemeBottomColour()
+{
+    return HLSToRGB(ThemeHue, ThemeLightness - GradientDarken, ThemeSaturation);
+}
+
+void PaintFormBackground(QWidget* form, QPainter& painter)
+{
+    PaintGradient(form, painter, ThemeTopColour(), ThemeBottomColour());
+}

@@ -1,0 +1,199 @@
+#include "shell/StartUp.h"
+
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
+#include "platform/Registry.h"
+#include "platform/ShellUtil.h"
+#include "shell/MainFrm.h"
+#include "shell/Transl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Where the system names a documents folder that is not there yet (a fresh
+// account), it is made, as long as the home folder itself exists.
+std::optional<QString> documentsOrCreate()
+{
+    if (auto docs = ShellUtil::documentsFolder())
+        return docs;
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString home = QDir::homePath();
+    if (path.isEmpty() || !QFileInfo(home).isDir() || QDir::cleanPath(path) == QDir::cleanPath(home))
+        return std::nullopt;
+    if (!ShellUtil::forceDirectories(path))
+        return std::nullopt;
+    return ShellUtil::documentsFolder();
+}
+
+// The start-up splash: a picture of the product while the windows are made.
+class TTranslate : public QWidget {
+public:
+    TTranslate() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+    {
+        setObjectName(QStringLiteral("Translate"));
+        setWindowTitle(QStringLiteral("Tarvel"));
+        setFixedSize(619, 278);
+        m_progress = new QProgressBar(this);
+        m_progress->hide();
+        m_gauge = new QProgressBar(this);
+        m_gauge->hide();
+        QPalette pal = m_gauge->palette();
+        pal.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80)); // navy
+        pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));      // silver
+        m_gauge->setPalette(pal);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QApplication::processEvents();
+            if (m_progress->value() < 100) {
+                m_progress->setValue(m_progress->value() + 1);
+                m_gauge->setValue(m_gauge->value() + 1);
+            } else {
+                m_timer.stop();
+            }
+        });
+        if (const QScreen* s = QApplication::primaryScreen())
+            move(s->geometry().center() - rect().center());
+    }
+
+protected:
+    void showEvent(QShowEvent*) override
+    {
+        m_progress->setValue(0);
+        m_gauge->setValue(0);
+        m_timer.start(1);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0x31, 0x6A, 0xC5));
+        g.setColorAt(1, QColor(0x0A, 0x24, 0x6A));
+        p.fillRect(rect(), g);
+        p.setPen(Qt::white);
+        QFont f(UIFontName.isEmpty() ? QStringLiteral("Sans Serif") : UIFontName);
+        f.setPixelSize(64);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, QStringLiteral("Tarvel"));
+        f.setPixelSize(16);
+        f.setBold(false);
+        p.setFont(f);
+        p.drawText(rect().adjusted(0, 120, 0, 0), Qt::AlignCenter,
+                   QStringLiteral("RQ-31 / RQ-32  ") + ProgramVersion);
+    }
+
+private:
+    QProgressBar* m_progress;
+    QProgressBar* m_gauge;
+    QTimer m_timer;
+};
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+StartUpEnvironment DesktopEnvironment()
+{
+    StartUpEnvironment env;
+    env.documentsFolder = documentsOrCreate;
+    env.showMessage = [](const QString& text) {
+        if (StoreMode) {
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            return;
+        }
+        QMessageBox::critical(nullptr, ApplicationTitle, text);
+    };
+    return env;
+}
+
+bool PrepareWorkFolder(const StartUpEnvironment& env)
+{
+    const std::optional<QString> docs = env.documentsFolder ? env.documentsFolder() : std::nullopt;
+    if (!docs) {
+        if (env.showMessage)
+            env.showMessage(TranslateText("My Documents not found!"));
+        return false;
+    }
+    QString base = *docs;
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    // Failures to create are ignored here: the writers report them.
+    QDir().mkdir(base + QStringLiteral("ZOKTEV"));
+    QDir().mkdir(base + QStringLiteral("ZOKTEV/Tarvel"));
+    WorkFolder = base + QStringLiteral("ZOKTEV/Tarvel/");
+    IniFileName = WorkFolder + QStringLiteral("Tarvel.ini");
+    return true;
+}
+
+void LoadInterfaceLanguage()
+{
+    LoadLanguage(ProgramDataFolder() + QStringLiteral("Locale"), Registry::interfaceLanguage());
+}
+
+int RunProgram(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    ApplyCommandLine(ParseCommandLine(args));
+    // Store mode shows nothing, so it runs without a display too.
+    if (StoreMode && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvel"));
+    QApplication::setApplicationVersion(ProgramVersion);
+    QApplication::setQuitOnLastWindowClosed(!StoreMode);
+
+    const StartUpEnvironment env = DesktopEnvironment();
+    if (!PrepareWorkFolder(env))
+        return 0;
+    LoadInterfaceLanguage();
+    ApplicationTitle = ApplicationTitleSource;
+
+    try {
+        auto mainWindow = std::make_unique<TForm1>();
+        Form1 = mainWindow.get();
+        mainWindow->hide();
+
+        std::unique_ptr<TTranslate> splash;
+        if (!StoreMode) {
+            splash = std::make_unique<TTranslate>();
+            splash->show();
+            splash->repaint();
+            QApplication::processEvents();
+        }
+        TranslateGlobalTexts();
+
+        // The windows that live for the whole run come here, in this order:
+        // report window, device information, scan-plan choice, file dialog,
+        // search dialog, wait window.
+
+        splash.reset();
+        QApplication::restoreOverrideCursor();
+        if (!StoreMode)
+            mainWindow->show();
+        QApplication::exec();
+        Form1 = nullptr;
+    } catch (const std::exception& e) {
+        env.showMessage(QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

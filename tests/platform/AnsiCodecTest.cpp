@@ -1,0 +1,33 @@
+#include "platform/AnsiCodec.h"
+
+#include <gtest/gtest.h>
+
+TEST(AnsiCodec, ConverterIsAvailable)
+{
+    ASSERT_TRUE(AnsiCodec::available())
+        << "Qt has no Windows-1251 converter: every exchanged file would be misread";
+}
+
+TEST(AnsiCodec, CyrillicRoundTripsByteForByte)
+{
+    const QByteArray bytes("\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8 \xB5 \xB9", 13);
+    const QString text = AnsiCodec::decode(bytes);
+    EXPECT_EQ(text, QString::fromUtf8("Привет Ёё µ №"));
+    EXPECT_EQ(AnsiCodec::encode(text), bytes);
+}
+
+TEST(AnsiCodec, UnmappableCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(AnsiCodec::encode(QString::fromUtf8("a\u4e2d€b")), QByteArray("a?\x88" "b"));
+}
+
+TEST(AnsiCodec, FileDecodingHonoursByteOrderMarks)
+{
+    EXPECT_EQ(AnsiCodec::decodeFile(QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Ж=ж").toUtf8()),
+              QString::fromUtf8("Ж=ж"));
+    EXPECT_EQ(AnsiCodec::decodeFile(AnsiCodec::encodeUtf16LeBom(QString::fromUtf8("Ж1"))),
+              QString::fromUtf8("Ж1"));
+    EXPECT_EQ(AnsiCodec::decodeFile(QByteArray("\xC6")), QString::fromUtf8("Ж"));
+    const QByteArray u16 = AnsiCodec::encodeUtf16LeBom(QStringLiteral("A"));
+    EXPECT_EQ(u16, QByteArray("\xFF\xFE" "A\0", 4));
+}

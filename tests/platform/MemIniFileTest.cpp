@@ -1,0 +1,122 @@
+#include "platform/MemIniFile.h"
+
+#include "platform/AnsiCodec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ansi(const char* utf8)
+{
+    return AnsiCodec::encode(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+TEST(MemIniFile, ReadsWithoutCaseKeepingFirstOccurrence)
+{
+    MemIniFile ini;
+    ini.setText(QString::fromUtf8("junk before=any\r\n[Общие]\r\n  ИД = %COMMIT%  \r\n; note\r\n"
+                                  "Key=1\r\nkey=2\r\n[общие]\r\nother=3\r\n"));
+    EXPECT_EQ(ini.readString(QString::fromUtf8("ОБЩИЕ"), QString::fromUtf8("ид"), "?"), "%COMMIT%");
+    EXPECT_EQ(ini.readInteger(QString::fromUtf8("общие"), "KEY", 0), 1);
+    // The repeated section is kept but never found before the first one.
+    EXPECT_FALSE(ini.valueExists(QString::fromUtf8("Общие"), "other"));
+    EXPECT_EQ(ini.sections().size(), 2);
+    EXPECT_FALSE(ini.sectionExists("junk before"));
+}
+
+TEST(MemIniFile, EmptyValueIsNotTheDefault)
+{
+    MemIniFile ini;
+    ini.setText("[S]\nA=\nB\n");
+    EXPECT_EQ(ini.readString("S", "A", "def"), "");
+    EXPECT_TRUE(ini.valueExists("S", "A"));
+    // A line without "=" is kept, but it is no key.
+    EXPECT_EQ(ini.readString("S", "B", "def"), "def");
+    EXPECT_EQ(ini.text(), "[S]\r\nA=\r\nB\r\n\r\n");
+}
+
+TEST(MemIniFile, TypedReads)
+{
+    MemIniFile ini;
+    ini.setText("[N]\ndec= -42 \nhex=$1F\nhx=0x10\nbad=12a\nfull=$FFFFFFFF\nf=3,25\nfd=3.25\nb=0\nbig=99999999999\n");
+    EXPECT_EQ(ini.readInteger("N", "dec", 0), -42);
+    EXPECT_EQ(ini.readInteger("N", "hex", 0), 31);
+    EXPECT_EQ(ini.readInteger("N", "hx", 0), 16);
+    EXPECT_EQ(ini.readInteger("N", "bad", 7), 7);
+    EXPECT_EQ(ini.readInteger("N", "full", 0), -1);
+    EXPECT_EQ(ini.readInteger("N", "big", 5), 5);
+    EXPECT_DOUBLE_EQ(ini.readFloat("N", "f", 0, u','), 3.25);
+    EXPECT_DOUBLE_EQ(ini.readFloat("N", "fd", 0, u','), 0.0) << "'.' is no separator when ',' is";
+    EXPECT_DOUBLE_EQ(ini.readFloat("N", "fd", 0, u'.'), 3.25);
+    EXPECT_FALSE(ini.readBool("N", "b", true));
+    EXPECT_TRUE(ini.readBool("N", "missing", true));
+}
+
+TEST(MemIniFile, WritesKeepOrderAndAppendAtTheEnd)
+{
+    MemIniFile ini;
+    ini.setText("[A]\nx=1\ny=2\n[B]\nz=3\n");
+    ini.writeString("a", "X", "10");     // replaced in place, original case kept
+    ini.writeInteger("A", "w", 4);       // new key at the end of its section
+    ini.writeString("C", "k", "v");      // new section at the end of the file
+    ini.writeFloat("B", "f", 1.5, u',');
+    EXPECT_EQ(ini.text(), "[A]\r\nx=10\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\nf=1,5\r\n\r\n[C]\r\nk=v\r\n\r\n");
+    ini.eraseSection("b");
+    ini.deleteKey("A", "Y");
+    EXPECT_EQ(ini.text(), "[A]\r\nx=10\r\nw=4\r\n\r\n[C]\r\nk=v\r\n\r\n");
+}
+
+TEST(MemIniFile, PrivateProfileFlavourRemovesOuterQuotes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("000.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Common]\r\nName=\"D/K\"\r\nHalf=\"x\r\nSep=\",\"\r\n");
+    f.close();
+    MemIniFile plain(path);
+    MemIniFile profile(path, MemIniFile::Encoding::Ansi, MemIniFile::Flavour::PrivateProfile);
+    EXPECT_EQ(plain.readString("Common", "Name", ""), "\"D/K\"");
+    EXPECT_EQ(profile.readString("Common", "Name", ""), "D/K");
+    EXPECT_EQ(profile.readString("Common", "Half", ""), "\"x");
+    EXPECT_EQ(profile.readString("Common", "Sep", ""), ",");
+}
+
+TEST(MemIniFile, FileRoundTripKeepsBytesAndReplacesWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.fpf");
+    const QByteArray original = ansi("[Общие параметры]\r\nИД=%COMMIT%\r\nИмя=Кабель 1\r\n\r\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    MemIniFile ini(path);
+    EXPECT_EQ(ini.readString(QString::fromUtf8("общие ПАРАМЕТРЫ"), QString::fromUtf8("имя"), ""),
+              QString::fromUtf8("Кабель 1"));
+    ASSERT_TRUE(ini.updateFile()) << ini.lastError().toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+}
+
+TEST(MemIniFile, Utf8SettingsFileAndFailedWriteKeepsOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Tarvel.ini");
+    MemIniFile ini(path, MemIniFile::Encoding::Utf8Bom);
+    ini.writeString("Dirs", "LastFileDir", QString::fromUtf8("/home/u/Документы/日本/"));
+    ASSERT_TRUE(ini.updateFile());
+    MemIniFile back(path);
+    EXPECT_EQ(back.readString("Dirs", "LastFileDir", ""), QString::fromUtf8("/home/u/Документы/日本/"));
+
+    MemIniFile bad(dir.filePath("no/such/folder/x.ini"));
+    bad.writeString("S", "k", "v");
+    EXPECT_FALSE(bad.updateFile());
+    EXPECT_FALSE(bad.lastError().isEmpty());
+}

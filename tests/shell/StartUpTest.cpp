@@ -1,0 +1,113 @@
+#include "shell/StartUp.h"
+
+#include "common/TestSupport.h"
+#include "platform/ProgramState.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+TEST(CommandLine, SwitchesAsTheStartUpReadsThem)
+{
+    struct Case {
+        QStringList args;
+        bool tech, store;
+        const char* port;
+        const char* folder;
+        bool firmware;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{}, false, false, "", "", false, ""},
+        {{"-store", "ttyUSB0"}, false, true, "ttyUSB0", "", false, ""},
+        {{"-store"}, false, true, "", "", false, ""},
+        {{"-store", "COM3", "/tmp/out"}, false, true, "COM3", "/tmp/out", false, ""},
+        {{"-t"}, false, false, "", "", true, ""},
+        {{"-t", "image.bsk", "ShowTechMenu"}, true, false, "", "", true, "image.bsk"},
+        {{"showtechmenu", "-T", "-Store"}, false, false, "", "", false, ""},
+        // The values after "-store" are examined as switches too.
+        {{"-store", "-t", "fw.bsk"}, false, true, "-t", "fw.bsk", true, "fw.bsk"},
+        {{"-t", "a.bsk", "-t", "b.bsk"}, false, false, "", "", true, "b.bsk"},
+        {{"-store", "A", "B", "-store", "C"}, false, true, "C", "B", false, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = ParseCommandLine(c.args);
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(cl.techMenu, c.tech);
+        EXPECT_EQ(cl.store, c.store);
+        EXPECT_EQ(cl.storePort, c.port);
+        EXPECT_EQ(cl.storeFolder, c.folder);
+        EXPECT_EQ(cl.techFirmware, c.firmware);
+        EXPECT_EQ(cl.techFirmwareFile, c.file);
+    }
+}
+
+TEST(StartUp, WorkFolderInsideTheDocuments)
+{
+    QTemporaryDir docs;
+    QStringList messages;
+    StartUpEnvironment env;
+    env.documentsFolder = [&] { return std::optional<QString>(docs.path()); };
+    env.showMessage = [&](const QString& m) { messages << m; };
+    ASSERT_TRUE(PrepareWorkFolder(env));
+    EXPECT_EQ(WorkFolder, docs.path() + "/ZOKTEV/Tarvel/");
+    EXPECT_EQ(IniFileName, WorkFolder + "Tarvel.ini");
+    EXPECT_TRUE(QFileInfo(WorkFolder).isDir());
+    EXPECT_TRUE(messages.isEmpty());
+
+    env.documentsFolder = [] { return std::optional<QString>(); };
+    EXPECT_FALSE(PrepareWorkFolder(env));
+    EXPECT_EQ(messages, QStringList{"My Documents not found!"});
+}
+
+namespace {
+
+QProcessEnvironment programEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVEL_REGISTRY", home + "/no-registry.conf");
+    return env;
+}
+
+} // namespace
+
+TEST(StartUp, RealProgramMakesItsWorkFolder)
+{
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment(home.path()));
+    p.start(testsupport::binDir() + "/tarvel", {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const QString work = home.path() + "/Documents/ZOKTEV/Tarvel";
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo(work).isDir() && t.elapsed() < 30000 && p.state() == QProcess::Running)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo(work).isDir());
+    EXPECT_EQ(p.state(), QProcess::Running) << "the main window keeps the program running";
+    p.kill();
+    p.waitForFinished(10000);
+}
+
+TEST(StartUp, NoDocumentsFolderEndsWithExitCodeZero)
+{
+    QTemporaryDir base;
+    const QString home = base.path() + "/no-such-home";
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment(home));
+    // Store mode shows no message box, so the message goes to standard error.
+    p.start(testsupport::binDir() + "/tarvel", {"-store", "ttyS0", base.path()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardError().contains("My Documents not found!"));
+    EXPECT_FALSE(QFileInfo::exists(home));
+}
