@@ -1,10 +1,11 @@
 #include "displays/ChannelTable.h"
 
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
+#include "platform/ProgramState.h"
 #include "platform/MemIniFile.h"
 #include "platform/TextFormat.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -51,7 +52,7 @@ ChannelTableError::ChannelTableError(const QString& message)
 
 QString ChannelTable::ChannelPrefix()
 {
-    return TranslateText("Channel") + QLatin1Char(' ');
+    return TxtChannel.text() + QLatin1Char(' ');
 }
 
 ChannelTable ChannelTable::ParseFile(const QString& fileName)
@@ -193,14 +194,7 @@ ChannelTable& FreqAndChannTable()
 
 QString TvSystemsFolder()
 {
-    const QString app = QCoreApplication::applicationDirPath();
-    const QString beside = app + QStringLiteral("/TvSystems");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    const QString shared = QDir::cleanPath(app + QStringLiteral("/../share/tarvel/TvSystems"));
-    if (QFileInfo(shared).isDir())
-        return shared;
-    return beside;
+    return ProgramDataFolder() + QStringLiteral("TvSystems");
 }
 
 QString TvSystemFileName(const QString& folder, int number)

@@ -71,8 +71,8 @@ struct GraphLayoutInput {
     GraphFrame frame;
     int freqMin = Spectrum::kFreqIndexMin;
     int freqMax = Spectrum::kFreqIndexMax;
-    int levelMin = Spectrum::LevelScaleMin;
-    int levelMax = Spectrum::LevelScaleMax;
+    int levelMin = ::LevelScaleMin;
+    int levelMax = ::LevelScaleMax;
     int gridDivs = 12;
     int levelUnit = 0;
     QString unitText;  // "dBuV", "dBmV", "dBm" translated; empty for another unit

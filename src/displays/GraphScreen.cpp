@@ -1,7 +1,9 @@
 #include "displays/GraphScreen.h"
 
 #include "displays/ChannelTable.h"
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
+#include "platform/ProgramState.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -27,9 +29,9 @@ namespace {
 QString unitText(int unit)
 {
     switch (unit) {
-    case 0: return TranslateText("dBµV");
-    case 1: return TranslateText("dBmV");
-    case 2: return TranslateText("dBm");
+    case 0: return TxtDBuV;
+    case 1: return TxtDBmV;
+    case 2: return TxtDBm;
     default: return {};
     }
 }
@@ -69,12 +71,10 @@ TGraphDisplay::TGraphDisplay(QWidget* parent, DisplayDeviceLink device, bool emb
     setObjectName(embedded ? QStringLiteral("GraphDisplayEmbedded") : QStringLiteral("GraphDisplay"));
     setMinimumHeight(200);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_font = QFont(QStringLiteral("Tahoma"), 9);
-    m_font.setStyleHint(QFont::SansSerif);
-    setFont(m_font);
+    setFont(scaleFont());
     buildComponents();
     FData.StoreFreqWindow(Spectrum::kFreqIndexMin, Spectrum::kFreqIndexMax);
-    FData.SetLevelWindow(Spectrum::LevelScaleMin, Spectrum::LevelScaleMax);
+    FData.SetLevelWindow(::LevelScaleMin, ::LevelScaleMax);
     UpdateSweepX();
 }
 
@@ -186,7 +186,7 @@ void TGraphDisplay::SetLevelMax(int v)
 
 void TGraphDisplay::ClearSpectrum()
 {
-    FData.ClearSpectrum(m_levelUnit);
+    FData.ClearSpectrum(::LevelUnit);
 }
 
 void TGraphDisplay::LoadStoredSpectrum(const std::uint16_t* levels, int startMHz, int count,
@@ -258,27 +258,14 @@ int TGraphDisplay::FreqIndexToX(int f) const
     return FData.FreqIndexToX(f, width(), GraphMargins{});
 }
 
-void TGraphDisplay::SetLevelUnit(int unit)
+const QFont& TGraphDisplay::scaleFont()
 {
-    m_levelUnit = unit;
-    update();
-}
-
-void TGraphDisplay::SetUIFontName(const QString& name)
-{
-    m_font = QFont(name, 9);
-    m_font.setStyleHint(QFont::SansSerif);
-    setFont(m_font);
-    update();
-}
-
-void TGraphDisplay::SetRoundCorners(bool on)
-{
-    m_roundCorners = on;
-    if (!on)
-        clearMask();
-    else
-        resizeEvent(nullptr);
+    if (m_fontName != UIFontName || m_font.family().isEmpty()) {
+        m_fontName = UIFontName;
+        m_font = QFont(UIFontName.isEmpty() ? QStringLiteral("Tahoma") : UIFontName, 9);
+        m_font.setStyleHint(QFont::SansSerif);
+    }
+    return m_font;
 }
 
 // ---- painting -----------------------------------------------------------
@@ -307,13 +294,14 @@ int TGraphDisplay::drawAtten() const
 TGraphDisplay::LayoutKey TGraphDisplay::currentKey() const
 {
     return {width(), height(), FData.FFreqMin, FData.FFreqMax, FData.FLevelMin, FData.FLevelMax,
-            FData.FGridDivs, m_levelUnit, unitText(m_levelUnit), TranslateText("MHz"),
+            FData.FGridDivs, ::LevelUnit, unitText(::LevelUnit), TxtMHz.text(),
             QLocale().decimalPoint().isEmpty() ? QChar(u'.') : QLocale().decimalPoint().at(0),
-            chanNamesOn(), m_table, m_table ? m_table->Revision() : 0, m_font.key()};
+            chanNamesOn(), m_table, m_table ? m_table->Revision() : 0, m_fontName};
 }
 
 const GraphLayout& TGraphDisplay::Layout()
 {
+    scaleFont();
     LayoutKey key = currentKey();
     if (!m_layoutValid || !(key == m_layoutKey)) {
         GraphLayoutInput in;
@@ -481,8 +469,8 @@ void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& fr, const TextMet
         in.row = static_cast<int>(r);
         in.currentTop = mk.flagTop;
         in.att = drawAtten();
-        in.levelUnit = m_levelUnit;
-        in.unitText = unitText(m_levelUnit);
+        in.levelUnit = ::LevelUnit;
+        in.unitText = unitText(::LevelUnit);
         in.mhzText = m_layoutKey.mhzText;
         in.decimalSeparator = sep;
         const MarkerPlacement pl = PlaceMarker(FData, fr, in, tm);
@@ -511,7 +499,7 @@ void TGraphDisplay::resizeEvent(QResizeEvent* e)
     if (e)
         QWidget::resizeEvent(e);
     const GraphMargins m;
-    if (m_roundCorners) {
+    if (RoundCorners) {
         QPainterPath path;
         path.addRoundedRect(QRectF(1, 1, width() - 2, height() - 2), 3, 3);
         setMask(QRegion(path.toFillPolygon().toPolygon()));

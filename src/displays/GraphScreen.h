@@ -75,13 +75,8 @@ public:
     QRect RangeRect(int from, int to) const;
     QRect LabelStripRect() const;
 
-    // The level unit in use (0 dBuV, 1 dBmV, 2 dBm); set by the main window.
-    void SetLevelUnit(int unit);
-    int LevelUnit() const { return m_levelUnit; }
-    // Offset of the unit in use, 0.1 dB.
-    int GraphLevelOffset() const { return Spectrum::UnitOffset(m_levelUnit); }
-    void SetUIFontName(const QString& name);
-    void SetRoundCorners(bool on);
+    // Offset of the level unit in use (LevelUnit), 0.1 dB.
+    int GraphLevelOffset() const { return Spectrum::UnitOffset(::LevelUnit); }
     // The channel table whose names the strip shows (the program's by default).
     void SetChannelTable(const ChannelTable* table) { m_table = table; update(); }
 
@@ -162,11 +157,13 @@ private:
     void buildComponents();
     void drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm);
 
+    // The 9-point font of UIFontName (rebuilt when the name changes).
+    const QFont& scaleFont();
+
     DisplayDeviceLink m_device;
     bool m_embedded = false;
-    int m_levelUnit = 0;
-    bool m_roundCorners = false;
     QFont m_font;
+    QString m_fontName;
     const ChannelTable* m_table = nullptr;
     GraphLayout m_layout;
     LayoutKey m_layoutKey{};

@@ -41,7 +41,7 @@ int GridDivisionsForSpan(int span)
 SpectrumModel::SpectrumModel()
 {
     FSpectrum.fill(0);
-    SetLevelWindow(Spectrum::LevelScaleMin, Spectrum::LevelScaleMax);
+    SetLevelWindow(::LevelScaleMin, ::LevelScaleMax);
 }
 
 bool SpectrumModel::ClampFreqWindow(int& from, int& to)

@@ -2,6 +2,8 @@
 // The spectrum graph's data without a window: the 7161 levels from 5 to
 // 900 MHz in 1/8 MHz steps, the frequency and level windows, the division
 // table of the level grid, the pixel mapping and the stored-page loader.
+#include "platform/ProgramState.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -13,10 +15,6 @@ constexpr int kFreqIndexMin = 40;     // 5 MHz
 constexpr int kFreqIndexMax = 7200;   // 900 MHz
 constexpr int kPoints = kFreqIndexMax - kFreqIndexMin + 1; // 7161
 constexpr int kBlockSize = 128;       // points per block the instrument sends
-
-// Bounds of the level window, 0.1 dB on the dBuV scale.
-constexpr int LevelScaleMin = 0;
-constexpr int LevelScaleMax = 1200;
 
 // Offset of a level unit on the dBuV scale in 0.1 dB: 0 dBuV, 600 dBmV, 1088 dBm.
 // Another unit value gives 0.
@@ -47,9 +45,9 @@ public:
 
     int FFreqMin = Spectrum::kFreqIndexMin;
     int FFreqMax = Spectrum::kFreqIndexMax;
-    int FLevelMin = Spectrum::LevelScaleMin;
-    int FLevelMax = Spectrum::LevelScaleMax;
-    int FLevelSpan = Spectrum::LevelScaleMax - Spectrum::LevelScaleMin;
+    int FLevelMin = ::LevelScaleMin;
+    int FLevelMax = ::LevelScaleMax;
+    int FLevelSpan = ::LevelScaleMax - ::LevelScaleMin;
     int FGridDivs = 12;
     // Time stamp of the stored page shown; null for live data.
     QDateTime FWhen;
