@@ -110,7 +110,9 @@ GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm
     const int hT = tm.height(QStringLiteral("0"));
     if (!in.unitText.isEmpty()) {
         const int w = tm.width(in.unitText);
-        out.unitCaption = {QRect(L - w / 2 - 4, T - hT, w, hT), in.unitText, Qt::AlignLeft | Qt::AlignTop};
+        // Kept inside the window frame when the font is taller than the margin.
+        out.unitCaption = {QRect(L - w / 2 - 4, std::max(4, T - hT), w, hT), in.unitText,
+                           Qt::AlignLeft | Qt::AlignTop};
     }
 
     // Level labels beside the grid lines (none at the top edge).
@@ -155,13 +157,16 @@ GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm
         if (L <= x && x <= W - R)
             out.freqTicks.push_back({x, H - B, H - B + len - 1});
     }
-    out.mhzCaption = {QRect(W - R + 1, H - B + 4, tm.width(in.mhzText), hT), in.mhzText,
+    const int wMHz = tm.width(in.mhzText);
+    out.mhzCaption = {QRect(std::min(W - R + 1, W - 4 - wMHz), H - B + 4, wMHz, hT), in.mhzText,
                       Qt::AlignLeft | Qt::AlignTop};
 
     // Channel-name strip under the frequency labels.
     if (in.chanNamesOn && in.table) {
         const int hS = hT + 2;
-        const int yS = H - B + hT + 6;
+        // Under the frequency labels, moved up so that a tall font does not
+        // push the strip into the window frame.
+        const int yS = std::min(H - B + hT + 6, H - 4 - hS);
         const int wMin = tm.width(QStringLiteral("S000")) + 2;
         const ChannelTable& t = *in.table;
         for (int c = 0; c < t.FChanCount(); ++c) {
@@ -218,8 +223,11 @@ void CurveRangeForColumns(const SpectrumModel& model, const GraphFrame& frame, i
 {
     const int n = model.FFreqMax - model.FFreqMin;
     const int P = std::max(1, frame.P());
-    jFrom = static_cast<int>(std::floor(static_cast<double>(x0 - frame.m.L) * n / P)) - 1;
-    jTo = static_cast<int>(std::ceil(static_cast<double>(x1 - frame.m.L) * n / P)) + 1;
+    // Up to n / P points share a column: go one column further on each side,
+    // so the segments that enter the columns from outside are drawn too.
+    const int margin = n / P + 2;
+    jFrom = static_cast<int>(std::floor(static_cast<double>(x0 - frame.m.L) * n / P)) - margin;
+    jTo = static_cast<int>(std::ceil(static_cast<double>(x1 - frame.m.L) * n / P)) + margin;
     jFrom = std::clamp(jFrom, 0, std::max(0, n));
     jTo = std::clamp(jTo, 0, std::max(0, n));
 }

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QStaticText>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -43,7 +44,8 @@ TextMetrics metricsOf(const QFontMetrics& fm)
 }
 
 // One device pixel per logical pixel, rounded down, so lines stay sharp at
-// fractional device pixel ratios.
+// fractional device pixel ratios. Flat caps leave out a line's end point,
+// as the layout's line ends are meant.
 QPen sharpPen(const QColor& c, qreal dpr)
 {
     QPen pen(c);
@@ -54,9 +56,10 @@ QPen sharpPen(const QColor& c, qreal dpr)
     return pen;
 }
 
+// A text's rectangle with room for glyphs that reach sideways past their advance.
 bool touches(const QRect& r, const QRect& dirty)
 {
-    return r.adjusted(-2, -2, 2, 2).intersects(dirty);
+    return r.adjusted(-2, 0, 2, 0).intersects(dirty);
 }
 
 } // namespace
@@ -73,6 +76,7 @@ TGraphDisplay::TGraphDisplay(QWidget* parent, DisplayDeviceLink device, bool emb
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(scaleFont());
     buildComponents();
+    SetScaleFontColor(FScaleFontColor);
     FData.StoreFreqWindow(Spectrum::kFreqIndexMin, Spectrum::kFreqIndexMax);
     FData.SetLevelWindow(::LevelScaleMin, ::LevelScaleMax);
     UpdateSweepX();
@@ -85,8 +89,8 @@ void TGraphDisplay::buildComponents()
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAttribute(Qt::WA_TranslucentBackground);
-    Label1->move(GraphMargins{}.L + 8, 2);
-    Label1->resize(400, 15);
+    Label1->move(GraphMargins{}.L + 40, 3);
+    Label1->resize(480, 15);
 
     FLabel = new QLabel(QStringLiteral("999.250"), this);
     FLabel->setObjectName(QStringLiteral("FLabel"));
@@ -214,8 +218,14 @@ QRect TGraphDisplay::RangeRect(int from, int to) const
 
 QRect TGraphDisplay::LabelStripRect() const
 {
+    // The rows of the sweep bar under the plot, only where the bar changed
+    // since it was last painted: nothing when it has not moved.
     const GraphMargins m;
-    return QRect(QPoint(m.L, height() - m.B), QPoint(width() - m.R, height() - m.B + 5));
+    const int lo = std::min(m_sweepPainted, FSweepX), hi = std::max(m_sweepPainted, FSweepX);
+    if (lo == hi)
+        return {};
+    return QRect(QPoint(std::max(m.L, lo - 1), height() - m.B),
+                 QPoint(std::min(width() - m.R, hi + 1), height() - m.B + 3));
 }
 
 void TGraphDisplay::InvalidateRange(int from, int to)
@@ -225,7 +235,8 @@ void TGraphDisplay::InvalidateRange(int from, int to)
 
 void TGraphDisplay::InvalidateLabelStrip()
 {
-    update(LabelStripRect());
+    if (const QRect r = LabelStripRect(); !r.isEmpty())
+        update(r);
 }
 
 void TGraphDisplay::InvalidatePlot()
@@ -261,6 +272,7 @@ int TGraphDisplay::FreqIndexToX(int f) const
 const QFont& TGraphDisplay::scaleFont()
 {
     if (m_fontName != UIFontName || m_font.family().isEmpty()) {
+        m_staticTexts.clear();
         m_fontName = UIFontName;
         m_font = QFont(UIFontName.isEmpty() ? QStringLiteral("Tahoma") : UIFontName, 9);
         m_font.setStyleHint(QFont::SansSerif);
@@ -336,6 +348,8 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
     const int L = fr.m.L, R = fr.m.R, T = fr.m.T, B = fr.m.B, W = fr.W, H = fr.H;
 
     p.save();
+    if (dirty != all)
+        p.setClipRect(dirty, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(m_font);
 
@@ -363,56 +377,67 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
         p.fillRect(plot.intersected(dirty), SpectrumPlotColor);
         const int dx0 = dirty.left(), dx1 = dirty.right();
 
-        // Grid.
-        p.setPen(sharpPen(FGridColor, dpr));
+        // Grid (lines are collected and drawn in one call per colour).
+        std::vector<QLine>& lines = m_lines;
+        lines.clear();
         for (const VLine& l : lay.vGrid)
             if (l.x >= dx0 && l.x <= dx1)
-                p.drawLine(l.x, l.y1, l.x, l.y2);
+                lines.emplace_back(l.x, l.y1, l.x, l.y2 + 1);
         for (const HLine& l : lay.hGrid) {
             if (l.y < dirty.top() || l.y > dirty.bottom())
                 continue;
             const int x1 = std::max(l.x1, dx0), x2 = std::min(l.x2, dx1);
             if (x1 <= x2)
-                p.drawLine(x1, l.y, x2, l.y);
+                lines.emplace_back(x1, l.y, x2 + 1, l.y);
         }
-        // Plot frame.
+        p.setPen(sharpPen(FGridColor, dpr));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        // Plot frame: a closed outline, each side ending where the next starts.
         p.setPen(sharpPen(FGridColor2, dpr));
         const int xr = W - R, yb = H - B - 1;
-        p.drawLine(L, T, xr - 1, T);
-        p.drawLine(xr, T, xr, yb - 1);
-        p.drawLine(xr, yb, L + 1, yb);
-        p.drawLine(L, yb, L, T + 1);
+        p.drawLine(L, T, xr, T);
+        p.drawLine(xr, T, xr, yb);
+        p.drawLine(xr, yb, L, yb);
+        p.drawLine(L, yb, L, T);
 
         // Level axis and ticks.
         if (dx0 <= L) {
-            p.setPen(sharpPen(FScaleColor2, dpr));
-            p.drawLine(L, T, L, H - B - 1);
-            p.drawLine(L - 1, T, L - 1, H - B - 1);
+            lines.clear();
+            lines.emplace_back(L, T, L, H - B);
+            lines.emplace_back(L - 1, T, L - 1, H - B);
             for (const HLine& t : lay.levelTicks)
                 if (t.y >= dirty.top() && t.y <= dirty.bottom())
-                    p.drawLine(t.x1, t.y, t.x2, t.y);
+                    lines.emplace_back(t.x1, t.y, t.x2 + 1, t.y);
+            p.setPen(sharpPen(FScaleColor2, dpr));
+            p.drawLines(lines.data(), static_cast<int>(lines.size()));
         }
 
         // Texts of the level scale.
         p.setPen(FScaleFontColor);
         auto text = [&](const TextItem& t) {
             if (!t.text.isEmpty() && touches(t.rect, dirty))
-                p.drawText(t.rect, t.align | Qt::TextSingleLine | Qt::TextDontClip, t.text);
+                drawTextItem(p, t);
         };
         text(lay.unitCaption);
         for (const TextItem& t : lay.levelLabels)
             text(t);
 
-        // Sweep bar.
+        // Sweep bar; remembered as painted once the columns where it changed are done.
         if (FSweepX > L)
             p.fillRect(QRect(L, H - B, FSweepX - L, 4).intersected(dirty), QColor(192, 192, 192));
+        if (dirty.top() <= H - B + 3 && dirty.bottom() >= H - B
+            && dirty.left() <= std::min(m_sweepPainted, FSweepX)
+            && dirty.right() >= std::max(m_sweepPainted, FSweepX) - 1)
+            m_sweepPainted = FSweepX;
 
         // Frequency axis, ticks and labels.
-        p.setPen(sharpPen(FScaleColor, dpr));
-        p.drawLine(std::max(L, dx0), H - B, std::min(W - R - 1, dx1), H - B);
+        lines.clear();
+        lines.emplace_back(std::max(L, dx0), H - B, std::min(W - R, dx1 + 1), H - B);
         for (const VLine& t : lay.freqTicks)
             if (t.x >= dx0 && t.x <= dx1)
-                p.drawLine(t.x, t.y1, t.x, t.y2);
+                lines.emplace_back(t.x, t.y1, t.x, t.y2 + 1);
+        p.setPen(sharpPen(FScaleColor, dpr));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
         p.setPen(FScaleFontColor);
         text(lay.mhzCaption);
         for (const TextItem& t : lay.freqLabels)
@@ -436,7 +461,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             p.fillRect(b.rect, c);
             if (!b.name.text.isEmpty()) {
                 p.setPen(Qt::white);
-                p.drawText(b.name.rect, b.name.align | Qt::TextSingleLine | Qt::TextDontClip, b.name.text);
+                drawTextItem(p, b.name);
             }
         }
 
@@ -452,6 +477,31 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
         p.drawRoundedRect(QRect(2, 2, W - 5, H - 5), 3, 3);
     }
     p.restore();
+}
+
+void TGraphDisplay::drawTextItem(QPainter& p, const TextItem& t)
+{
+    // The scale texts are laid out once and kept: a strip repaint draws a few
+    // of them at a time, and laying a text out costs more than drawing it.
+    auto it = m_staticTexts.find(t.text);
+    if (it == m_staticTexts.end()) {
+        if (m_staticTexts.size() > 512)
+            m_staticTexts.clear();
+        QStaticText st(t.text);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), m_font);
+        it = m_staticTexts.insert(t.text, st);
+    }
+    const QSizeF size = it->size();
+    qreal x = t.rect.left();
+    if (t.align & Qt::AlignRight)
+        x = t.rect.left() + t.rect.width() - size.width();
+    else if (t.align & Qt::AlignHCenter)
+        x = t.rect.left() + (t.rect.width() - size.width()) / 2;
+    qreal y = t.rect.top();
+    if (t.align & Qt::AlignVCenter)
+        y = t.rect.top() + std::floor((t.rect.height() - size.height()) / 2);
+    p.drawStaticText(QPointF(x, y), *it);
 }
 
 void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm)
@@ -490,8 +540,11 @@ void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& fr, const TextMet
 
 void TGraphDisplay::paintEvent(QPaintEvent* e)
 {
+    // Each rectangle of the region by itself: a block's strip and the sweep
+    // bar strip together would otherwise repaint the whole plot.
     QPainter p(this);
-    DrawGraph(p, e->rect());
+    for (const QRect& r : e->region())
+        DrawGraph(p, r);
 }
 
 void TGraphDisplay::resizeEvent(QResizeEvent* e)

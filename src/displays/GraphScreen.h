@@ -11,6 +11,9 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
+#include <QLine>
+#include <QStaticText>
 #include <QWidget>
 
 #include <cstdint>
@@ -73,6 +76,7 @@ public:
     int FreqIndexToX(int f) const;
     // The rectangle InvalidateRange repaints for a FreqIndex range.
     QRect RangeRect(int from, int to) const;
+    // The part of the sweep bar's rows that changed since the last paint (empty when none).
     QRect LabelStripRect() const;
 
     // Offset of the level unit in use (LevelUnit), 0.1 dB.
@@ -156,6 +160,7 @@ private:
     int drawAtten() const;
     void buildComponents();
     void drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm);
+    void drawTextItem(QPainter& p, const TextItem& t);
 
     // The 9-point font of UIFontName (rebuilt when the name changes).
     const QFont& scaleFont();
@@ -169,4 +174,7 @@ private:
     LayoutKey m_layoutKey{};
     bool m_layoutValid = false;
     std::vector<QPoint> m_points;
+    std::vector<QLine> m_lines;
+    int m_sweepPainted = GraphMargins{}.L; // sweep bar end as last painted (no bar yet)
+    QHash<QString, QStaticText> m_staticTexts;
 };
