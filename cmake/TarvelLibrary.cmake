@@ -1,3 +1,9 @@
+# The moc step of a target does not notice that the glob found a new header;
+# every configure (which a changed glob triggers) makes it run again.
+function(tarvel_refresh_moc name)
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+endfunction()
+
 # tarvel_library(NAME DEPS ...): one static library from every source of the
 # calling folder (and its sub-folders), so adding a unit needs no CMake edit.
 function(tarvel_library name)
@@ -7,6 +13,7 @@ function(tarvel_library name)
   add_library(${name} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE tarvel_options)
+  tarvel_refresh_moc(${name})
 endfunction()
 
 # tarvel_test(NAME DEPS ...): one GoogleTest program from every source of the
@@ -19,11 +26,13 @@ function(tarvel_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  tarvel_refresh_moc(${name})
+  # Beside the program, so the data files are found as the program finds them.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarvel_testmain GTest::gtest GTest::gmock tarvel_options)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVEL_BIN_DIR=${CMAKE_BINARY_DIR};TARVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT 120)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
 endfunction()

@@ -144,7 +144,14 @@ bool PrepareWorkFolder(const StartUpEnvironment& env)
 
 void LoadInterfaceLanguage()
 {
-    LoadLanguage(ProgramDataFolder() + QStringLiteral("Locale"), Registry::interfaceLanguage());
+    // The language code names the file; a code that would lead out of the
+    // language folder loads no file (the section name still is the code).
+    const QString name = Registry::interfaceLanguage();
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String(".."))) {
+        SetLanguageTable(name, nullptr);
+        return;
+    }
+    LoadLanguage(ProgramDataFolder() + QStringLiteral("Locale"), name);
 }
 
 int RunProgram(int argc, char** argv)

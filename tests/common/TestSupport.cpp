@@ -9,15 +9,13 @@ namespace testsupport {
 
 QString binDir()
 {
-    const QByteArray env = qgetenv("TARVEL_BIN_DIR");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    return QCoreApplication::applicationDirPath() + "/../..";
+    // The test programs are built beside the program and its data files.
+    return QCoreApplication::applicationDirPath();
 }
 
 QString sourceDir()
 {
-    return QString::fromLocal8Bit(qgetenv("TARVEL_SOURCE_DIR"));
+    return QStringLiteral(TARVEL_SOURCE_DIR);
 }
 
 QByteArray readFile(const QString& path)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -110,4 +111,37 @@ TEST(StartUp, NoDocumentsFolderEndsWithExitCodeZero)
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardError().contains("My Documents not found!"));
     EXPECT_FALSE(QFileInfo::exists(home));
+}
+
+#include "platform/Language.h"
+
+TEST(StartUp, LanguageFromTheRegistryStandIn)
+{
+    QTemporaryDir dir;
+    const QString reg = dir.filePath("Tarvel.conf");
+    struct Case {
+        const char* file; // nullptr: no file
+        const char* language;
+    };
+    const Case cases[] = {
+        {nullptr, "ru"},
+        {"[Tarvel]\nOther=1\n", ""},
+        {"[Tarvel]\nLocalInterfaceName=en\n", "en"},
+        {"[Tarvel]\nLocalInterfaceName=../../etc/passwd\n", "../../etc/passwd"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(reg);
+        if (c.file) {
+            ASSERT_TRUE(testsupport::writeFile(reg, c.file));
+        }
+        qputenv("TARVEL_REGISTRY", reg.toLocal8Bit());
+        LoadInterfaceLanguage();
+        EXPECT_EQ(LanguageName(), c.language);
+    }
+    // The shipped Russian file is found beside the program and used.
+    QFile::remove(reg);
+    LoadInterfaceLanguage();
+    EXPECT_EQ(TranslateText("My Documents not found!"), QString::fromUtf8("Папка «Мои документы» не найдена!"));
+    qunsetenv("TARVEL_REGISTRY");
+    SetLanguageTable(QString(), nullptr);
 }

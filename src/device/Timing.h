@@ -1,0 +1,43 @@
+#pragma once
+// Every sleep, time-out and pause of the device link in one value. The
+// defaults are the figures the instrument is built for; tests shrink them so
+// a run over a pseudo-terminal takes milliseconds.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+struct Timing {
+    // Paced commands wait this long after the last good answer that sets
+    // the pacing time.
+    int pacingMs = 50;
+    // Pause after every failed command.
+    int failurePauseMs = 500;
+    // Further pause when a failure means a loss of contact.
+    int lossPauseMs = 1000;
+
+    // Serial port time-outs of the device thread.
+    int readIntervalMs = 1000;
+    int readMultiplierMs = 200;
+    int readConstantMs = 1500;
+    int writeMultiplierMs = 250;
+    int writeConstantMs = 1000;
+
+    // The loop: idle sleep, the wait after a port that cannot be opened and
+    // after a port change.
+    int idleSleepMs = 100;
+    int portRetryMs = 1000;
+
+    // Every figure multiplied by factor, rounded up, at least 1 ms where the
+    // original is not 0.
+    Timing scaled(double factor) const
+    {
+        Timing t = *this;
+        for (int* v : {&t.pacingMs, &t.failurePauseMs, &t.lossPauseMs, &t.readIntervalMs,
+                       &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
+                       &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs}) {
+            if (*v > 0)
+                *v = std::max(1, int(std::ceil(*v * factor)));
+        }
+        return t;
+    }
+};

@@ -1,0 +1,69 @@
+#pragma once
+// Commands with the update rule of the original framework: an action's update
+// handler decides its enabled (and checked) state, and it runs
+//  - on idle, for the actions that a visible tool button shows,
+//  - when a menu that holds the action opens,
+//  - before every execution, also one that code starts;
+// an execution then runs the execute handler only when the action is enabled.
+#include <QAction>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+
+class TAction : public QAction {
+    Q_OBJECT
+public:
+    explicit TAction(const QString& text = QString(), QObject* parent = nullptr);
+
+    std::function<void(TAction*)> OnUpdate;
+    std::function<void(TAction*)> OnExecute;
+
+    // Runs the update handler (when there is one); returns the enabled state.
+    bool Update();
+    // Update, then the execute handler when enabled. True when it ran.
+    bool Execute();
+
+    // Whether a click toggles the checked state by itself (the framework's
+    // AutoCheck). Off by default: handlers set the state.
+    void setAutoCheck(bool on) { m_autoCheck = on; }
+    bool autoCheck() const { return m_autoCheck; }
+
+    // True while a visible tool button shows this action.
+    bool shownByVisibleButton() const;
+
+private:
+    void onTriggered(bool checked);
+    bool m_autoCheck = false;
+    bool m_executing = false;
+};
+
+class TActionList : public QObject {
+    Q_OBJECT
+public:
+    explicit TActionList(QObject* parent = nullptr);
+
+    TAction* add(const QString& objectName, const QString& text);
+    void add(TAction* action);
+    const std::vector<QPointer<TAction>>& actions() const { return m_actions; }
+    TAction* find(const QString& objectName) const;
+
+    // Runs the update handlers of the actions in the menu (and its sub-menus)
+    // every time it opens.
+    void watchMenu(QMenu* menu);
+    void watchMenuBar(QMenuBar* bar);
+
+    // One idle pass: the update handlers of the actions shown by visible tool
+    // buttons. The list runs it from a timer; tests call it directly.
+    void runIdleUpdates();
+    // Interval of the idle timer in milliseconds (0 stops it).
+    void setIdleInterval(int ms);
+
+private:
+    std::vector<QPointer<TAction>> m_actions;
+    QTimer m_idle;
+};

@@ -1,0 +1,384 @@
+#include "DeviceTestSupport.h"
+
+#include "device/DeviceErrors.h"
+#include "device/DeviceGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using devtest::answerWith;
+using devtest::DeviceFixture;
+
+class ExchangeTest : public DeviceFixture {};
+
+TEST_F(ExchangeTest, GoodAnswerIsStoredAndLogged)
+{
+    device->FTablePos = 7;
+    device->FFailCount = 1;
+    ASSERT_TRUE(deviceState());
+    ASSERT_EQ(emulator.frames().size(), 1u);
+    EXPECT_EQ(emulator.frames()[0].raw, QByteArray::fromHex("550102001112"));
+    const std::vector<uint8_t> expected = {0x00, 0x03, 0x01, 0x02, uint8_t(0x18 ^ 0x05 ^ 0x03 ^ 0x01 ^ 0x02)};
+    EXPECT_EQ(device->FRxData, expected);
+    EXPECT_EQ(device->FFailCount, 0);
+    EXPECT_EQ(host.lines, QStringList({"Device state (7): 55 01 02 00 11 12 ",
+                                        "Header of the answer (7): 00 18 05 00 ",
+                                        "Data of the answer (7): 00 03 01 02 1D "}));
+    EXPECT_EQ(statuses.size(), 1);
+    EXPECT_TRUE(LinkAlive);
+}
+
+TEST_F(ExchangeTest, AnyHeaderByteZeroAndStatusByteAreAccepted)
+{
+    for (uint8_t b : {0x00, 0x5A, 0xFF}) {
+        emulator.setHandler(dcDeviceState, [b](const emu::Request&) {
+            return answerWith(QByteArray("\x03\x01\x02", 3), b, uint8_t(~b));
+        });
+        EXPECT_TRUE(deviceState()) << int(b);
+        EXPECT_EQ(device->FRxData[0], uint8_t(~b));
+    }
+}
+
+TEST_F(ExchangeTest, TitlesAndNumberFollowTheExchange)
+{
+    TExchange ex;
+    ex.Command = dcDeviceState;
+    ex.RequestTitle = "Request (";
+    ex.HeaderTitle = "Answer header (";
+    ex.DataTitle = nullptr;
+    ex.Number = 42;
+    ASSERT_TRUE(device->Exchange(ex));
+    ASSERT_EQ(host.lines.size(), 2);
+    EXPECT_EQ(host.lines[0], "Request (42): 55 01 02 00 11 12 ");
+    EXPECT_EQ(host.lines[1], "Answer header (42): 00 18 05 00 ");
+}
+
+TEST_F(ExchangeTest, HiddenTrafficListGetsNothing)
+{
+    host.visible = false;
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck});
+    EXPECT_FALSE(deviceState());
+    EXPECT_TRUE(host.lines.isEmpty());
+}
+
+struct FailureCase {
+    const char* name;
+    emu::Fault fault;
+    const char* text;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExchangeFailure : public DeviceFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ExchangeFailure, FailsWithItsTextAndKeepsNothing)
+{
+    const FailureCase& c = GetParam();
+    device->FRxData = {1, 2, 3};
+    device->FDataAtten = 20;
+    device->FChannelAtten = 40;
+    host.visible = false;
+    emulator.setFault(dcDeviceState, c.fault);
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(device->FStatus.Text, c.text);
+    EXPECT_EQ(statuses.last(), c.text);
+    EXPECT_EQ(device->FFailCount, 1);
+    EXPECT_EQ(device->FDataAtten, 0);
+    EXPECT_EQ(device->FChannelAtten, 0);
+    EXPECT_EQ(lost, 0);
+    // The next exchange finds a clean line.
+    EXPECT_TRUE(deviceState());
+    EXPECT_EQ(device->FFailCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ExchangeFailure,
+    ::testing::Values(FailureCase{"NoAnswer", {emu::FaultKind::NoAnswer}, "Loss of contact"},
+                      FailureCase{"ShortHeader", {emu::FaultKind::ShortHeader, 3}, "Loss of contact"},
+                      FailureCase{"ZeroLength", {emu::FaultKind::ZeroLength}, "Loss of contact"},
+                      FailureCase{"CutData", {emu::FaultKind::CutData, 2}, "Loss of contact"},
+                      FailureCase{"BadCheck", {emu::FaultKind::BadCheck}, "Bad CRC"},
+                      FailureCase{"Oversized", {emu::FaultKind::OversizedLength, 0, 0, 0xFFFF}, "Device error"},
+                      FailureCase{"Undersized", {emu::FaultKind::OversizedLength, 0, 0, 4}, "Device error"},
+                      FailureCase{"Garbage", {emu::FaultKind::GarbageBefore, 3}, "Device error"}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ExchangeTest, ShortDataLogsWhatCameAndFromHowMany)
+{
+    // Six of ten data bytes.
+    emulator.setHandler(dcCalibration, [](const emu::Request&) {
+        return answerWith(QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    });
+    emulator.setFault(dcCalibration, {emu::FaultKind::CutData, 6});
+    device->FStatus.Progress = 37;
+    TExchange ex;
+    ex.Command = dcCalibration;
+    ex.Params = QByteArray::fromHex("0005000D00");
+    EXPECT_FALSE(device->Exchange(ex));
+    EXPECT_EQ(host.lines, QStringList({"Header of the answer (0): 00 18 0A 00 ",
+                                        "Loss of contact, it is received  6 from 10: 00 01 02 03 04 05 ",
+                                        "Loss of contact"}));
+    EXPECT_EQ(device->FStatus.Progress, 37);
+}
+
+TEST_F(ExchangeTest, ZeroLengthReadsNoData)
+{
+    emulator.setFault(dcDeviceState, {emu::FaultKind::ZeroLength});
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(host.lines, QStringList({"Device state (0): 55 01 02 00 11 12 ",
+                                        "Header of the answer (0): 00 18 00 00 ", "Loss of contact"}));
+}
+
+TEST_F(ExchangeTest, ZeroLengthTextCanBeTheCommandsOwn)
+{
+    emulator.setHandler(dcPlanPoints, [](const emu::Request&) { return answerWith("\x01"); });
+    emulator.setFault(dcPlanPoints, {emu::FaultKind::ZeroLength});
+    TExchange ex;
+    ex.Command = dcPlanPoints;
+    ex.Params = QByteArray("\x01", 1);
+    ex.ZeroLengthText = "Bad CRC";
+    EXPECT_FALSE(device->Exchange(ex));
+    EXPECT_EQ(device->FStatus.Text, "Bad CRC");
+}
+
+TEST_F(ExchangeTest, OversizedLengthIsRejectedBeforeTheDataRead)
+{
+    // With real figures a read of 65535 bytes would wait 65535 * 200 ms; even
+    // with the test figures it would take over two minutes.
+    emulator.setFault(dcDeviceState, {emu::FaultKind::OversizedLength, 0, 0, 0xFFFF});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(deviceState());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(device->FStatus.Text, "Device error");
+    EXPECT_EQ(host.lines.last(), "Device error");
+    EXPECT_TRUE(device->FRxData.empty());
+}
+
+TEST_F(ExchangeTest, ThirdFailureInARowIsALossOfContact)
+{
+    host.visible = false;
+    // Bad check bytes fail without waiting out a time-out.
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck, 0, 0, 0, -1});
+    LinkAlive = true;
+    EXPECT_FALSE(deviceState());
+    EXPECT_FALSE(deviceState());
+    EXPECT_TRUE(LinkAlive);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(device->FFailCount, 2);
+
+    EXPECT_FALSE(deviceState());
+    EXPECT_FALSE(LinkAlive);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(needRequest, 1);
+    EXPECT_EQ(host.labelsCleared, 1);
+    EXPECT_EQ(host.tvActionShown, 1);
+    EXPECT_EQ(device->FFailCount, 0);
+    EXPECT_EQ(FailureLimit, -1);
+
+    // Until the instrument answers again, every failure is a loss. (Any
+    // complete read, even of an answer with a bad check, restores the
+    // tolerance, so the instrument stays silent here.)
+    emulator.setFault(dcDeviceState, {emu::FaultKind::NoAnswer});
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(lost, 2);
+    EXPECT_EQ(needRequest, 2);
+
+    // A complete read restores the tolerance of two.
+    emulator.clearFaults();
+    EXPECT_TRUE(deviceState());
+    EXPECT_TRUE(LinkAlive);
+    EXPECT_EQ(FailureLimit, 2);
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck, 0, 0, 0, -1});
+    EXPECT_FALSE(deviceState());
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(lost, 2);
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(lost, 3);
+}
+
+TEST_F(ExchangeTest, LossDuringDigitalMeasurementLeavesTheTvAction)
+{
+    device->FRequest.Code = 35;
+    device->FFailCount = 2;
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck});
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(host.tvActionShown, 0);
+    EXPECT_EQ(host.labelsCleared, 1);
+}
+
+TEST_F(ExchangeTest, RequestCanBeChangedByTheOwnerAtTheLoss)
+{
+    device->FRequest.Code = 14;
+    device->OnNeedRequest = [](TDeviceRequestBlock* block) { block->Code = 0; };
+    device->FFailCount = 2;
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck});
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(device->FRequest.Code, 0);
+}
+
+// ---------------------------------------------------------------- pacing
+
+class PacingTest : public DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        device->FTiming.pacingMs = 50;
+        device->FClock = [this] { return clock; };
+        device->FSleep = [this](int ms) { sleeps.push_back(ms); clock += uint64_t(ms); };
+        host.visible = false;
+        emulator.setHandler(dcSpectrum, [](const emu::Request&) { return answerWith(QByteArray(16, '\x01')); });
+        emulator.setHandler(dcWriteLoggerRequest, [](const emu::Request&) { return answerWith(QByteArray(1, '\0')); });
+    }
+
+    bool run(TDeviceCommand command, const QByteArray& params = {})
+    {
+        TExchange ex;
+        ex.Command = command;
+        ex.Params = params;
+        return device->Exchange(ex);
+    }
+
+    uint64_t clock = 100000;
+    std::vector<int> sleeps;
+};
+
+TEST_F(PacingTest, PacedCommandWaitsTheRestOfTheFiftyMilliseconds)
+{
+    ASSERT_TRUE(run(dcDeviceState));
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(device->FNextSendTime, 100050u);
+    clock += 20;
+    ASSERT_TRUE(run(dcDeviceState));
+    EXPECT_EQ(sleeps, std::vector<int>({30}));
+}
+
+TEST_F(PacingTest, ScanCommandsNeitherWaitNorSetThePause)
+{
+    ASSERT_TRUE(run(dcDeviceState));
+    clock += 10;
+    ASSERT_TRUE(run(dcSpectrum, QByteArray::fromHex("0005000600")));
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(device->FNextSendTime, 100050u);
+}
+
+TEST_F(PacingTest, WritesWaitButDoNotMoveThePause)
+{
+    ASSERT_TRUE(run(dcDeviceState));
+    clock += 45;
+    ASSERT_TRUE(run(dcWriteLoggerRequest, QByteArray::fromHex("010000")));
+    EXPECT_EQ(sleeps, std::vector<int>({5}));
+    EXPECT_EQ(device->FNextSendTime, 100050u);
+}
+
+TEST_F(PacingTest, FailedAnswerDoesNotStartThePause)
+{
+    emulator.setFault(dcDeviceState, {emu::FaultKind::BadCheck});
+    EXPECT_FALSE(run(dcDeviceState));
+    EXPECT_EQ(device->FNextSendTime, 0u);
+}
+
+TEST_F(PacingTest, NoWaitOnceThePauseIsOver)
+{
+    ASSERT_TRUE(run(dcDeviceState));
+    clock += 51;
+    ASSERT_TRUE(run(dcDeviceState));
+    EXPECT_TRUE(sleeps.empty());
+}
+
+// The real figures once: pacing and the port time-outs as the instrument
+// needs them.
+TEST(ExchangeRealTiming, PacedRequestsKeepFiftyMillisecondsFromTheLastAnswer)
+{
+    emu::RqEmulator emulator;
+    ASSERT_TRUE(emulator.ok());
+    emulator.setWirePace(true);
+    emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith("\x03\x01\x02"); });
+    TRQDeviceInterface device;
+    device.CreateComm();
+    EXPECT_EQ(device.FComm->TimeoutReadTotalConstant(), 1500);
+    EXPECT_EQ(device.FComm->TimeoutWriteTotalMultiplier(), 250);
+    device.FComm->SetPortName(emulator.portPath());
+    device.FComm->Connect();
+    TExchange ex;
+    ex.Command = dcDeviceState;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(device.Exchange(ex));
+    // The last answer may be read before the emulator has noted it.
+    ASSERT_TRUE(emulator.waitForAnswers(3, 5000));
+    const auto frames = emulator.frames();
+    const auto answers = emulator.answers();
+    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_EQ(answers.size(), 3u);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_GE(frames[i].timeMs - answers[i - 1].timeMs, 50) << i;
+}
+
+// ---------------------------------------------------------------- stop and hang-up
+
+TEST_F(ExchangeTest, StopEndsALongReadAndAborts)
+{
+    device->FComm->SetTimeoutReadTotalConstant(60000);
+    emulator.setFault(dcDeviceState, {emu::FaultKind::NoAnswer});
+    std::thread stopper([this] {
+        ASSERT_TRUE(emulator.waitForFrames(1, 10000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        device->Terminate();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        deviceState();
+        ADD_FAILURE() << "no abort";
+    } catch (const EAbort& e) {
+        EXPECT_EQ(e.text(), "Completion of a stream of a port");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    stopper.join();
+    // No window was told anything after the stop.
+    EXPECT_EQ(statuses.size(), 1);
+}
+
+TEST_F(ExchangeTest, HangUpFailsAtOnceAndClosesThePort)
+{
+    device->FComm->SetTimeoutReadTotalConstant(60000);
+    emulator.setFault(dcDeviceState, {emu::FaultKind::HangUp});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(deviceState());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(device->FStatus.Text, "Loss of contact");
+    // Closed, so that the loop opens it again.
+    EXPECT_FALSE(device->IsConnected());
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(device->FFailCount, 2);
+}
+
+TEST_F(ExchangeTest, HangUpBetweenExchangesIsALossOfContact)
+{
+    emulator.hangUp();
+    EXPECT_FALSE(deviceState());
+    EXPECT_EQ(device->FStatus.Text, "Loss of contact");
+    EXPECT_FALSE(device->IsConnected());
+}
+
+TEST_F(ExchangeTest, SynchronizerCarriesEveryWindowCall)
+{
+    int calls = 0;
+    device->SetSynchronizer([&calls](const std::function<void()>& call) {
+        ++calls;
+        call();
+    });
+    ASSERT_TRUE(deviceState());
+    // Status, then the request, header and data lines.
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(host.lines.size(), 3);
+}
+
+} // namespace

@@ -1,0 +1,442 @@
+#include "DeviceTestSupport.h"
+
+#include "device/DeviceErrors.h"
+#include "device/DeviceGlobals.h"
+#include "device/SerialComm.h"
+#include "common/TestSupport.h"
+#include "platform/Language.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using devtest::answerWith;
+
+class SerialCommTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        comm.SetPortName(emulator.portPath());
+        comm.SetTimeoutReadInterval(100);
+        comm.SetTimeoutReadTotalMultiplier(2);
+        comm.SetTimeoutReadTotalConstant(1000);
+        comm.SetTimeoutWriteTotalMultiplier(2);
+        comm.SetTimeoutWriteTotalConstant(200);
+        comm.OnConnect = [this](TSerialComm* s) { EXPECT_EQ(s, &comm); ++connects; };
+        comm.OnDisconnect = [this](TSerialComm* s) { EXPECT_EQ(s, &comm); ++disconnects; };
+    }
+
+    // Sends the device state request, so the emulator answers it.
+    void request()
+    {
+        const QByteArray frame = QByteArray::fromHex("550102001112");
+        ASSERT_EQ(comm.Write(frame.constData(), unsigned(frame.size())), unsigned(frame.size()));
+    }
+
+    emu::RqEmulator emulator;
+    TSerialComm comm;
+    int connects = 0;
+    int disconnects = 0;
+};
+
+TEST_F(SerialCommTest, ProgramSetsRaw19200EightNoneOne)
+{
+    comm.Connect();
+    const emu::LineInfo line = emulator.lineSettings();
+    EXPECT_EQ(line.baud, 19200);
+    EXPECT_EQ(line.dataBits, 8);
+    EXPECT_EQ(line.parity, 'n');
+    EXPECT_EQ(line.stopBits, 1);
+    EXPECT_TRUE(line.raw);
+    // A pseudo-terminal has no modem lines: that is no reason to fail.
+    EXPECT_TRUE(comm.Connected());
+    EXPECT_TRUE(comm.NoModemLines());
+}
+
+TEST_F(SerialCommTest, SerialModeTwoGivesTwoStopBits)
+{
+    TRQDeviceInterface device(devtest::fastTiming());
+    device.FSerialMode = 2;
+    device.CreateComm();
+    device.FComm->SetPortName(emulator.portPath());
+    device.FComm->Connect();
+    const emu::LineInfo line = emulator.lineSettings();
+    EXPECT_EQ(line.baud, 19200);
+    EXPECT_EQ(line.dataBits, 8);
+    EXPECT_EQ(line.parity, 'n');
+    EXPECT_EQ(line.stopBits, 2);
+}
+
+TEST_F(SerialCommTest, SetupChangeOnAnOpenPortAppliesAtOnce)
+{
+    comm.Connect();
+    // A pseudo-terminal keeps only speed and stop bits (always 8N).
+    comm.SetSetupString("9600,n,8,2");
+    const emu::LineInfo line = emulator.lineSettings();
+    EXPECT_EQ(line.baud, 9600);
+    EXPECT_EQ(line.stopBits, 2);
+}
+
+TEST_F(SerialCommTest, BadSetupOnAnOpenPortClosesIt)
+{
+    comm.Connect();
+    LinkAlive = true;
+    try {
+        comm.SetSetupString("19200,x,8,1");
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.text(), QString("SerialComm build DCB error, code %1").arg(EINVAL));
+    }
+    EXPECT_FALSE(comm.Connected());
+    EXPECT_FALSE(LinkAlive);
+    EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(SerialCommTest, BadSetupAtConnectLeavesThePortClosed)
+{
+    comm.SetSetupString("19200,n,9,1");
+    EXPECT_THROW(comm.Connect(), EInOutError);
+    EXPECT_FALSE(comm.Connected());
+    EXPECT_EQ(connects, 0);
+    comm.SetSetupString("19200,n,8,1");
+    comm.Connect();
+    EXPECT_TRUE(comm.Connected());
+}
+
+TEST_F(SerialCommTest, MissingPortRaisesOpenErrorWithTheSystemCode)
+{
+    QTemporaryDir dir;
+    comm.SetPortName(dir.filePath("ttyUSB9"));
+    try {
+        comm.Connect();
+        FAIL() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.text(), QString("SerialComm open port error, %1").arg(ENOENT));
+    }
+    EXPECT_FALSE(comm.Connected());
+    EXPECT_EQ(connects, 0);
+}
+
+TEST_F(SerialCommTest, PortInUseCannotBeOpenedTwice)
+{
+    comm.Connect();
+    TSerialComm second;
+    second.SetPortName(emulator.portPath());
+    try {
+        second.Connect();
+        FAIL() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.text(), QString("SerialComm open port error, %1").arg(EBUSY));
+    }
+    comm.Disconnect();
+    second.Connect();
+    EXPECT_TRUE(second.Connected());
+}
+
+TEST_F(SerialCommTest, ConnectAndDisconnectTwiceFireOnce)
+{
+    comm.Connect();
+    comm.Connect();
+    comm.SetConnected(true);
+    EXPECT_EQ(connects, 1);
+    comm.Disconnect();
+    comm.Disconnect();
+    comm.SetConnected(false);
+    EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(SerialCommTest, PortNameChangeReopensOnlyWhenTheNameDiffers)
+{
+    comm.Connect();
+    comm.SetPortName(emulator.portPath());
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(disconnects, 0);
+
+    emu::RqEmulator other;
+    ASSERT_TRUE(other.ok());
+    comm.SetPortName(other.portPath());
+    EXPECT_EQ(connects, 2);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_TRUE(comm.Connected());
+    // The new port is the one in use.
+    other.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith("\x01\x02\x03"); });
+    request();
+    uint8_t buf[9];
+    EXPECT_EQ(comm.Read(buf, 9), 9u);
+}
+
+TEST_F(SerialCommTest, ReadOfNothingGivesZeroAndZeroedBytesAndLeavesTheFlags)
+{
+    comm.Connect();
+    LinkAlive = false;
+    FailureLimit = -1;
+    uint8_t buf[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(comm.Read(buf, 6), 0u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), 6), QByteArray::fromHex("000000000506"));
+    EXPECT_FALSE(LinkAlive);
+    EXPECT_EQ(FailureLimit, -1);
+    FailureLimit = 2;
+}
+
+TEST_F(SerialCommTest, CompleteReadSetsLinkAliveAndRestoresTheLimit)
+{
+    emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith("\x01\x02\x03"); });
+    comm.Connect();
+    LinkAlive = false;
+    FailureLimit = -1;
+    request();
+    uint8_t buf[9];
+    EXPECT_EQ(comm.Read(buf, 9), 9u);
+    EXPECT_TRUE(LinkAlive);
+    EXPECT_EQ(FailureLimit, 2);
+}
+
+TEST_F(SerialCommTest, AnswerInTwoPartsIsJoinedBySecondPhase)
+{
+    // The interval limit ends the first transfer after six bytes; the rest
+    // comes well inside the limit of the second phase.
+    comm.SetTimeoutReadInterval(50);
+    comm.SetTimeoutReadTotalConstant(1500);
+    emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith("\x0A\x0B\x0C\x0D"); });
+    emulator.setFault(dcDeviceState, {emu::FaultKind::PauseMidAnswer, 6, 300});
+    comm.Connect();
+    LinkAlive = false;
+    FailureLimit = -1;
+    request();
+    uint8_t buf[10];
+    ASSERT_EQ(comm.Read(buf, 10), 10u);
+    const QByteArray expected = emu::RqEmulator::Encode(*answerWith("\x0A\x0B\x0C\x0D"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf), 10), expected);
+    EXPECT_TRUE(LinkAlive);
+    EXPECT_EQ(FailureLimit, 2);
+}
+
+TEST_F(SerialCommTest, ShortAnswerGivesTheCountReceived)
+{
+    emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith("\x01\x02\x03"); });
+    emulator.setFault(dcDeviceState, {emu::FaultKind::CutData, 2});
+    comm.Connect();
+    LinkAlive = false;
+    request();
+    uint8_t buf[9];
+    EXPECT_EQ(comm.Read(buf, 9), 6u);
+    EXPECT_FALSE(LinkAlive);
+}
+
+TEST_F(SerialCommTest, PurgeDiscardsWhatWasReceived)
+{
+    comm.Connect();
+    emulator.sendRaw("stray bytes");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    comm.Purge(pfRxClear);
+    uint8_t buf[4];
+    EXPECT_EQ(comm.Read(buf, 1), 0u);
+}
+
+TEST_F(SerialCommTest, PurgeOfAClosedPortRaises)
+{
+    try {
+        comm.Purge(pfRxClear);
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.text(), QString("Serial port purge error, code %1").arg(EBADF));
+    }
+}
+
+TEST_F(SerialCommTest, HangUpEndsReadAndWriteAtOnce)
+{
+    comm.SetTimeoutReadTotalConstant(60000);
+    comm.SetTimeoutWriteTotalConstant(60000);
+    comm.Connect();
+    emulator.hangUp();
+    const auto start = std::chrono::steady_clock::now();
+    uint8_t buf[4];
+    EXPECT_EQ(comm.Read(buf, 4), 0u);
+    EXPECT_TRUE(comm.HungUp());
+    EXPECT_EQ(comm.Write("\x55", 1), 0u);
+    // Far below the time-out: the hang-up, not the clock, ended both.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    comm.Disconnect();
+    EXPECT_FALSE(comm.HungUp());
+}
+
+TEST_F(SerialCommTest, WakeEventEndsALongReadAtOnce)
+{
+    auto wake = std::make_shared<serial::WakeEvent>();
+    comm.SetWakeEvent(wake);
+    comm.SetTimeoutReadTotalConstant(60000);
+    comm.Connect();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wake->signal();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    uint8_t buf[4];
+    EXPECT_EQ(comm.Read(buf, 4), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    stopper.join();
+}
+
+TEST_F(SerialCommTest, WriteSendsTheWholeFrame)
+{
+    comm.Connect();
+    const QByteArray frame = QByteArray::fromHex("55010300120515");
+    EXPECT_EQ(comm.Write(frame.constData(), unsigned(frame.size())), 7u);
+    ASSERT_TRUE(emulator.waitForFrames(1, 5000));
+    EXPECT_EQ(emulator.frames()[0].raw, frame);
+    EXPECT_TRUE(emulator.frames()[0].checkOk);
+    EXPECT_EQ(emulator.frames()[0].params, QByteArray("\x05", 1));
+}
+
+TEST_F(SerialCommTest, TransfersOnAClosedPortDoNothing)
+{
+    uint8_t buf[4] = {9, 9, 9, 9};
+    EXPECT_EQ(comm.Read(buf, 4), 0u);
+    EXPECT_EQ(buf[0], 0);
+    EXPECT_EQ(comm.Write("\x55", 1), 0u);
+}
+
+// ---------------------------------------------------------------- modem lines
+
+class FakeModemLines : public serial::ModemLines {
+public:
+    serial::ModemResult setDtr(bool on) override { dtr = on; calls << QString("dtr %1").arg(on); return result; }
+    serial::ModemResult setRts(bool on) override { rts = on; calls << QString("rts %1").arg(on); return result; }
+    serial::ModemResult setBreak(bool on) override { brk = on; calls << QString("break %1").arg(on); return result; }
+    serial::ModemResult status(unsigned& bits) override
+    {
+        ++statusCalls;
+        bits = (statusCalls > dsrAfter ? serial::msDsr : 0u) | serial::msCts;
+        return serial::ModemResult::Ok;
+    }
+    int lastError() const override { return EIO; }
+
+    serial::ModemResult result = serial::ModemResult::Ok;
+    bool dtr = false, rts = false, brk = false;
+    int statusCalls = 0;
+    int dsrAfter = 1000000;
+    QStringList calls;
+};
+
+TEST_F(SerialCommTest, DtrIsRaisedWhileThePortIsOpen)
+{
+    auto lines = std::make_shared<FakeModemLines>();
+    comm.SetModemLines(lines);
+    comm.Connect();
+    EXPECT_TRUE(lines->dtr);
+    EXPECT_FALSE(comm.NoModemLines());
+    comm.Disconnect();
+    EXPECT_FALSE(lines->dtr);
+    EXPECT_EQ(lines->calls, QStringList({"dtr 1", "dtr 0"}));
+}
+
+TEST_F(SerialCommTest, FailedDtrClosesThePortAgain)
+{
+    auto lines = std::make_shared<FakeModemLines>();
+    lines->result = serial::ModemResult::Error;
+    comm.SetModemLines(lines);
+    try {
+        comm.Connect();
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.text(), QString("SerialComm raise DTR error, %1").arg(EIO));
+    }
+    EXPECT_FALSE(comm.Connected());
+    EXPECT_EQ(connects, 0);
+    // The port is free again.
+    comm.SetModemLines(nullptr);
+    comm.Connect();
+    EXPECT_TRUE(comm.Connected());
+}
+
+TEST_F(SerialCommTest, PortWithoutModemLinesStillOpens)
+{
+    auto lines = std::make_shared<FakeModemLines>();
+    lines->result = serial::ModemResult::NoModemLines;
+    comm.SetModemLines(lines);
+    comm.Connect();
+    EXPECT_TRUE(comm.Connected());
+    EXPECT_TRUE(comm.NoModemLines());
+}
+
+TEST_F(SerialCommTest, EscapeDrivesTheModemLines)
+{
+    auto lines = std::make_shared<FakeModemLines>();
+    comm.SetModemLines(lines);
+    comm.Connect();
+    lines->calls.clear();
+    EXPECT_NE(comm.Escape(EscapeFunc::SetRts), 0);
+    EXPECT_NE(comm.Escape(EscapeFunc::ClrDtr), 0);
+    EXPECT_NE(comm.Escape(EscapeFunc::SetBreak), 0);
+    EXPECT_NE(comm.Escape(EscapeFunc::ClrBreak), 0);
+    EXPECT_EQ(lines->calls, QStringList({"rts 1", "dtr 0", "break 1", "break 0"}));
+    lines->result = serial::ModemResult::Error;
+    try {
+        comm.Escape(EscapeFunc::SetDtr);
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.text(), QString::fromLocal8Bit(std::strerror(EIO)));
+    }
+    EXPECT_THROW(comm.Escape(EscapeFunc::ResetDev), EInOutError);
+}
+
+TEST(ModemLines, WaitSeesTheDsrChange)
+{
+    FakeModemLines lines;
+    lines.dsrAfter = 3;
+    unsigned bits = 0;
+    EXPECT_EQ(serial::waitModemChange(lines, serial::msDsr, 10000, nullptr, bits), serial::ModemResult::Ok);
+    EXPECT_TRUE(bits & serial::msDsr);
+    EXPECT_EQ(lines.statusCalls, 4);
+}
+
+TEST(ModemLines, WaitEndsOnWakeEvent)
+{
+    FakeModemLines lines;
+    serial::WakeEvent wake;
+    wake.signal();
+    unsigned bits = 0;
+    EXPECT_EQ(serial::waitModemChange(lines, serial::msDsr, 60000, &wake, bits), serial::ModemResult::Ok);
+    EXPECT_FALSE(bits & serial::msDsr);
+}
+
+TEST(ModemLines, PseudoTerminalReportsNoModemLines)
+{
+    emu::RqEmulator emulator;
+    ASSERT_TRUE(emulator.ok());
+    serial::SerialPort port;
+    ASSERT_TRUE(port.open(emulator.portPath()));
+    unsigned bits = 0;
+    EXPECT_EQ(port.status(bits), serial::ModemResult::NoModemLines);
+    EXPECT_EQ(port.setDtr(true), serial::ModemResult::NoModemLines);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SerialCommTexts, ErrorTextsAreTranslatedWithTheirCode)
+{
+    LoadLanguage(testsupport::binDir() + "/Locale", "ru");
+    QTemporaryDir dir;
+    TSerialComm comm;
+    comm.SetPortName(dir.filePath("ttyUSB9"));
+    try {
+        comm.Connect();
+        ADD_FAILURE() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.text(), QString::fromUtf8("Ошибка открытия порта SerialComm, %1").arg(ENOENT));
+    }
+    EXPECT_EQ(TranslateText("Loss of contact, it is received"), QString::fromUtf8("Потеря связи, получено"));
+    SetLanguageTable(QString(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#pragma once
+// An RQ meter on a pseudo-terminal. The emulator opens the pair, makes its
+// own side raw at once (an echoing line discipline would loop answers back)
+// and keeps a descriptor of the far side open for its whole life, so the
+// program can open and close the port as it likes. A thread reads the
+// request frames, records each with its arrival time and answers through the
+// handler registered for its command, unless a fault switch says otherwise.
+//
+// The framing is written here on its own rather than taken from the
+// program, so that a mistake on one side is not mirrored on the other.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace emu {
+
+struct Request {
+    uint8_t command = 0;
+    QByteArray params;
+};
+
+// The answer to send: the emulator adds the header (with L = payload + 2),
+// the status byte and the check byte.
+struct Answer {
+    uint8_t first = 0;      // header byte 0
+    std::optional<uint8_t> type;  // header byte 1; the emulator's type when unset
+    uint8_t status = 0;     // data byte 0
+    QByteArray payload;
+};
+
+// Returns the answer of a request, or nothing to stay silent.
+using Handler = std::function<std::optional<Answer>(const Request&)>;
+
+enum class FaultKind {
+    None,
+    NoAnswer,         // stay silent
+    ShortHeader,      // send only `bytes` header bytes
+    ZeroLength,       // a header with L = 0 and no data
+    CutData,          // the header and only `bytes` data bytes
+    BadCheck,         // a wrong check byte
+    OversizedLength,  // header L = `length`, then the normal data
+    GarbageBefore,    // `bytes` stray bytes before the answer
+    PauseMidAnswer,   // `bytes` answer bytes, a pause of `pauseMs`, the rest
+    HangUp,           // close the pseudo-terminal instead of answering
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::None;
+    int bytes = 0;
+    int pauseMs = 0;
+    uint16_t length = 0xFFFF;
+    int times = 1;    // how many answers it spoils; -1 for all
+};
+
+struct ReceivedFrame {
+    int64_t timeMs = 0;     // NowMs() when the last byte arrived
+    uint8_t command = 0;
+    QByteArray params;
+    QByteArray raw;         // the whole frame
+    bool checkOk = false;
+};
+
+struct SentAnswer {
+    int64_t timeMs = 0;     // NowMs() after the last byte went out
+    uint8_t command = 0;
+    QByteArray bytes;
+};
+
+// The line settings the program set on the port, as tcgetattr shows them.
+struct LineInfo {
+    int baud = 0;
+    int dataBits = 0;
+    char parity = '?';      // n, e, o, m, s
+    int stopBits = 0;       // 1 or 2
+    bool raw = false;       // no canonical mode, no echo, no signals
+};
+
+class RqEmulator {
+public:
+    RqEmulator();
+    ~RqEmulator();
+    RqEmulator(const RqEmulator&) = delete;
+    RqEmulator& operator=(const RqEmulator&) = delete;
+
+    bool ok() const { return m_master >= 0 || m_hungUp; }
+    const QString& error() const { return m_error; }
+    // Path of the pseudo-terminal the program opens.
+    const QString& portPath() const { return m_path; }
+
+    void setHandler(uint8_t command, Handler handler);
+    // The device type put into header byte 1 of every answer whose handler
+    // does not set one.
+    void setDeviceType(uint8_t type);
+    void setFault(uint8_t command, const Fault& fault);
+    void clearFaults();
+    // Sends at the real speed of the line (10 bits a byte at 19200 baud).
+    void setWirePace(bool on) { m_wirePace = on; }
+
+    std::vector<ReceivedFrame> frames() const;
+    std::vector<SentAnswer> answers() const;
+    // Bytes that were not part of any request frame (console lines, noise).
+    QByteArray unframedBytes() const;
+    void clearRecords();
+    // Waits until at least n frames have arrived; false on time-out.
+    bool waitForFrames(std::size_t n, int ms) const;
+    // Waits until at least n answers have gone out; false on time-out.
+    bool waitForAnswers(std::size_t n, int ms) const;
+
+    // Sends bytes that no request asked for.
+    void sendRaw(const QByteArray& bytes);
+    LineInfo lineSettings() const;
+    // Closes the pseudo-terminal: the program's side sees a hang-up.
+    void hangUp();
+
+    static int64_t NowMs();
+    // The bytes of an answer as the emulator sends them without faults.
+    static QByteArray Encode(const Answer& answer, uint8_t defaultType = 24);
+
+private:
+    void run();
+    void parse();
+    void answer(const ReceivedFrame& frame);
+    void sendBytes(const QByteArray& bytes);
+    void closeMaster();
+
+    std::atomic<int> m_master{-1};
+    int m_slave = -1;
+    int m_control = -1;     // eventfd: stop or hang-up request
+    QString m_path;
+    QString m_error;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hangUpRequested{false};
+    std::atomic<bool> m_hungUp{false};
+    std::atomic<bool> m_wirePace{false};
+    std::atomic<uint8_t> m_deviceType{24};
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::map<uint8_t, Handler> m_handlers;
+    std::map<uint8_t, Fault> m_faults;
+    std::vector<ReceivedFrame> m_frames;
+    std::vector<SentAnswer> m_answers;
+    QByteArray m_unframed;
+    QByteArray m_input;
+    std::vector<QByteArray> m_outbox;
+    std::thread m_thread;
+};
+
+} // namespace emu

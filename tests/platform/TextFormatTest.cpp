@@ -1,0 +1,218 @@
+#include "platform/TextFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace TextFormat;
+
+namespace {
+
+struct MulDivCase {
+    int a, b, c, expected;
+};
+
+TEST(MulDiv, RoundsHalfAwayFromZeroWithAnySigns)
+{
+    const MulDivCase cases[] = {
+        {10, 3, 4, 8},    // 7.5 -> 8
+        {10, 1, 4, 3},    // 2.5 -> 3
+        {9, 1, 4, 2},     // 2.25 -> 2
+        {-10, 1, 4, -3},  // -2.5 -> -3
+        {10, -1, 4, -3},
+        {10, 1, -4, -3},
+        {-10, 1, -4, 3},
+        {-9, 1, 4, -2},   // -2.25 -> -2
+        {-11, 1, 4, -3},  // -2.75 -> -3
+        {7, 0, 3, 0},
+        {5, 5, 1, 25},
+        {1, 1, 3, 0},
+        {2, 1, 3, 1},
+    };
+    for (const MulDivCase& c : cases)
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+}
+
+TEST(MulDiv, UsesSixtyFourBitsAndReportsImpossibleResults)
+{
+    EXPECT_EQ(MulDiv(100000, 100000, 100000), 100000); // the product exceeds 32 bits
+    EXPECT_EQ(MulDiv(INT_MAX, INT_MAX, INT_MAX), INT_MAX);
+    EXPECT_EQ(MulDiv(INT_MIN, 1, 1), INT_MIN);
+    EXPECT_EQ(MulDiv(5, 7, 0), -1);
+    EXPECT_EQ(MulDiv(INT_MAX, 4, 2), -1); // result does not fit
+}
+
+struct FloatCase {
+    const char* pattern;
+    double value;
+    const char* expected;
+};
+
+TEST(FormatFloat, PatternsRoundingAndSigns)
+{
+    const FloatCase cases[] = {
+        {"0.000", 47.125, "47.125"},
+        {"0.000", 0.0005, "0.001"},
+        {"0.000", -0.0005, "-0.001"},
+        {"0.0", 2.25, "2.3"},
+        {"0.0", -2.25, "-2.3"},
+        {"0.0", 0.05, "0.1"},
+        {"0.0", -0.04, "0.0"}, // rounds to zero: no sign
+        {"0.0", 99.96, "100.0"},
+        {"0.00", 2.675, "2.68"},  // stored as 2.67499..., rounded as written
+        {"0.00", 1.005, "1.01"},
+        {"#0.0", 0.5, "0.5"},
+        {"#0.0", 12.34, "12.3"},
+        {"#.00", 0.5, ".50"},
+        {"00", 5, "05"},
+        {"00", -5, "-05"},
+        {"00", 123, "123"},
+        {"00", 4.5, "05"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"0", -0.4, "0"},
+        {"0", 1e6, "1000000"},
+        {"0.##", 1.5, "1.5"},
+        {"0.##", 2.0, "2"},
+        {"0.0#", 1.234, "1.23"},
+        {"#,##0.0", 1234567.25, "1,234,567.3"},
+        {"#,##0", 999, "999"},
+        {"0.000 MHz", 47.125, "47.125 MHz"},
+        {"'f='0.0' dB'", 3.14, "f=3.1 dB"},
+        {"Level 0.0", 7, "Level 7.0"},
+        {"0.0;(0.0)", -2.5, "(2.5)"},
+        {"0.0;(0.0);zero", 0.01, "zero"},
+        {"0.0;;zero", -1.25, "-1.3"},
+    };
+    for (const FloatCase& c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.value, u'.'), QString::fromUtf8(c.expected))
+            << c.pattern << " " << c.value;
+}
+
+TEST(FormatFloat, UsesTheGivenSeparator)
+{
+    EXPECT_EQ(FormatFloat("0.000", 47.125, u','), "47,125");
+    EXPECT_EQ(FormatFloat("#,##0.0", 1234.5, u','), "1 234,5");
+    EXPECT_EQ(FormatFloat("", 2.5, u','), "2,5");
+}
+
+TEST(FormatTenths, IsExactForLevels)
+{
+    const struct {
+        const char* pattern;
+        int tenths;
+        const char* expected;
+    } cases[] = {
+        {"0.0", -318, "-31.8"},
+        {"0.0", 5, "0.5"},
+        {"0.0", -5, "-0.5"},
+        {"0.0", 0, "0.0"},
+        {"0", 25, "3"},
+        {"0", -25, "-3"},
+        {"0", -4, "0"},
+        {"0.00", 1234, "123.40"},
+        {"#0.0", 1200, "120.0"},
+        {"00", 15, "02"},
+        {"0.0 dB", 1031, "103.1 dB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTenths(QString::fromUtf8(c.pattern), c.tenths, u'.'), QString::fromUtf8(c.expected))
+            << c.pattern << " " << c.tenths;
+    EXPECT_EQ(FormatTenths("0.0", -318, u','), "-31,8");
+    EXPECT_EQ(FormatTenths("0.0", INT_MIN, u'.'), "-214748364.8");
+}
+
+TEST(Padding, LikePercentSAndPercentD)
+{
+    EXPECT_EQ(PadLeft("ab", 5), "   ab");
+    EXPECT_EQ(PadRight("ab", 5), "ab   ");
+    EXPECT_EQ(PadLeft("abcdef", 3), "abcdef"); // never cut
+    EXPECT_EQ(FormatInt(7, 3), "  7");
+    EXPECT_EQ(FormatInt(-7, 3), " -7");
+    EXPECT_EQ(FormatInt(7, 3, true), "007");
+    EXPECT_EQ(FormatInt(-7, 4, true), "-007");
+    EXPECT_EQ(FormatInt(12345, 3, true), "12345");
+    EXPECT_EQ(FormatInt(INT_MIN, 3, true), "-2147483648");
+}
+
+TEST(CommaText, SplitsLikeTheVclList)
+{
+    const struct {
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"a b  c", {"a", "b", "c"}},               // blanks separate too
+        {"  a , b ", {"a", "b"}},
+        {"\"a b\",c", {"a b", "c"}},
+        {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
+        {"a,,b", {"a", "", "b"}},
+        {",a", {"", "a"}},
+        {"a,", {"a", ""}},
+        {"\"\"", {""}},
+        {"", {}},
+        {"\"open", {"open"}},                      // quote never closed
+        {"\"a\"b", {"a", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitCommaText(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(CommaText, JoinQuotesWhatNeedsItAndRoundTrips)
+{
+    EXPECT_EQ(JoinCommaText({"a", "b c", "d,e", "f\"g", ""}), "a,\"b c\",\"d,e\",\"f\"\"g\",");
+    EXPECT_EQ(JoinCommaText({""}), "\"\"");
+    EXPECT_EQ(JoinCommaText({}), "");
+    const QList<QStringList> lists = {
+        {"a", "", "b"}, {"", "x"}, {"x", ""}, {""}, {"Канал 1", "q\"", " lead"}, {"1", "2", "3"},
+    };
+    for (const QStringList& list : lists)
+        EXPECT_EQ(SplitCommaText(JoinCommaText(list)), list) << JoinCommaText(list).toStdString();
+}
+
+TEST(DelimitedText, DelimiterQuoteAndStrictMode)
+{
+    EXPECT_EQ(SplitDelimitedText("a;b c;d", u';'), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitDelimitedText("a;b c;d", u';', u'"', true), QStringList({"a", "b c", "d"}));
+    EXPECT_EQ(SplitDelimitedText("'x;y';z", u';', u'\''), QStringList({"x;y", "z"}));
+    EXPECT_EQ(SplitDelimitedText(" a ; ;b", u';', u'"', true), QStringList({" a ", " ", "b"}));
+    EXPECT_EQ(SplitDelimitedText("a;", u';', u'"', true), QStringList({"a", ""}));
+}
+
+TEST(UnitTextToFloat, ReadsTheLeadingNumber)
+{
+    const struct {
+        const char* text;
+        QChar separator;
+        std::optional<double> expected;
+    } cases[] = {
+        {"47.125 MHz", u'.', 47.125},
+        {"47.125", u'.', 47.125},
+        {"  862.0MHz", u'.', 862.0},
+        {"-3,5dB", u',', -3.5},
+        {"+12", u'.', 12.0},
+        {"47.", u'.', 47.0},       // what the old four-character cut left
+        {"47.125 ", u'.', 47.125},
+        {".5", u'.', 0.5},
+        {"47,125 MHz", u'.', 47.0}, // wrong separator: the number ends there
+        {"MHz", u'.', std::nullopt},
+        {"", u'.', std::nullopt},
+        {"-", u'.', std::nullopt},
+        {". MHz", u'.', std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitTextToFloat(QString::fromUtf8(c.text), c.separator), c.expected) << c.text;
+}
+
+TEST(SafeFileName, ReplacesWhatCannotBeInAName)
+{
+    EXPECT_EQ(SafeFileName("a\\b/c:d*e?f\"g<h>i|j"), "a_b_c_d_e_f_g_h_i_j");
+    EXPECT_EQ(SafeFileName(".hidden"), "_hidden");
+    EXPECT_EQ(SafeFileName(".."), "_.");
+    EXPECT_EQ(SafeFileName("../../etc/passwd"), "_._.._etc_passwd");
+    EXPECT_EQ(SafeFileName(QString::fromUtf8("tab\there\nnl")), "tab_here_nl");
+    EXPECT_EQ(SafeFileName(QString::fromUtf8("Канал 5.rq")), QString::fromUtf8("Канал 5.rq"));
+    EXPECT_EQ(SafeFileName(""), "");
+}
+
+} // namespace

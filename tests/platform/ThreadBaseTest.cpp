@@ -1,0 +1,171 @@
+#include "platform/ThreadBase.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+// A worker whose loop body the test chooses.
+class Worker : public TThreadBase {
+public:
+    std::function<void(Worker&)> body;
+    std::atomic<int> parks{0};
+    std::atomic<bool> closedPort{false};
+    ~Worker() override
+    {
+        Terminate();
+        WaitFor();
+    }
+    using TThreadBase::PausePoint;
+    using TThreadBase::SleepFor;
+    using TThreadBase::Synchronize;
+
+protected:
+    void Execute() override { body(*this); }
+    void OnParked(bool closePort) override
+    {
+        ++parks;
+        closedPort = closePort;
+    }
+};
+
+} // namespace
+
+TEST(ThreadBase, CreatedSuspendedUntilResumed)
+{
+    std::atomic<bool> ran{false};
+    Worker w;
+    w.body = [&](Worker&) { ran = true; };
+    EXPECT_TRUE(w.WaitFor(0)) << "a thread never started has nothing to wait for";
+    EXPECT_FALSE(ran);
+    w.Resume();
+    EXPECT_TRUE(w.WaitFor(5000));
+    EXPECT_TRUE(ran);
+}
+
+TEST(ThreadBase, SynchronizeRunsOnTheUserInterfaceThreadAndCarriesExceptionsBack)
+{
+    std::atomic<bool> onUi{false};
+    std::atomic<int> value{0};
+    std::string caught;
+    Worker w;
+    w.body = [&](Worker& self) {
+        self.Synchronize([&] {
+            onUi = IsUserInterfaceThread();
+            value = 42;
+        });
+        try {
+            self.Synchronize([] { throw std::runtime_error("handler failed"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+    };
+    w.Resume();
+    ASSERT_TRUE(w.WaitFor(5000));
+    EXPECT_TRUE(onUi);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(caught, "handler failed");
+}
+
+TEST(ThreadBase, SynchronizeOnTheUserInterfaceThreadRunsDirectly)
+{
+    Worker w;
+    int ran = 0;
+    w.Synchronize([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(ThreadBase, StopDropsACallThatHasNotStarted)
+{
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> dropped{false};
+    std::atomic<bool> handlerRan{false};
+    Worker w;
+    w.body = [&](Worker& self) {
+        waiting = true;
+        try {
+            self.Synchronize([&] { handlerRan = true; });
+        } catch (const EThreadStopped&) {
+            dropped = true;
+        }
+    };
+    w.Resume();
+    // The user-interface thread is busy (it pumps nothing) while the worker
+    // queues its call; then the stop comes first.
+    while (!waiting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    w.Terminate();
+    ASSERT_TRUE(w.WaitFor(5000));
+    EXPECT_TRUE(dropped);
+    ProcessSynchronizeQueue();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(handlerRan);
+}
+
+TEST(ThreadBase, StopWhileTheWorkerWaitsInACallDoesNotDeadlock)
+{
+    // The worker loops on synchronous calls; the user-interface thread stops
+    // it from inside one of those calls' neighbours, then waits pumping.
+    std::atomic<int> calls{0};
+    Worker w;
+    w.body = [&](Worker& self) {
+        while (!self.Terminated()) {
+            try {
+                self.Synchronize([&] { ++calls; });
+            } catch (const EThreadStopped&) {
+                return;
+            }
+        }
+    };
+    w.Resume();
+    ASSERT_TRUE(PumpedWait([&] { return calls > 5; }, 5000));
+    w.Terminate();
+    EXPECT_TRUE(w.WaitFor(2000));
+}
+
+TEST(ThreadBase, SleepEndsAtOnceOnStop)
+{
+    std::atomic<bool> slept{true};
+    Worker w;
+    w.body = [&](Worker& self) { slept = self.SleepFor(60000); };
+    w.Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    w.Terminate();
+    EXPECT_TRUE(w.WaitFor(2000));
+    EXPECT_FALSE(slept);
+}
+
+TEST(ThreadBase, PausesNestAndParkBetweenPasses)
+{
+    std::atomic<int> passes{0};
+    Worker w;
+    w.body = [&](Worker& self) {
+        while (!self.Terminated()) {
+            self.PausePoint();
+            ++passes;
+            self.SleepFor(1);
+        }
+    };
+    w.Resume();
+    ASSERT_TRUE(w.RequestPause(true, 5000));
+    EXPECT_TRUE(w.Parked());
+    EXPECT_TRUE(w.closedPort);
+    ASSERT_TRUE(w.RequestPause(false, 5000)); // nested
+    const int frozen = passes;
+    w.ReleasePause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(passes, frozen) << "one pause is still held";
+    w.ReleasePause();
+    ASSERT_TRUE(PumpedWait([&] { return passes > frozen; }, 5000));
+    EXPECT_FALSE(w.Parked());
+    EXPECT_EQ(w.parks, 1);
+    // A stop ends a pause as well.
+    ASSERT_TRUE(w.RequestPause(false, 5000));
+    w.Terminate();
+    EXPECT_TRUE(w.WaitFor(2000));
+}
