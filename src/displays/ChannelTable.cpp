@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
