@@ -1,0 +1,78 @@
+#include "displays/ChanlsScreen.h"
+
+#include "platform/Language.h"
+
+#include <QComboBox>
+
+TChanalsDisplay* ChanalsDisplay = nullptr;
+
+TChanalsDisplay::TChanalsDisplay(QWidget* parent, DisplayDeviceLink device,
+                                 const QString& tvSystemsFolder)
+    : QWidget(parent), m_device(std::move(device)), m_tvSystemsFolder(tvSystemsFolder)
+{
+    setObjectName(QStringLiteral("ChanalsDisplay"));
+    ChanCombo = new QComboBox(this);
+    ChanCombo->setObjectName(QStringLiteral("ChanCombo"));
+    ChanCombo->hide();
+    LoadTVSystem(0);
+}
+
+TChanalsDisplay::~TChanalsDisplay()
+{
+    if (ChanalsDisplay == this)
+        ChanalsDisplay = nullptr;
+}
+
+void TChanalsDisplay::LoadTVSystem(int number)
+{
+    if (number < 0) {
+        BuildFromDeviceTVSystem();
+        return;
+    }
+    FreqAndChannTable().LoadFile(TvSystemFileName(m_tvSystemsFolder, number));
+    FTVSystemNo = number;
+    tableChanged();
+}
+
+void TChanalsDisplay::BuildFromDeviceTVSystem()
+{
+    BuildFromDeviceTVSystem(m_device.tvSystem ? m_device.tvSystem() : TTvSysInfo{});
+}
+
+void TChanalsDisplay::BuildFromDeviceTVSystem(const TTvSysInfo& sys)
+{
+    FreqAndChannTable().LoadTvSystem(sys);
+    FTVSystemNo = -1;
+    tableChanged();
+    if (FOnApplyTVSystem)
+        FOnApplyTVSystem(this);
+}
+
+void TChanalsDisplay::tableChanged()
+{
+    const ChannelTable& table = FreqAndChannTable();
+    ChanCombo->clear();
+    ChanCombo->addItems(table.DisplayNames());
+    if (Panel1)
+        Panel1(table.SystemName().trimmed());
+}
+
+int TChanalsDisplay::ChannelAtFreq(int freqIndex)
+{
+    return FreqAndChannTable().ChannelAtFreq(freqIndex);
+}
+
+int TChanalsDisplay::ChannelByFrequency(int freqIndex)
+{
+    return FreqAndChannTable().ChannelByFrequency(freqIndex);
+}
+
+QString TChanalsDisplay::ChannelShortName(int index)
+{
+    return FreqAndChannTable().ChannelShortName(index);
+}
+
+int TChanalsDisplay::FChanCount() const
+{
+    return FreqAndChannTable().FChanCount();
+}

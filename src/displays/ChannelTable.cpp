@@ -1,0 +1,226 @@
+#include "displays/ChannelTable.h"
+
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
+#include "platform/MemIniFile.h"
+#include "platform/TextFormat.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A number of a channel line: the file's separator is turned into '.', so the
+// file reads the same whatever the system's decimal separator is.
+double parseNumber(QString text, const QString& separator)
+{
+    if (separator != QLatin1String("."))
+        text.replace(separator, QLatin1String("."));
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        throw ChannelTableError(TranslateText("'%1' is not a valid floating point value").arg(text));
+    return v;
+}
+
+// trunc(x) as an integer when it lies in lo .. hi.
+bool truncIn(double x, int lo, int hi, int& out)
+{
+    const double t = std::trunc(x);
+    if (t < lo || t > hi)
+        return false;
+    out = static_cast<int>(t);
+    return true;
+}
+
+[[noreturn]] void badFormat()
+{
+    throw ChannelTableError(TranslateText("Bad TVIni format!"));
+}
+
+} // namespace
+
+ChannelTableError::ChannelTableError(const QString& message)
+    : std::runtime_error(message.toUtf8().toStdString())
+{
+}
+
+QString ChannelTable::ChannelPrefix()
+{
+    return TxtChannel.text() + QLatin1Char(' ');
+}
+
+ChannelTable ChannelTable::ParseFile(const QString& fileName)
+{
+    MemIniFile ini(fileName, MemIniFile::Encoding::Ansi, MemIniFile::Flavour::PrivateProfile);
+    if (!ini.lastError().isEmpty())
+        throw ChannelTableError(ini.lastError());
+
+    QString separator = ini.readString(QStringLiteral("Common"), QStringLiteral("Separator"),
+                                       QStringLiteral("."));
+    if (separator.isEmpty())
+        separator = QStringLiteral(".");
+    const int num = ini.readInteger(QStringLiteral("Common"), QStringLiteral("Num"), 0);
+    if (num < 0)
+        badFormat();
+    if (num > kCapacity)
+        throw ChannelTableError(
+            TranslateText("The channel table holds more channels than the program can show:")
+            + QStringLiteral(" %1 > %2").arg(num).arg(kCapacity));
+    const QString systemName = ini.readString(QStringLiteral("Common"), QStringLiteral("Name"), {});
+
+    std::vector<TFreqAndChann> entries;
+    entries.reserve(static_cast<std::size_t>(num));
+    for (int i = 0; i < num; ++i) {
+        const QString line = ini.readString(QStringLiteral("Channels"), QString::number(i), {});
+        const QStringList items = TextFormat::SplitDelimitedText(line, u';', u'"', false);
+        if (items.size() < 5)
+            badFormat();
+        const double low = parseNumber(items[1], separator);
+        const double high = parseNumber(items[2], separator);
+        const double vision = parseNumber(items[3], separator);
+        const double sound = parseNumber(items[4], separator);
+        TFreqAndChann e;
+        int freq = 0, band = 0, audio = 0;
+        if (!truncIn(vision * 8, 0, 0xFFFF, freq) || !truncIn((high - low) * 8, 0, 0xFF, band)
+            || !truncIn((sound - low) * 8, 0, 0xFF, audio))
+            badFormat();
+        e.FreqIndex = freq;
+        e.ChanIndex = i;
+        e.Bandwidth = static_cast<std::uint8_t>(band);
+        e.AudioOffset = static_cast<std::uint8_t>(audio);
+        e.Name = items[0];
+        entries.push_back(e);
+    }
+    ChannelTable table;
+    table.SetEntries(entries, systemName);
+    return table;
+}
+
+void ChannelTable::LoadFile(const QString& fileName)
+{
+    ChannelTable parsed = ParseFile(fileName);
+    SetEntries(std::vector<TFreqAndChann>(parsed.m_entries.begin(),
+                                          parsed.m_entries.begin() + parsed.m_count),
+               parsed.m_systemName);
+}
+
+void ChannelTable::LoadTvSystem(const TTvSysInfo& sys)
+{
+    if (sys.Channels.size() > static_cast<std::size_t>(kCapacity))
+        throw ChannelTableError(
+            TranslateText("The channel table holds more channels than the program can show:")
+            + QStringLiteral(" %1 > %2").arg(sys.Channels.size()).arg(kCapacity));
+    std::vector<TFreqAndChann> entries;
+    entries.reserve(sys.Channels.size());
+    for (const TSysChannel& c : sys.Channels) {
+        TFreqAndChann e;
+        e.FreqIndex = c.Freq;
+        e.Bandwidth = c.Band;
+        e.AudioOffset = sys.AudioShift;
+        e.Name = c.nameText().trimmed();
+        entries.push_back(e);
+    }
+    SetEntries(entries, sys.nameText().trimmed());
+}
+
+void ChannelTable::SetEntries(const std::vector<TFreqAndChann>& entries, const QString& systemName)
+{
+    const int n = static_cast<int>(std::min<std::size_t>(entries.size(), kCapacity));
+    for (int i = 0; i < n; ++i) {
+        m_entries[static_cast<std::size_t>(i)] = entries[static_cast<std::size_t>(i)];
+        m_entries[static_cast<std::size_t>(i)].ChanIndex = i;
+    }
+    // Entries beyond the count are emptied, so nothing stale can show up.
+    for (int i = n; i < kCapacity; ++i)
+        m_entries[static_cast<std::size_t>(i)] = TFreqAndChann{};
+    m_count = n;
+    m_systemName = systemName;
+    ++m_revision;
+}
+
+int ChannelTable::ChannelAtFreq(int freqIndex) const
+{
+    for (int i = 0; i < m_count; ++i) {
+        const TFreqAndChann& e = m_entries[static_cast<std::size_t>(i)];
+        const int start = e.FreqIndex - 10;
+        if (start <= freqIndex && freqIndex < start + e.Bandwidth)
+            return i;
+    }
+    return -1;
+}
+
+int ChannelTable::ChannelByFrequency(int freqIndex) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_entries[static_cast<std::size_t>(i)].FreqIndex == freqIndex)
+            return i;
+    return -1;
+}
+
+QString ChannelTable::ChannelShortName(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return {};
+    return m_entries[static_cast<std::size_t>(index)].Name;
+}
+
+QString ChannelTable::ChannelDisplayName(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return {};
+    return ChannelPrefix() + m_entries[static_cast<std::size_t>(index)].Name;
+}
+
+QStringList ChannelTable::DisplayNames() const
+{
+    QStringList out;
+    const QString prefix = ChannelPrefix();
+    for (int i = 0; i < m_count; ++i)
+        out << prefix + m_entries[static_cast<std::size_t>(i)].Name;
+    return out;
+}
+
+ChannelTable& FreqAndChannTable()
+{
+    static ChannelTable table;
+    return table;
+}
+
+QString TvSystemsFolder()
+{
+    return ProgramDataFolder() + QStringLiteral("TvSystems");
+}
+
+QString TvSystemFileName(const QString& folder, int number)
+{
+    return folder + QLatin1Char('/') + QStringLiteral("%1.ini").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+std::vector<TvSystemTableInfo> ListTvSystemTables(const QString& folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{3,9})\\.ini$"));
+    std::vector<TvSystemTableInfo> out;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files);
+    for (const QString& n : names) {
+        const QRegularExpressionMatch m = pattern.match(n);
+        if (!m.hasMatch())
+            continue;
+        const int number = m.captured(1).toInt();
+        // Only the name the loader would open for this number ("005.ini", not "0005.ini").
+        if (QFileInfo(TvSystemFileName(folder, number)).fileName() != n)
+            continue;
+        MemIniFile ini(folder + QLatin1Char('/') + n, MemIniFile::Encoding::Ansi,
+                       MemIniFile::Flavour::PrivateProfile);
+        out.push_back({number, ini.readString(QStringLiteral("Common"), QStringLiteral("Name"),
+                                              TranslateText("No name"))});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const TvSystemTableInfo& a, const TvSystemTableInfo& b) { return a.number < b.number; });
+    return out;
+}

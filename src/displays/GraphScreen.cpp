@@ -1,0 +1,573 @@
+#include "displays/GraphScreen.h"
+
+#include "displays/ChannelTable.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QStaticText>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+QString unitText(int unit)
+{
+    switch (unit) {
+    case 0: return TxtDBuV;
+    case 1: return TxtDBmV;
+    case 2: return TxtDBm;
+    default: return {};
+    }
+}
+
+TextMetrics metricsOf(const QFontMetrics& fm)
+{
+    return {[fm](const QString& s) { return fm.horizontalAdvance(s); },
+            [fm](const QString&) { return fm.height(); }};
+}
+
+// One device pixel per logical pixel, rounded down, so lines stay sharp at
+// fractional device pixel ratios. Flat caps leave out a line's end point,
+// as the layout's line ends are meant.
+QPen sharpPen(const QColor& c, qreal dpr)
+{
+    QPen pen(c);
+    pen.setCosmetic(true);
+    pen.setWidthF(std::max<qreal>(1.0, std::floor(dpr)));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// A text's rectangle with room for glyphs that reach sideways past their advance.
+bool touches(const QRect& r, const QRect& dirty)
+{
+    return r.adjusted(-2, 0, 2, 0).intersects(dirty);
+}
+
+} // namespace
+
+TGraphDisplay::TGraphDisplay(QWidget* parent, DisplayDeviceLink device, bool embedded)
+    : QWidget(parent), m_device(std::move(device)), m_embedded(embedded),
+      m_table(&FreqAndChannTable())
+{
+    if (!m_device.hasSpectrumLink())
+        throw std::invalid_argument(
+            TranslateText("The interface to the device is not specified").toStdString());
+    setObjectName(embedded ? QStringLiteral("GraphDisplayEmbedded") : QStringLiteral("GraphDisplay"));
+    setMinimumHeight(200);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(scaleFont());
+    buildComponents();
+    SetScaleFontColor(FScaleFontColor);
+    FData.StoreFreqWindow(Spectrum::kFreqIndexMin, Spectrum::kFreqIndexMax);
+    FData.SetLevelWindow(::LevelScaleMin, ::LevelScaleMax);
+    UpdateSweepX();
+}
+
+TGraphDisplay::~TGraphDisplay() = default;
+
+void TGraphDisplay::buildComponents()
+{
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    Label1->move(GraphMargins{}.L + 40, 3);
+    Label1->resize(480, 15);
+
+    FLabel = new QLabel(QStringLiteral("999.250"), this);
+    FLabel->setObjectName(QStringLiteral("FLabel"));
+    FLabel->setAlignment(Qt::AlignCenter);
+    FLabel->resize(43, 14);
+    FLabel->setStyleSheet(QStringLiteral("color: white"));
+    FLabel->hide();
+
+    Markers = new QLabel(this);
+    Markers->setObjectName(QStringLiteral("Markers"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAttribute(Qt::WA_TranslucentBackground);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    GraphToolsBar = new QToolBar(Panel1);
+    GraphToolsBar->setObjectName(QStringLiteral("GraphToolsBar"));
+    GraphToolsBar->setOrientation(Qt::Vertical);
+    GraphToolsBar->setVisible(!m_embedded);
+    Panel1->hide(); // the tool bar is not shown in either copy
+
+    ForceOnLabelsListChange = new QToolButton(this);
+    ForceOnLabelsListChange->setObjectName(QStringLiteral("ForceOnLabelsListChange"));
+    ForceOnLabelsListChange->hide();
+
+    auto action = [this](const char* name, const char* text, const QKeySequence& key) {
+        auto* a = new QAction(TranslateText(text), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(TranslateText(text));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false); // enabled by the marker and file code when it is installed
+        addAction(a);
+        return a;
+    };
+    ActionDeleteLabel = action("ActionDeleteLabel", "Delete a marker", QKeySequence(Qt::Key_Delete));
+    ActionAddLabelMode = action("ActionAddLabelMode", "Add a marker", QKeySequence(Qt::Key_F10));
+    ActionSaveAs = action("ActionSaveAs", "Save as...", {});
+    ActionSaveLabelsAs = action("ActionSaveLabelsAs", "Save markers", {});
+    ActionLoadLabels = action("ActionLoadLabels", "Load markers...", {});
+    ActionESCaddLable = action("ActionESCaddLable", "ActionESCaddLable", QKeySequence(Qt::Key_F12));
+    ActionESCaddLable->setVisible(false);
+    GraphToolsBar->addAction(ActionAddLabelMode);
+    GraphToolsBar->addAction(ActionDeleteLabel);
+
+    if (!m_embedded) {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+        QMenu* n3 = PopupMenu1->addMenu(TranslateText("Markers"));
+        n3->setObjectName(QStringLiteral("N3"));
+        n3->addAction(ActionAddLabelMode);
+        n3->addAction(ActionDeleteLabel);
+        n3->addSeparator();
+        n3->addAction(ActionLoadLabels);
+        n3->addAction(ActionSaveLabelsAs);
+        PopupMenu1->addSeparator();
+        QMenu* n7 = PopupMenu1->addMenu(TranslateText("Report"));
+        n7->setObjectName(QStringLiteral("N7"));
+        PopupMenu1->addSeparator();
+        PopupMenu1->addAction(ActionSaveAs);
+    }
+
+    ChangeBound = new QTimer(this);
+    ChangeBound->setObjectName(QStringLiteral("ChangeBound"));
+    ChangeBound->setInterval(1000);
+}
+
+// ---- window operations -------------------------------------------------
+
+void TGraphDisplay::SetFreqWindow(int from, int to)
+{
+    if (!SpectrumModel::ClampFreqWindow(from, to))
+        throw std::invalid_argument(TranslateText("Incorrect borders of scanning").toStdString());
+    m_device.setScanRange(static_cast<float>(from) / 8.0f, static_cast<float>(to) / 8.0f);
+    FData.StoreFreqWindow(from, to);
+    UpdateSweepX();
+    repaint();
+}
+
+void TGraphDisplay::SetLevelWindow(int min, int max)
+{
+    FData.SetLevelWindow(min, max);
+}
+
+void TGraphDisplay::SetLevelMin(int v)
+{
+    SetLevelWindow(v, FData.FLevelMax);
+    update();
+}
+
+void TGraphDisplay::SetLevelMax(int v)
+{
+    SetLevelWindow(FData.FLevelMin, v);
+    update();
+}
+
+void TGraphDisplay::ClearSpectrum()
+{
+    FData.ClearSpectrum(::LevelUnit);
+}
+
+void TGraphDisplay::LoadStoredSpectrum(const std::uint16_t* levels, int startMHz, int count,
+                                       int attIndex, const QDateTime& when)
+{
+    const SpectrumModel::Range r = FData.LoadStoredSpectrum(levels, startMHz, count, attIndex, when);
+    InvalidateRange(r.from, r.to);
+}
+
+void TGraphDisplay::UpdateSweepX()
+{
+    if (m_embedded)
+        FSweepX = GraphMargins{}.L;
+    else
+        FSweepX = FData.SweepX(m_device.scanNext(), width(), GraphMargins{});
+}
+
+QRect TGraphDisplay::RangeRect(int from, int to) const
+{
+    const GraphMargins m;
+    const int x1 = FreqIndexToX(from) - 5;
+    const int x2 = FreqIndexToX(to) + 5;
+    return QRect(QPoint(std::min(x1, x2), m.T), QPoint(std::max(x1, x2), height() - m.B + 5));
+}
+
+QRect TGraphDisplay::LabelStripRect() const
+{
+    // The rows of the sweep bar under the plot, only where the bar changed
+    // since it was last painted: nothing when it has not moved.
+    const GraphMargins m;
+    const int lo = std::min(m_sweepPainted, FSweepX), hi = std::max(m_sweepPainted, FSweepX);
+    if (lo == hi)
+        return {};
+    return QRect(QPoint(std::max(m.L, lo - 1), height() - m.B),
+                 QPoint(std::min(width() - m.R, hi + 1), height() - m.B + 3));
+}
+
+void TGraphDisplay::InvalidateRange(int from, int to)
+{
+    update(RangeRect(from, to));
+}
+
+void TGraphDisplay::InvalidateLabelStrip()
+{
+    if (const QRect r = LabelStripRect(); !r.isEmpty())
+        update(r);
+}
+
+void TGraphDisplay::InvalidatePlot()
+{
+    update(Frame().plotRect());
+}
+
+void TGraphDisplay::SetBackgroundColor(const QColor& c)
+{
+    FBgColor = c;
+    update();
+}
+
+void TGraphDisplay::SetScaleFontColor(const QColor& c)
+{
+    FScaleFontColor = c;
+    QPalette pal = Label1->palette();
+    pal.setColor(QPalette::WindowText, c);
+    Label1->setPalette(pal);
+    update();
+}
+
+int TGraphDisplay::XToFreqIndex(int x) const
+{
+    return FData.XToFreqIndex(x, width(), GraphMargins{});
+}
+
+int TGraphDisplay::FreqIndexToX(int f) const
+{
+    return FData.FreqIndexToX(f, width(), GraphMargins{});
+}
+
+const QFont& TGraphDisplay::scaleFont()
+{
+    if (m_fontName != UIFontName || m_font.family().isEmpty()) {
+        m_staticTexts.clear();
+        m_fontName = UIFontName;
+        m_font = QFont(UIFontName.isEmpty() ? QStringLiteral("Tahoma") : UIFontName, 9);
+        m_font.setStyleHint(QFont::SansSerif);
+    }
+    return m_font;
+}
+
+// ---- painting -----------------------------------------------------------
+
+GraphFrame TGraphDisplay::Frame() const
+{
+    GraphFrame f;
+    f.W = width();
+    f.H = height();
+    return f;
+}
+
+bool TGraphDisplay::chanNamesOn() const
+{
+    return FChanNamesSource ? FChanNamesSource() : FChanNamesOn;
+}
+
+int TGraphDisplay::drawAtten() const
+{
+    // A stored page holds its levels with the attenuator already included.
+    if (m_embedded || FData.FStoredDbuV)
+        return 0;
+    return m_device.dataAtten();
+}
+
+TGraphDisplay::LayoutKey TGraphDisplay::currentKey() const
+{
+    return {width(), height(), FData.FFreqMin, FData.FFreqMax, FData.FLevelMin, FData.FLevelMax,
+            FData.FGridDivs, ::LevelUnit, unitText(::LevelUnit), TxtMHz.text(),
+            QLocale().decimalPoint().isEmpty() ? QChar(u'.') : QLocale().decimalPoint().at(0),
+            chanNamesOn(), m_table, m_table ? m_table->Revision() : 0, m_fontName};
+}
+
+const GraphLayout& TGraphDisplay::Layout()
+{
+    scaleFont();
+    LayoutKey key = currentKey();
+    if (!m_layoutValid || !(key == m_layoutKey)) {
+        GraphLayoutInput in;
+        in.frame = Frame();
+        in.freqMin = key.fmin;
+        in.freqMax = key.fmax;
+        in.levelMin = key.lmin;
+        in.levelMax = key.lmax;
+        in.gridDivs = key.divs;
+        in.levelUnit = key.unit;
+        in.unitText = key.unitText;
+        in.mhzText = key.mhzText;
+        in.decimalSeparator = key.sep;
+        in.chanNamesOn = key.names;
+        in.table = key.table;
+        m_layout = ComputeGraphLayout(in, metricsOf(QFontMetrics(m_font, this)));
+        m_layoutKey = std::move(key);
+        m_layoutValid = true;
+    }
+    return m_layout;
+}
+
+void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
+{
+    const GraphFrame fr = Frame();
+    const QRect all = rect();
+    const QRect dirty = dirtyIn.intersected(all);
+    if (dirty.isEmpty())
+        return;
+    const GraphLayout& lay = Layout();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int L = fr.m.L, R = fr.m.R, T = fr.m.T, B = fr.m.B, W = fr.W, H = fr.H;
+
+    p.save();
+    if (dirty != all)
+        p.setClipRect(dirty, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(m_font);
+
+    // Window background around the plot (the plot gets its own fill).
+    QBrush bg(FBgColor);
+    if (FGradientTop.isValid() && FGradientBottom.isValid()) {
+        QLinearGradient grad(0, 0, 0, H);
+        grad.setColorAt(0, FGradientTop);
+        grad.setColorAt(1, FGradientBottom);
+        bg = QBrush(grad);
+    }
+    const QRect plot = lay.valid ? lay.plot : QRect();
+    if (plot.isEmpty()) {
+        p.fillRect(dirty, bg);
+    } else {
+        const QRect parts[] = {QRect(0, 0, W, T), QRect(0, T, L, plot.height()),
+                               QRect(plot.right() + 1, T, W - plot.right() - 1, plot.height()),
+                               QRect(0, plot.bottom() + 1, W, H - plot.bottom() - 1)};
+        for (const QRect& r : parts)
+            if (const QRect d = r.intersected(dirty); !d.isEmpty())
+                p.fillRect(d, bg);
+    }
+
+    if (lay.valid) {
+        p.fillRect(plot.intersected(dirty), SpectrumPlotColor);
+        const int dx0 = dirty.left(), dx1 = dirty.right();
+
+        // Grid (lines are collected and drawn in one call per colour).
+        std::vector<QLine>& lines = m_lines;
+        lines.clear();
+        for (const VLine& l : lay.vGrid)
+            if (l.x >= dx0 && l.x <= dx1)
+                lines.emplace_back(l.x, l.y1, l.x, l.y2 + 1);
+        for (const HLine& l : lay.hGrid) {
+            if (l.y < dirty.top() || l.y > dirty.bottom())
+                continue;
+            const int x1 = std::max(l.x1, dx0), x2 = std::min(l.x2, dx1);
+            if (x1 <= x2)
+                lines.emplace_back(x1, l.y, x2 + 1, l.y);
+        }
+        p.setPen(sharpPen(FGridColor, dpr));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        // Plot frame: a closed outline, each side ending where the next starts.
+        p.setPen(sharpPen(FGridColor2, dpr));
+        const int xr = W - R, yb = H - B - 1;
+        p.drawLine(L, T, xr, T);
+        p.drawLine(xr, T, xr, yb);
+        p.drawLine(xr, yb, L, yb);
+        p.drawLine(L, yb, L, T);
+
+        // Level axis and ticks.
+        if (dx0 <= L) {
+            lines.clear();
+            lines.emplace_back(L, T, L, H - B);
+            lines.emplace_back(L - 1, T, L - 1, H - B);
+            for (const HLine& t : lay.levelTicks)
+                if (t.y >= dirty.top() && t.y <= dirty.bottom())
+                    lines.emplace_back(t.x1, t.y, t.x2 + 1, t.y);
+            p.setPen(sharpPen(FScaleColor2, dpr));
+            p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
+
+        // Texts of the level scale.
+        p.setPen(FScaleFontColor);
+        auto text = [&](const TextItem& t) {
+            if (!t.text.isEmpty() && touches(t.rect, dirty))
+                drawTextItem(p, t);
+        };
+        text(lay.unitCaption);
+        for (const TextItem& t : lay.levelLabels)
+            text(t);
+
+        // Sweep bar; remembered as painted once the columns where it changed are done.
+        if (FSweepX > L)
+            p.fillRect(QRect(L, H - B, FSweepX - L, 4).intersected(dirty), QColor(192, 192, 192));
+        if (dirty.top() <= H - B + 3 && dirty.bottom() >= H - B
+            && dirty.left() <= std::min(m_sweepPainted, FSweepX)
+            && dirty.right() >= std::max(m_sweepPainted, FSweepX) - 1)
+            m_sweepPainted = FSweepX;
+
+        // Frequency axis, ticks and labels.
+        lines.clear();
+        lines.emplace_back(std::max(L, dx0), H - B, std::min(W - R, dx1 + 1), H - B);
+        for (const VLine& t : lay.freqTicks)
+            if (t.x >= dx0 && t.x <= dx1)
+                lines.emplace_back(t.x, t.y1, t.x, t.y2 + 1);
+        p.setPen(sharpPen(FScaleColor, dpr));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        p.setPen(FScaleFontColor);
+        text(lay.mhzCaption);
+        for (const TextItem& t : lay.freqLabels)
+            text(t);
+
+        // The curve: the points whose segments reach the dirty columns.
+        if (dirty.intersects(plot)) {
+            int jFrom = 0, jTo = 0;
+            CurveRangeForColumns(FData, fr, dx0, dx1, jFrom, jTo);
+            const int add = 10 * drawAtten() + (FData.FStoredDbuV ? 0 : GraphLevelOffset());
+            CurvePoints(FData, fr, add, jFrom, jTo, m_points);
+            p.setPen(sharpPen(FLineColor, dpr));
+            p.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+        }
+
+        // Channel-name strip.
+        for (const StripBand& b : lay.strip) {
+            if (!touches(b.rect, dirty))
+                continue;
+            const QColor c = b.odd ? QColor(0, 0, 128) : QColor(128, 128, 128);
+            p.fillRect(b.rect, c);
+            if (!b.name.text.isEmpty()) {
+                p.setPen(Qt::white);
+                drawTextItem(p, b.name);
+            }
+        }
+
+        drawMarkers(p, fr, metricsOf(QFontMetrics(m_font, this)));
+    }
+
+    // Two-tone window frame.
+    if (!QRect(5, 5, W - 10, H - 10).contains(dirty)) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(sharpPen(palette().color(QPalette::Light), dpr));
+        p.drawRoundedRect(QRect(3, 3, W - 7, H - 7), 3, 3);
+        p.setPen(sharpPen(palette().color(QPalette::Dark), dpr));
+        p.drawRoundedRect(QRect(2, 2, W - 5, H - 5), 3, 3);
+    }
+    p.restore();
+}
+
+void TGraphDisplay::drawTextItem(QPainter& p, const TextItem& t)
+{
+    // The scale texts are laid out once and kept: a strip repaint draws a few
+    // of them at a time, and laying a text out costs more than drawing it.
+    auto it = m_staticTexts.find(t.text);
+    if (it == m_staticTexts.end()) {
+        if (m_staticTexts.size() > 512)
+            m_staticTexts.clear();
+        QStaticText st(t.text);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), m_font);
+        it = m_staticTexts.insert(t.text, st);
+    }
+    const QSizeF size = it->size();
+    qreal x = t.rect.left();
+    if (t.align & Qt::AlignRight)
+        x = t.rect.left() + t.rect.width() - size.width();
+    else if (t.align & Qt::AlignHCenter)
+        x = t.rect.left() + (t.rect.width() - size.width()) / 2;
+    qreal y = t.rect.top();
+    if (t.align & Qt::AlignVCenter)
+        y = t.rect.top() + std::floor((t.rect.height() - size.height()) / 2);
+    p.drawStaticText(QPointF(x, y), *it);
+}
+
+void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm)
+{
+    if (m_embedded || !FMarkersShown || FMarkers.empty())
+        return;
+    const QColor inverse(255 - SpectrumPlotColor.red(), 255 - SpectrumPlotColor.green(),
+                         255 - SpectrumPlotColor.blue());
+    const QChar sep = m_layoutKey.sep;
+    for (std::size_t r = 0; r < FMarkers.size(); ++r) {
+        GraphMarker& mk = FMarkers[r];
+        MarkerPlaceInput in;
+        in.freqIndex = mk.freqIndex;
+        in.number = mk.number;
+        in.row = static_cast<int>(r);
+        in.currentTop = mk.flagTop;
+        in.att = drawAtten();
+        in.levelUnit = ::LevelUnit;
+        in.unitText = unitText(::LevelUnit);
+        in.mhzText = m_layoutKey.mhzText;
+        in.decimalSeparator = sep;
+        const MarkerPlacement pl = PlaceMarker(FData, fr, in, tm);
+        mk.flagLeft = pl.flagLeft;
+        mk.flagTop = pl.flagTop;
+        mk.hint = pl.hint;
+        if (!pl.inside)
+            continue;
+        if (pl.inverseColour && mk.selected && FLabel->isVisible())
+            continue;
+        const QString number = QString::number(mk.number);
+        p.setPen(pl.inverseColour ? inverse : FMarkerNumberColor);
+        p.drawText(QRect(pl.numberPos, QSize(tm.width(number), tm.height(number))),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, number);
+    }
+}
+
+void TGraphDisplay::paintEvent(QPaintEvent* e)
+{
+    // Each rectangle of the region by itself: a block's strip and the sweep
+    // bar strip together would otherwise repaint the whole plot.
+    QPainter p(this);
+    for (const QRect& r : e->region())
+        DrawGraph(p, r);
+}
+
+void TGraphDisplay::resizeEvent(QResizeEvent* e)
+{
+    if (e)
+        QWidget::resizeEvent(e);
+    const GraphMargins m;
+    if (RoundCorners) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(1, 1, width() - 2, height() - 2), 3, 3);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+    for (GraphMarker& mk : FMarkers)
+        mk.flagTop = height() - m.B - 3;
+    Markers->move(width() - Markers->width() - 40, Markers->y());
+    Panel1->move(width() - m.R + 1, m.T);
+    SetLevelWindow(FData.FLevelMin, FData.FLevelMax);
+    UpdateSweepX();
+    update();
+}
+
+void TGraphDisplay::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (PopupMenu1)
+        PopupMenu1->popup(e->globalPos());
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The spectrum graph window: one spectrum of 7161 points as a curve over a
+// frequency and a level window, with its scales, the sweep bar under the plot,
+// the channel-name strip and the marker numbers. The main window docks one
+// copy that shows the instrument's sweeps; the Data Logger embeds another
+// (without pop-up menu and markers) that shows stored pages.
+#include "displays/DisplayDeviceLink.h"
+#include "displays/GraphLayout.h"
+#include "displays/SpectrumModel.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QHash>
+#include <QLine>
+#include <QStaticText>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPainter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class ChannelTable;
+
+// A marker as the painter sees it (the flags themselves are widgets of the
+// markers code); the painter writes back where the flag goes.
+struct GraphMarker {
+    int freqIndex = 0;
+    int number = 0;
+    bool selected = false;
+    int flagLeft = 0;
+    int flagTop = 0;
+    QString hint;
+};
+
+class TGraphDisplay : public QWidget {
+    Q_OBJECT
+public:
+    // device needs its spectrum closures; without them the constructor throws
+    // "The interface to the device is not specified".
+    TGraphDisplay(QWidget* parent, DisplayDeviceLink device, bool embedded);
+    ~TGraphDisplay() override;
+
+    bool IsEmbedded() const { return m_embedded; }
+
+    // The data: levels, windows, divisions (read and written by other windows).
+    SpectrumModel FData;
+
+    // Window operations.
+    // Clamps to 40 .. 7200 and checks before anything changes; then sets the
+    // device's scan range (which may refuse), stores the window, updates the
+    // sweep bar and repaints. Throws on an empty window or a refused range.
+    void SetFreqWindow(int from, int to);
+    void SetLevelWindow(int min, int max);
+    void SetLevelMin(int v);
+    void SetLevelMax(int v);
+    // Every point := the floor of the unit in use; no repaint.
+    void ClearSpectrum();
+    // Shows a stored page (0.1 dBuV, + 20 dB per attenuator step).
+    void LoadStoredSpectrum(const std::uint16_t* levels, int startMHz, int count, int attIndex,
+                            const QDateTime& when);
+    void UpdateSweepX();
+    void InvalidateRange(int from, int to);
+    void InvalidateLabelStrip();
+    void InvalidatePlot();
+    void SetBackgroundColor(const QColor& c);
+    void SetScaleFontColor(const QColor& c);
+    int XToFreqIndex(int x) const;
+    int FreqIndexToX(int f) const;
+    // The rectangle InvalidateRange repaints for a FreqIndex range.
+    QRect RangeRect(int from, int to) const;
+    // The part of the sweep bar's rows that changed since the last paint (empty when none).
+    QRect LabelStripRect() const;
+
+    // Offset of the level unit in use (LevelUnit), 0.1 dB.
+    int GraphLevelOffset() const { return Spectrum::UnitOffset(::LevelUnit); }
+    // The channel table whose names the strip shows (the program's by default).
+    void SetChannelTable(const ChannelTable* table) { m_table = table; update(); }
+
+    // Draws the whole graph, or what of it lies in `dirty`, onto a painter
+    // whose device is this window's size (the window itself, a picture).
+    void DrawGraph(QPainter& p, const QRect& dirty);
+    // The layout for the current size, windows, unit and table (cached).
+    const GraphLayout& Layout();
+    GraphFrame Frame() const;
+
+    // Fields other windows write.
+    bool FBelowThreshold = false;
+    bool FThresholdOn = false;
+    double FThreshold = 0;
+    int FSweepX = 0;
+    int FMouseDownX = 0;
+    int FMouseDownY = 0;
+    // The channel-name strip. When FChanNamesSource is set (the Data Logger's
+    // copy follows the main copy), it decides instead of FChanNamesOn.
+    bool FChanNamesOn = false;
+    std::function<bool()> FChanNamesSource;
+    std::function<void(QObject* sender)> FOnLabelsChange;
+    std::vector<GraphMarker> FMarkers;
+    bool FMarkersShown = false;
+
+    // Colours (the main window's colour style and the Data Logger set them).
+    QColor FBgColor = Qt::black;
+    QColor FLineColor = QColor(255, 255, 0);
+    QColor FScaleFontColor = QColor(255, 255, 0);
+    QColor FGridColor = QColor(192, 192, 192);
+    QColor FGridColor2 = QColor(192, 192, 192);
+    QColor FScaleColor = QColor(255, 255, 0);
+    QColor FScaleColor2 = QColor(255, 255, 0);
+    QColor SpectrumPlotColor = Qt::black;    // fill of the plot
+    QColor FMarkerNumberColor = QColor(192, 192, 192); // "Grid a graphics" of the colour table
+    // Window background: a vertical gradient; both invalid = FBgColor.
+    QColor FGradientTop;
+    QColor FGradientBottom;
+    QColor MarkerColor = QColor(255, 255, 0);
+    QColor SelectedMarkerColor = QColor(255, 0, 0);
+
+    // Components.
+    QLabel* Label1 = nullptr;   // readout line
+    QLabel* FLabel = nullptr;   // frequency above a dragged marker
+    QLabel* Markers = nullptr;
+    QLabel* Label2 = nullptr;
+    QWidget* Panel1 = nullptr;  // tool bar panel, never shown
+    QToolBar* GraphToolsBar = nullptr;
+    QToolButton* ForceOnLabelsListChange = nullptr;
+    QAction* ActionDeleteLabel = nullptr;
+    QAction* ActionAddLabelMode = nullptr;
+    QAction* ActionSaveAs = nullptr;
+    QAction* ActionSaveLabelsAs = nullptr;
+    QAction* ActionLoadLabels = nullptr;
+    QAction* ActionESCaddLable = nullptr;
+    QMenu* PopupMenu1 = nullptr; // null in the embedded copy
+    QTimer* ChangeBound = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    struct LayoutKey {
+        int W, H, fmin, fmax, lmin, lmax, divs, unit;
+        QString unitText, mhzText;
+        QChar sep;
+        bool names;
+        const ChannelTable* table;
+        quint64 revision;
+        QString fontKey;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey currentKey() const;
+    bool chanNamesOn() const;
+    int drawAtten() const;
+    void buildComponents();
+    void drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm);
+    void drawTextItem(QPainter& p, const TextItem& t);
+
+    // The 9-point font of UIFontName (rebuilt when the name changes).
+    const QFont& scaleFont();
+
+    DisplayDeviceLink m_device;
+    bool m_embedded = false;
+    QFont m_font;
+    QString m_fontName;
+    const ChannelTable* m_table = nullptr;
+    GraphLayout m_layout;
+    LayoutKey m_layoutKey{};
+    bool m_layoutValid = false;
+    std::vector<QPoint> m_points;
+    std::vector<QLine> m_lines;
+    int m_sweepPainted = GraphMargins{}.L; // sweep bar end as last painted (no bar yet)
+    QHash<QString, QStaticText> m_staticTexts;
+};

@@ -1,0 +1,344 @@
+#include "common/TestSupport.h"
+#include "displays/ChannelTable.h"
+#include "displays/ChanlsScreen.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A folder of channel table files written by the test.
+class TableFiles : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& text)
+    {
+        const QString path = dir.path() + u'/' + name;
+        EXPECT_TRUE(testsupport::writeFile(path, text));
+        return path;
+    }
+    static QByteArray tableText(const QByteArray& separator, const QByteArrayList& lines,
+                                int num = kLineCount, const QByteArray& name = "Test system")
+    {
+        QByteArray t = "[Common]\r\nName=" + name + "\r\n";
+        if (!separator.isNull())
+            t += "Separator=" + separator + "\r\n";
+        t += "Num=" + QByteArray::number(num == kLineCount ? lines.size() : num) + "\r\n\r\n[Channels]\r\n";
+        for (int i = 0; i < lines.size(); ++i)
+            t += QByteArray::number(i) + "=" + lines[i] + "\r\n";
+        return t;
+    }
+    static constexpr int kLineCount = -1000; // "Num" = the number of lines given
+    QTemporaryDir dir;
+};
+
+TEST_F(TableFiles, CommaSeparatorExampleLine)
+{
+    ChannelTable t;
+    t.LoadFile(write("000.ini", tableText(",", {"21;470,00;478,00;471,25;477,75"})));
+    ASSERT_EQ(t.FChanCount(), 1);
+    EXPECT_EQ(t.Entry(0).FreqIndex, 3770);
+    EXPECT_EQ(t.Entry(0).Bandwidth, 64);
+    EXPECT_EQ(t.Entry(0).AudioOffset, 62);
+    EXPECT_EQ(t.Entry(0).ChanIndex, 0);
+    EXPECT_EQ(t.ChannelShortName(0), QStringLiteral("21"));
+    EXPECT_EQ(t.ChannelDisplayName(0), QStringLiteral("Channel 21"));
+    EXPECT_EQ(t.SystemName(), QStringLiteral("Test system"));
+}
+
+TEST_F(TableFiles, LineSplittingAndConversion)
+{
+    ChannelTable t;
+    t.LoadFile(write("001.ini", tableText(".", {
+        "S23 ; 318.00 ; 326.00 ; 319.25 ; 325.75",       // blanks around items
+        "\"A;B\";326;334;327.25;333.75;extra;items",      // quoted name, a sixth item ignored
+        "48.99;48.99;56.99;48.99;55.00",                  // truncation: 48.99 MHz -> 391
+    })));
+    ASSERT_EQ(t.FChanCount(), 3);
+    EXPECT_EQ(t.ChannelShortName(0), QStringLiteral("S23"));
+    EXPECT_EQ(t.Entry(0).FreqIndex, 2554);
+    EXPECT_EQ(t.ChannelShortName(1), QStringLiteral("A;B"));
+    EXPECT_EQ(t.Entry(1).FreqIndex, 2618);
+    EXPECT_EQ(t.Entry(2).FreqIndex, 391);
+    EXPECT_EQ(t.Entry(2).AudioOffset, 48);
+}
+
+TEST_F(TableFiles, SeparatorReplacesOnlyInNumbers)
+{
+    ChannelTable t;
+    t.LoadFile(write("002.ini", tableText(",", {"S,1;110,00;118,00;111,25;117,75"})));
+    EXPECT_EQ(t.ChannelShortName(0), QStringLiteral("S,1"));
+    EXPECT_EQ(t.Entry(0).FreqIndex, 890);
+    // An empty separator means '.'.
+    t.LoadFile(write("003.ini", tableText("", {"21;470.00;478.00;471.25;477.75"})));
+    EXPECT_EQ(t.Entry(0).FreqIndex, 3770);
+    // A missing separator means '.' too; ',' numbers then fail.
+    EXPECT_THROW(t.LoadFile(write("004.ini", tableText(QByteArray(), {"21;470,00;478,00;471,25;477,75"}))),
+                 ChannelTableError);
+}
+
+TEST_F(TableFiles, WideBandsAreUnsigned)
+{
+    ChannelTable t;
+    t.LoadFile(write("000.ini", tableText(".", {"W;600.00;620.00;601.25;606.75"})));
+    EXPECT_EQ(t.Entry(0).Bandwidth, 160);
+    EXPECT_EQ(t.ChannelAtFreq(4800), 0);
+    EXPECT_EQ(t.ChannelAtFreq(4800 + 159), 0);
+    EXPECT_EQ(t.ChannelAtFreq(4800 + 160), -1);
+}
+
+TEST_F(TableFiles, BadFilesLeaveTheTableAsItWas)
+{
+    ChannelTable t;
+    t.LoadFile(write("000.ini", tableText(".", {"21;470;478;471.25;477.75", "22;478;486;479.25;485.75"})));
+    const quint64 rev = t.Revision();
+
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const char* message;
+    };
+    QByteArrayList many;
+    for (int i = 0; i < 114; ++i)
+        many << "X;100;108;101.25;107.75";
+    const Case cases[] = {
+        {"four items", tableText(".", {"21;470;478;471.25;477.75", "22;478;486;479.25"}), "Bad TVIni format!"},
+        {"missing line", tableText(".", {"21;470;478;471.25;477.75", "22;478;486;479.25;485.75"}, 3),
+         "Bad TVIni format!"},
+        {"not a number", tableText(".", {"21;470;478;abc;477.75"}), "'abc' is not a valid floating point value"},
+        {"more than 113", tableText(".", many), "more channels"},
+        {"negative count", tableText(".", {}, -2), "Bad TVIni format!"},
+        {"band over 255 steps", tableText(".", {"21;470;510;471.25;477.75"}), "Bad TVIni format!"},
+    };
+    for (const Case& c : cases) {
+        try {
+            t.LoadFile(write("bad.ini", c.text));
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ChannelTableError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(t.FChanCount(), 2) << c.what;
+        EXPECT_EQ(t.ChannelShortName(1), QStringLiteral("22")) << c.what;
+        EXPECT_EQ(t.Revision(), rev) << c.what;
+    }
+}
+
+TEST_F(TableFiles, CountAndNameComeFromTheLoadedFile)
+{
+    ChannelTable t;
+    QByteArrayList sixty, forty;
+    for (int i = 0; i < 60; ++i)
+        sixty << QByteArray::number(i) + ";100;108;101.25;107.75";
+    for (int i = 0; i < 40; ++i)
+        forty << QByteArray::number(i) + ";200;208;201.25;207.75";
+    t.LoadFile(write("000.ini", tableText(".", sixty, kLineCount, "Sixty")));
+    t.LoadFile(write("001.ini", tableText(".", forty, kLineCount, "Forty")));
+    EXPECT_EQ(t.FChanCount(), 40);
+    EXPECT_EQ(t.SystemName(), QStringLiteral("Forty"));
+    EXPECT_EQ(t.ChannelShortName(45), QString());
+    EXPECT_EQ(t.ChannelAtFreq(820), -1); // an old entry's band is never found
+}
+
+TEST_F(TableFiles, MissingFileGivesAnEmptyTable)
+{
+    ChannelTable t;
+    t.LoadFile(write("000.ini", tableText(".", {"21;470;478;471.25;477.75"})));
+    t.LoadFile(dir.path() + QStringLiteral("/777.ini"));
+    EXPECT_EQ(t.FChanCount(), 0);
+}
+
+TEST_F(TableFiles, TablesAreFoundByTheirNames)
+{
+    write("000.ini", tableText(".", {}, 0, "Zero"));
+    write("002.ini", tableText(".", {}, 0, "Two"));
+    write("1234.ini", "[Common]\r\nNum=0\r\n");
+    write("0005.ini", tableText(".", {}, 0, "Five with a wrong name"));
+    write("abc.ini", tableText(".", {}, 0, "Not a table"));
+    write("007.txt", tableText(".", {}, 0, "Not a table"));
+    const auto list = ListTvSystemTables(dir.path());
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].number, 0);
+    EXPECT_EQ(list[0].name, QStringLiteral("Zero"));
+    EXPECT_EQ(list[1].number, 2);
+    EXPECT_EQ(list[2].number, 1234);
+    EXPECT_EQ(list[2].name, QStringLiteral("No name"));
+    EXPECT_EQ(TvSystemFileName(QStringLiteral("/x"), 5), QStringLiteral("/x/005.ini"));
+    EXPECT_EQ(TvSystemFileName(QStringLiteral("/x"), 1234), QStringLiteral("/x/1234.ini"));
+}
+
+class Lookups : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<TFreqAndChann> e(3);
+        e[0].FreqIndex = 3770; // band 3760 .. 3823
+        e[0].Bandwidth = 64;
+        e[0].Name = QStringLiteral("21");
+        e[1].FreqIndex = 3834; // band 3824 .. 3887
+        e[1].Bandwidth = 64;
+        e[1].Name = QStringLiteral("22");
+        e[2].FreqIndex = 3840; // overlaps 22
+        e[2].Bandwidth = 64;
+        t.SetEntries(e, {});
+    }
+    ChannelTable t;
+};
+
+TEST_F(Lookups, BandRule)
+{
+    EXPECT_EQ(t.ChannelAtFreq(3760), 0);  // carrier - 10 belongs to the channel
+    EXPECT_EQ(t.ChannelAtFreq(3823), 0);
+    EXPECT_EQ(t.ChannelAtFreq(3824), 1);  // the shared edge belongs to the upper one
+    EXPECT_EQ(t.ChannelAtFreq(3850), 1);  // overlap: the earlier entry wins
+    EXPECT_EQ(t.ChannelAtFreq(3759), -1);
+    EXPECT_EQ(t.ChannelAtFreq(3890), 2);
+    EXPECT_EQ(t.ChannelByFrequency(3834), 1);
+    EXPECT_EQ(t.ChannelByFrequency(3835), -1);
+}
+
+TEST_F(Lookups, Names)
+{
+    EXPECT_EQ(t.ChannelShortName(-1), QString());
+    EXPECT_EQ(t.ChannelShortName(2), QString()); // empty name
+    EXPECT_EQ(t.ChannelShortName(3), QString());
+    EXPECT_EQ(t.DisplayNames(), (QStringList{"Channel 21", "Channel 22", "Channel "}));
+}
+
+TEST(ChannelTableEmpty, EveryLookupFails)
+{
+    ChannelTable t;
+    EXPECT_EQ(t.ChannelAtFreq(3770), -1);
+    EXPECT_EQ(t.ChannelByFrequency(3770), -1);
+    EXPECT_EQ(t.ChannelShortName(-1), QString());
+}
+
+TEST(ChannelTableDevice, BuildsFromTheInstrumentsTvSystem)
+{
+    TTvSysInfo sys;
+    sys.AudioShift = 52;
+    sys.setNameText(QStringLiteral("  OIRT  "));
+    TSysChannel a;
+    a.Freq = 3770;
+    a.Band = 64;
+    a.setNameText(QStringLiteral(" 21"));
+    TSysChannel b = a;
+    b.Freq = 4890;
+    b.Band = 200;
+    b.setNameText(QStringLiteral("S123"));
+    sys.Channels = {a, b};
+    ChannelTable t;
+    t.LoadTvSystem(sys);
+    ASSERT_EQ(t.FChanCount(), 2);
+    EXPECT_EQ(t.SystemName(), QStringLiteral("OIRT"));
+    EXPECT_EQ(t.ChannelShortName(0), QStringLiteral("21"));
+    EXPECT_EQ(t.ChannelShortName(1), QStringLiteral("S123"));
+    EXPECT_EQ(t.Entry(1).Bandwidth, 200);
+    EXPECT_EQ(t.Entry(0).AudioOffset, 52);
+    EXPECT_EQ(t.ChannelAtFreq(4890 + 150), 1);
+
+    TTvSysInfo big;
+    big.Channels.resize(114, a);
+    EXPECT_THROW(t.LoadTvSystem(big), ChannelTableError);
+    EXPECT_EQ(t.FChanCount(), 2);
+}
+
+// The channel display's side of the table: the hidden chooser list, the
+// TV-system name and the table number.
+class ChannelDisplay : public TableFiles {
+protected:
+    void SetUp() override
+    {
+        write("000.ini", tableText(".", {"21;470;478;471.25;477.75", "22;478;486;479.25;485.75"}, kLineCount, "Zero"));
+        write("001.ini", tableText(".", {"5;92;100;93.25;99.75"}, kLineCount, "One"));
+        write("002.ini", tableText(".", {"5;92;100"}, kLineCount, "Broken"));
+    }
+};
+
+TEST_F(ChannelDisplay, LoadsTableZeroAndFollowsEveryLoad)
+{
+    TTvSysInfo sys;
+    sys.setNameText(QStringLiteral("Device"));
+    DisplayDeviceLink link;
+    link.tvSystem = [&sys] { return sys; };
+    TChanalsDisplay d(nullptr, link, dir.path());
+    QString panel;
+    d.Panel1 = [&panel](const QString& s) { panel = s; };
+    int applied = 0;
+    d.FOnApplyTVSystem = [&applied](TChanalsDisplay*) { ++applied; };
+    EXPECT_EQ(d.FTVSystemNo, 0);
+    EXPECT_EQ(d.ChanCombo->count(), 2);
+    EXPECT_EQ(d.ChanCombo->itemText(1), QStringLiteral("Channel 22"));
+    EXPECT_FALSE(d.ChanCombo->isVisible());
+    EXPECT_EQ(TChanalsDisplay::ChannelAtFreq(3830), 1);
+
+    d.LoadTVSystem(1);
+    EXPECT_EQ(panel, QStringLiteral("One"));
+    EXPECT_EQ(d.FTVSystemNo, 1);
+    EXPECT_EQ(d.ChanCombo->count(), 1);
+    EXPECT_EQ(applied, 0);
+
+    EXPECT_THROW(d.LoadTVSystem(2), ChannelTableError);
+    EXPECT_EQ(d.FTVSystemNo, 1);
+    EXPECT_EQ(d.ChanCombo->count(), 1);
+    EXPECT_EQ(d.FChanCount(), 1);
+
+    // From the instrument: an empty TV system still fires the handler.
+    d.LoadTVSystem(-1);
+    EXPECT_EQ(d.FTVSystemNo, -1);
+    EXPECT_EQ(d.FChanCount(), 0);
+    EXPECT_EQ(d.ChanCombo->count(), 0);
+    EXPECT_EQ(panel, QStringLiteral("Device"));
+    EXPECT_EQ(applied, 1);
+}
+
+TEST_F(ChannelDisplay, BrokenTableZeroEndsTheConstruction)
+{
+    write("000.ini", tableText(".", {"21;470;478"}));
+    EXPECT_THROW(TChanalsDisplay(nullptr, {}, dir.path()), ChannelTableError);
+}
+
+// Every shipped channel table loads and keeps the rules the painters and the
+// look-ups rely on.
+TEST(ShippedTables, FollowTheRules)
+{
+    const QString folder = testsupport::sourceDir() + QStringLiteral("/data/TvSystems");
+    const auto list = ListTvSystemTables(folder);
+    ASSERT_GE(list.size(), 4u) << folder.toStdString();
+    const QStringList names = {"D/K", "B/G", "M/N AIR", "M/N CATV"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list[static_cast<std::size_t>(i)].number, i);
+        EXPECT_EQ(list[static_cast<std::size_t>(i)].name, names[i]);
+    }
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    for (const TvSystemTableInfo& info : list) {
+        SCOPED_TRACE(info.name.toStdString());
+        ChannelTable t;
+        ASSERT_NO_THROW(t.LoadFile(TvSystemFileName(folder, info.number)));
+        ASSERT_GT(t.FChanCount(), 0);
+        EXPECT_LE(t.FChanCount(), ChannelTable::kCapacity);
+        for (int c = 0; c < t.FChanCount(); ++c) {
+            const TFreqAndChann& e = t.Entry(c);
+            SCOPED_TRACE(e.Name.toStdString());
+            const int low = e.FreqIndex - 10;
+            EXPECT_GE(low, 40);
+            EXPECT_LE(low + e.Bandwidth, 7200);
+            EXPECT_GT(e.Bandwidth, 0);
+            EXPECT_GT(e.AudioOffset, 10);
+            EXPECT_LT(e.AudioOffset, e.Bandwidth);
+            EXPECT_FALSE(e.Name.isEmpty());
+            EXPECT_LE(e.Name.size(), 4);
+            EXPECT_FALSE(e.Name.contains(blank));
+            if (c > 0) {
+                EXPECT_GT(e.FreqIndex, t.Entry(c - 1).FreqIndex);
+                // No band starts inside the one before it.
+                EXPECT_GE(low, t.Entry(c - 1).FreqIndex - 10 + t.Entry(c - 1).Bandwidth);
+            }
+            EXPECT_EQ(t.ChannelAtFreq(e.FreqIndex), c);
+        }
+    }
+}
+
+} // namespace
