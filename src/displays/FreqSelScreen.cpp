@@ -150,21 +150,14 @@ void TFreqSelPanel::SetMaxLimit(int f)
 
 void TFreqSelPanel::SetSelection(int from, int to, bool force)
 {
-    bool move = force;
-    FSelFrom = from;
-    if (from < FMinLimit) {
-        FSelFrom = FMinLimit;
-        move = true;
-    }
-    if (move)
+    // A clamped end moves both pointers, whichever end it was.
+    const bool move = force || from < FMinLimit || to > FMaxLimit;
+    FSelFrom = std::max(from, FMinLimit);
+    FSelTo = std::min(to, FMaxLimit);
+    if (move) {
         placeLeft();
-    FSelTo = to;
-    if (to > FMaxLimit) {
-        FSelTo = FMaxLimit;
-        move = true;
-    }
-    if (move)
         placeRight();
+    }
     InvalidateScale();
 }
 
