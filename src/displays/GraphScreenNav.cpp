@@ -1,5 +1,6 @@
 // The spectrum graph's mouse (arrow zones, readout, cursors), its threshold
 // test, its picture, its text exports and the "Save as..." command.
+#include "displays/DiagramPicture.h"
 #include "displays/GraphNavigation.h"
 #include "displays/GraphScreen.h"
 #include "displays/GraphThreshold.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <stdexcept>
@@ -297,17 +297,11 @@ QImage TGraphDisplay::Picture()
 
 bool TGraphDisplay::SaveAsBitmap(const QString& fileName)
 {
-    const QImage img = Picture();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showError(TranslateText("It was not possible to open a file!"));
-        return false;
-    }
-    if (!img.save(&file, "BMP") || !file.commit()) {
-        showError(TranslateText("It was not possible to write down the data"));
-        return false;
-    }
-    return true;
+    const QString error = DiagramPicture::SaveBmp(Picture(), fileName);
+    if (error.isEmpty())
+        return true;
+    showError(error);
+    return false;
 }
 
 // ---- exports ----------------------------------------------------------------------
