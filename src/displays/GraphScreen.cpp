@@ -141,7 +141,8 @@ void TGraphDisplay::buildComponents()
     ActionSaveLabelsAs = action("ActionSaveLabelsAs", "Save markers", {});
     ActionLoadLabels = action("ActionLoadLabels", "Load markers...", {});
     ActionESCaddLable = action("ActionESCaddLable", "ActionESCaddLable", QKeySequence(Qt::Key_F12));
-    ActionESCaddLable->setVisible(false);
+    // Shown in no menu or tool bar; a hidden QAction would be disabled, and
+    // its shortcuts with it.
     ActionESCaddLable->setShortcuts({QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_Escape)});
     ActionAddLabelMode->setCheckable(true);
     if (!m_embedded) {

@@ -9,6 +9,7 @@
 #include "displays/MarkerModel.h"
 #include "displays/SpectrumFiles.h"
 #include "displays/SpectrumModel.h"
+#include "platform/ActionList.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -32,8 +33,8 @@ class QToolBar;
 class QToolButton;
 class ChannelTable;
 class MemIniFile;
-class TAction;
-class TActionList;
+
+
 class TGraphDisplay;
 
 // A marker as the painter sees it (the flags themselves are widgets of the
