@@ -7,8 +7,11 @@
 #include "displays/DisplayDeviceLink.h"
 #include "displays/GraphLayout.h"
 #include "displays/GraphThreshold.h"
+#include "displays/MarkerModel.h"
 #include "displays/SpectrumExport.h"
+#include "displays/SpectrumFiles.h"
 #include "displays/SpectrumModel.h"
+#include "platform/ActionList.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -33,16 +37,58 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class ChannelTable;
+class MemIniFile;
+
+
+class TGraphDisplay;
 
 // A marker as the painter sees it (the flags themselves are widgets of the
 // markers code); the painter writes back where the flag goes.
 struct GraphMarker {
+    int id = 0;        // the marker's id in the marker list
     int freqIndex = 0;
     int number = 0;
     bool selected = false;
     int flagLeft = 0;
     int flagTop = 0;
     QString hint;
+};
+
+// The flag of one marker: a 9 x 8 triangle under, over or on the curve. It
+// refers to its marker by id; dragging it reports the proposed left edge
+// through FOnTrack, which may change it.
+class TFLabel : public QWidget {
+    Q_OBJECT
+public:
+    TFLabel(TGraphDisplay* graph, int markerId);
+
+    int MarkerId() const { return m_id; }
+    // The marker's frequency and selection, as the marker list holds them.
+    int FFreqIndex() const;
+    bool FSelected() const;
+    // Level of the spectrum at the marker, 0.1 dB in the unit of the array.
+    int GetLevel() const;
+
+    std::function<void(TFLabel* flag, int oldLeft, int& newLeft)> FOnTrack;
+    std::function<void(TFLabel* flag, Qt::KeyboardModifiers mods)> OnMouseDown;
+    // moved: the flag was dragged since the button went down.
+    std::function<void(TFLabel* flag, bool moved)> OnMouseUp;
+
+    // Whether a flag points up: its level (with unit offset and attenuation,
+    // 0.1 dBuV) lies in the top thirteenth of the level window or above it.
+    static bool PointsUp(int levelDbuV, int levelMin, int levelMax);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    TGraphDisplay* m_graph;
+    int m_id;
+    bool m_pressed = false;
+    bool m_moved = false;
 };
 
 class TGraphDisplay : public QWidget {
@@ -108,8 +154,64 @@ public:
     bool FChanNamesOn = false;
     std::function<bool()> FChanNamesSource;
     std::function<void(QObject* sender)> FOnLabelsChange;
+    // What the painter places: the markers of FLabels with their flag positions.
     std::vector<GraphMarker> FMarkers;
     bool FMarkersShown = false;
+
+    // ---- markers ---------------------------------------------------------
+    // The marker list (the markers window shows it). The embedded copy has
+    // none: it keeps FLabels empty and its marker actions disabled.
+    MarkerModel FLabels;
+    bool HasLabelList() const { return !m_embedded; }
+    // Adds a marker (number 0: the first free number); no limit here.
+    void AddLabel(int freqIndex, int number);
+    // Flags shown or hidden with the markers panel.
+    void ShowLabels(bool visible);
+    // Moves every flag to where its marker is drawn now.
+    void PlaceLabels();
+    TFLabel* FlagOf(int markerId) const;
+    std::vector<TFLabel*> Flags() const;
+    // Drag handlers installed on every flag.
+    void TrackLabel(TFLabel* flag, int oldLeft, int& newLeft);
+    void EndLabelTracking(TFLabel* flag, bool moved);
+    void LabelsMouseDown(TFLabel* flag, Qt::KeyboardModifiers mods);
+    bool AddLabelMode() const;
+    // Attenuation of the data the graph draws, dB (0 for a stored page).
+    int DataAttenuation() const { return drawAtten(); }
+    // The level shown for a marker, 0.1 dB in the unit in use: the level read
+    // by the marker scan when there is one, else the spectrum's.
+    int LabelLevel(const Marker& m) const;
+    // Visibility of the main window's markers panel (unset: shown).
+    std::function<bool()> FLabelsPanelVisible;
+
+    // Marker scan: the frequencies, in list order, that the request handler
+    // copies into the marker request; remembers which marker each one was.
+    std::vector<int> MarkerScanFrequencies();
+    // One answer of the marker scan: the levels (0.1 dBuV) of the MHz that
+    // holds marker `index` of the copied list, the marker at `position`
+    // (0 .. 7). A marker deleted or moved since the copy is left alone.
+    void StoreMarkerLevel(int index, const std::uint16_t* levels, int count, int position);
+
+    // ---- file sections ---------------------------------------------------
+    // Replaces [Spectrogram], [Spectrogram.Data] and [Labels] in the file
+    // held in memory; the caller writes the file.
+    void SaveSpectrum(MemIniFile& file, const SpectrumFiles::Progress& progress = {});
+    bool SaveLabels(MemIniFile& file, const SpectrumFiles::Progress& progress = {});
+    // Reads the spectrum and the markers; they replace what is shown only
+    // when both were read. False (and "Error of loading from a file!" with the
+    // last percent reported) on a bad frequency window.
+    bool LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Progress& progress = {});
+    bool LoadLabels(const MemIniFile& file, const SpectrumFiles::Progress& progress = {});
+    // Marker files "*.rql": the writer keeps the file's other sections and
+    // reports a failure; the reader reports an unreadable file.
+    bool SaveLabelsToFile(const QString& path);
+    bool LoadLabelsFromFile(const QString& path, const SpectrumFiles::Progress& progress = {});
+    // The main window's file dialog: title, filter, save or open; gives the
+    // chosen path or an empty text. Unset: a plain file dialog.
+    std::function<QString(const QString& title, const QString& filter, bool save)> FChooseFile;
+    // The error box (beep, message, application title); tests replace it.
+    std::function<void(const QString& text)> FErrorBox;
+    TActionList* Actions = nullptr;
 
     // Colours (the main window's colour style and the Data Logger set them).
     QColor FBgColor = Qt::black;
@@ -135,12 +237,12 @@ public:
     QWidget* Panel1 = nullptr;  // tool bar panel, never shown
     QToolBar* GraphToolsBar = nullptr;
     QToolButton* ForceOnLabelsListChange = nullptr;
-    QAction* ActionDeleteLabel = nullptr;
-    QAction* ActionAddLabelMode = nullptr;
-    QAction* ActionSaveAs = nullptr;
-    QAction* ActionSaveLabelsAs = nullptr;
-    QAction* ActionLoadLabels = nullptr;
-    QAction* ActionESCaddLable = nullptr;
+    TAction* ActionDeleteLabel = nullptr;
+    TAction* ActionAddLabelMode = nullptr;
+    TAction* ActionSaveAs = nullptr;
+    TAction* ActionSaveLabelsAs = nullptr;
+    TAction* ActionLoadLabels = nullptr;
+    TAction* ActionESCaddLable = nullptr;
     QMenu* PopupMenu1 = nullptr; // null in the embedded copy
     QTimer* ChangeBound = nullptr;
 
@@ -185,7 +287,6 @@ public:
     // The time of exports and protocol lines (tests give their own).
     std::function<QDateTime()> FClock;
     // Beep and error box; tests replace it.
-    std::function<void(const QString& text)> FShowError;
     // The program's file dialog, installed by the main window: title and
     // filter in, the chosen file and the mask of its type out (nothing when
     // cancelled). It also remembers the chosen folder.
@@ -224,6 +325,14 @@ private:
     bool writeExport(const QString& fileName, const QByteArray& bytes);
     void showError(const QString& text);
     void drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm);
+    MarkerPlacement placeMarker(std::size_t row, const TextMetrics& tm) const;
+    void moveFlags();
+    void syncFlags();
+    void syncSelection();
+    void updateMarkerActions();
+    void setAddLabelMode(bool on);
+    QString chooseFile(const QString& title, bool save);
+    void labelsChanged();
     void drawTextItem(QPainter& p, const TextItem& t);
 
     // The 9-point font of UIFontName (rebuilt when the name changes).
@@ -241,4 +350,9 @@ private:
     std::vector<QLine> m_lines;
     int m_sweepPainted = GraphMargins{}.L; // sweep bar end as last painted (no bar yet)
     QHash<QString, QStaticText> m_staticTexts;
+    std::map<int, TFLabel*> m_flags;
+    int m_draggingId = 0;
+    bool m_flagMoveQueued = false;
+    std::vector<int> m_scanIds;
+    std::vector<int> m_scanFreqs;
 };

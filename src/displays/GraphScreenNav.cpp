@@ -200,9 +200,21 @@ void TGraphDisplay::ChangeBoundTimer()
     zoneStep(FMouseDownX, FMouseDownY, true);
 }
 
-void TGraphDisplay::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TGraphDisplay::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)
 {
     ChangeBound->stop();
+    if (!m_embedded && AddLabelMode()) {
+        // Only a release inside the plot places a marker; elsewhere the add
+        // mode stays on for the next click.
+        const GraphFrame fr = Frame();
+        const bool inside = x >= fr.m.L && x <= fr.W - fr.m.R && y >= fr.m.T && y <= fr.H - fr.m.B;
+        if (inside && FLabels.CanAdd()) {
+            const int f = std::clamp(XToFreqIndex(x), FData.FFreqMin, FData.FFreqMax);
+            AddLabel(f, 0);
+            setAddLabelMode(false);
+        }
+    }
+    FLabel->hide();
 }
 
 void TGraphDisplay::FormMouseMove(Qt::KeyboardModifiers, int x, int y)
@@ -323,8 +335,8 @@ SpectrumExportContext TGraphDisplay::ExportContext() const
 
 void TGraphDisplay::showError(const QString& text)
 {
-    if (FShowError) {
-        FShowError(text);
+    if (FErrorBox) {
+        FErrorBox(text);
         return;
     }
     QApplication::beep();

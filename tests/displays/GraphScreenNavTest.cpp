@@ -59,7 +59,7 @@ protected:
     {
         auto g = std::make_unique<TGraphDisplay>(nullptr, dev.link(), embedded);
         g->resize(1000, 460);
-        g->FShowError = [this](const QString& t) { errors << t; };
+        g->FErrorBox = [this](const QString& t) { errors << t; };
         g->FClock = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1)); };
         g->FHeaderInfo = [] {
             return ExportHeaderInfo{QStringLiteral("RQ311"), QStringLiteral("12345"),
