@@ -181,7 +181,9 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
     lay.axisY = ya;
     const QString unit = in.unitText;
     lay.unitCaption = {QRect(L - tm.width(unit) / 2 - 4, T - h0, tm.width(unit), h0), unit, 0};
-    lay.mhzCaption = {QRect(W - R + 1, ya + 8, tm.width(in.mhzText), h0), in.mhzText, 0};
+    // The unit right of the axis end, moved left as far as needed to stay inside the window.
+    const int mhzWidth = tm.width(in.mhzText);
+    lay.mhzCaption = {QRect(std::min(W - R + 1, W - 4 - mhzWidth), ya + 8, mhzWidth, h0), in.mhzText, 0};
     for (int mhz = 5; mhz <= 900; ++mhz) {
         const int x = MulDiv(PW - 1, mhz - 5, 895) + L;
         if (mhz % lay.majorStepMHz == 0) {

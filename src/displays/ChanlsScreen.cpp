@@ -336,8 +336,8 @@ void TChanalsDisplay::ShowChannelInfo(int column)
 
 void TChanalsDisplay::layoutReadout()
 {
-    // One line in the top margin, from the level scale on; empty texts take no room.
-    int x = Frame().L + 12;
+    // One line in the top margin, right of the level unit; empty texts take no room.
+    int x = Frame().L + 40;
     for (QLabel* l : {Label1, Label3, Label4, Label5, Label6, Label7, Label8}) {
         l->adjustSize();
         l->move(x, 1);
