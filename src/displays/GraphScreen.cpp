@@ -76,6 +76,7 @@ TGraphDisplay::TGraphDisplay(QWidget* parent, DisplayDeviceLink device, bool emb
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(scaleFont());
     buildComponents();
+    setupNavigation();
     SetScaleFontColor(FScaleFontColor);
     FData.StoreFreqWindow(Spectrum::kFreqIndexMin, Spectrum::kFreqIndexMax);
     FData.SetLevelWindow(::LevelScaleMin, ::LevelScaleMax);

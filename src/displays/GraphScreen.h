@@ -6,6 +6,8 @@
 // (without pop-up menu and markers) that shows stored pages.
 #include "displays/DisplayDeviceLink.h"
 #include "displays/GraphLayout.h"
+#include "displays/GraphThreshold.h"
+#include "displays/SpectrumExport.h"
 #include "displays/SpectrumModel.h"
 
 #include <QColor>
@@ -18,9 +20,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
+class QImage;
+class QMouseEvent;
 class QLabel;
 class QMenu;
 class QPainter;
@@ -139,10 +144,64 @@ public:
     QMenu* PopupMenu1 = nullptr; // null in the embedded copy
     QTimer* ChangeBound = nullptr;
 
+    // ---- navigation, readout, threshold test, picture, exports (GraphScreenNav.cpp)
+    // The mouse: arrow zones on a press (repeated while the button is held
+    // still), the readout and the zone cursors on a move.
+    void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void ChangeBoundTimer();
+    // After the blocks of a sweep (technological mode): compares the window's
+    // maximum with thresholdDb and writes a crossing to FTestReport.
+    void CheckThreshold(int thresholdDb);
+    // The graph with its caption line, as saved by SaveAsBitmap.
+    QImage Picture();
+    // Saves Picture() as a BMP file; false after the failure was shown.
+    bool SaveAsBitmap(const QString& fileName);
+    // The text exports; false after the failure was shown.
+    bool ExportText(const QString& fileName);
+    bool ExportCsv(const QString& fileName);
+    bool ExportTabText(const QString& fileName);
+    // "Save as...": asks for a file through FAskSaveFile and exports by its type.
+    void ActionSaveAsExecute();
+    // The main window's actions behind the menu items "Markers panel"
+    // (N8), "Chart" (N15) and "Table" (N2).
+    void LinkMenuItems(QAction* showLabels, QAction* showChart, QAction* showTable);
+    // The attenuation the levels are shown with: the data's for live data,
+    // 0 for a stored page and in the embedded copy.
+    int DataAtten() const { return drawAtten(); }
+    // What the exports write in their headers.
+    SpectrumExportContext ExportContext() const;
+
+    // Passes a frequency window chosen in the arrow zones on (the channel
+    // display and the main window's ApplyBand, which sets the main graph's
+    // window). Without it the main copy sets its own window.
+    std::function<void(int fmin, int fmax, int lmin, int lmax)> FOnBandChange;
+    // The main window's device type, serial number, TV system and the
+    // Data Logger's page title, for the export headers and the picture.
+    std::function<ExportHeaderInfo()> FHeaderInfo;
+    // The test protocol (opened by the technological mode); none: nothing written.
+    GraphThreshold::ProtocolWriter FTestReport;
+    // The time of exports and protocol lines (tests give their own).
+    std::function<QDateTime()> FClock;
+    // Beep and error box; tests replace it.
+    std::function<void(const QString& text)> FShowError;
+    // The program's file dialog, installed by the main window: title and
+    // filter in, the chosen file and the mask of its type out (nothing when
+    // cancelled). It also remembers the chosen folder.
+    struct SaveChoice {
+        QString fileName;
+        QString mask;
+    };
+    std::function<std::optional<SaveChoice>(const QString& title, const QString& filter)> FAskSaveFile;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     struct LayoutKey {
@@ -159,6 +218,11 @@ private:
     bool chanNamesOn() const;
     int drawAtten() const;
     void buildComponents();
+    void setupNavigation();
+    void zoneStep(int x, int y, bool repeat);
+    void passOnWindow(int fmin, int fmax, int lmin, int lmax);
+    bool writeExport(const QString& fileName, const QByteArray& bytes);
+    void showError(const QString& text);
     void drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm);
     void drawTextItem(QPainter& p, const TextItem& t);
 
