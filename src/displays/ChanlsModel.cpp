@@ -210,6 +210,25 @@ QStringList ChanlsModel::ChannelLines(QChar sep) const
     return out;
 }
 
+std::vector<DiagramExportColumn> ChanlsModel::ExportColumns(const ChannelTable& table) const
+{
+    std::vector<DiagramExportColumn> out;
+    out.reserve(static_cast<std::size_t>(FColumnCount));
+    for (int i = 0; i < FColumnCount; ++i) {
+        const TFreqAndChann& c = FColumns[static_cast<std::size_t>(i)];
+        DiagramExportColumn e;
+        e.freqIndex = c.FreqIndex;
+        e.channel = table.ChannelShortName(table.ChannelAtFreq(c.FreqIndex));
+        e.planPoint = c.PlanName;
+        e.digital = c.IsDigital != 0;
+        e.level = c.Level;
+        e.vaRatio = c.VARatio;
+        e.cnRatio = c.CNRatio;
+        out.push_back(e);
+    }
+    return out;
+}
+
 QString ChanlsModel::ChannelTypeLetter(int i) const
 {
     if (!validColumn(i))

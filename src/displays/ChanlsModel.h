@@ -6,6 +6,7 @@
 // readout texts, and the diagram's sections in measurement files and in the
 // settings file.
 #include "displays/ChannelTable.h"
+#include "displays/DiagramExport.h"
 
 #include <QChar>
 #include <QRect>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class MemIniFile;
 struct TNotebookFreqPlan010;
@@ -125,6 +127,9 @@ public:
     // The channel list's line of a column, and the lines of all columns.
     QString ChannelLine(int i, QChar decimalSeparator) const;
     QStringList ChannelLines(QChar decimalSeparator) const;
+    // The columns as the table exports show them; the channel is the table
+    // entry whose band holds the column's frequency.
+    std::vector<DiagramExportColumn> ExportColumns(const ChannelTable& table) const;
     // The readout texts; all empty for an index outside the columns.
     ChannelInfoTexts ChannelInfo(int i, int levelUnit, QChar decimalSeparator) const;
     // The translated "D" or "A"; empty for an index outside the columns.

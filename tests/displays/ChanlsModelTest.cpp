@@ -154,6 +154,18 @@ TEST_F(Columns, FromAPlan)
     EXPECT_TRUE(m.ColumnPlanName(3).isEmpty());
     EXPECT_TRUE(m.ChannelLine(3, u'.').isEmpty());
 
+    // The table exports get the channel of the band and the plan point.
+    m.FColumns[0].Level = 655;
+    m.FColumns[0].VARatio = 120;
+    const std::vector<DiagramExportColumn> ex = m.ExportColumns(table);
+    ASSERT_EQ(ex.size(), 3u);
+    EXPECT_EQ(ex[0].channel, QStringLiteral("21"));
+    EXPECT_EQ(ex[0].planPoint, QStringLiteral("P1"));
+    EXPECT_EQ(ex[0].level, 655);
+    EXPECT_EQ(ex[0].vaRatio, 120);
+    EXPECT_TRUE(ex[1].channel.isEmpty());
+    EXPECT_TRUE(ex[1].digital);
+
     // More points than columns: 113 are shown.
     plan.Points.assign(130, plan.Points[0]);
     EXPECT_EQ(m.SetPlan(&plan, table, 0), 130 - 113);
