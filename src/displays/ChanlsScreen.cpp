@@ -76,3 +76,25 @@ int TChanalsDisplay::FChanCount() const
 {
     return FreqAndChannTable().FChanCount();
 }
+
+// ---- diagram operations the main window calls (bodies come with the diagram)
+
+void TChanalsDisplay::LoadSettings(const MemIniFile&) {}
+bool TChanalsDisplay::SaveSettings(MemIniFile* ini) { return ini != nullptr; }
+void TChanalsDisplay::SetFreqWindow(int from, int to, bool)
+{
+    FFreqMin = from;
+    FFreqMax = to;
+    update();
+}
+void TChanalsDisplay::SetLevelWindow(int min, int max)
+{
+    FLevelMin = min;
+    FLevelMax = max;
+    update();
+}
+void TChanalsDisplay::SetBackgroundColor(const QColor&) {}
+void TChanalsDisplay::SetLineColor1(const QColor&) {}
+void TChanalsDisplay::SetLineColor2(const QColor&) {}
+void TChanalsDisplay::SetLineColor3(const QColor&) {}
+void TChanalsDisplay::SetScaleFontColor(const QColor&) {}

@@ -6,11 +6,13 @@
 #include "displays/ChannelTable.h"
 #include "displays/DisplayDeviceLink.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
+class MemIniFile;
 class QComboBox;
 
 class TChanalsDisplay : public QWidget {
@@ -55,6 +57,26 @@ private:
 
     DisplayDeviceLink m_device;
     QString m_tvSystemsFolder;
+
+public:
+    // Diagram operations the main window calls (bodies come with the diagram).
+    int FFreqMin = 40;
+    int FFreqMax = 7200;
+    int FLevelMin = 0;
+    int FLevelMax = 1200;
+    QColor FGridColor;
+    QColor FGridColor2;
+    QColor FScaleColor;
+    QColor FScaleColor2;
+    void LoadSettings(const MemIniFile& ini);
+    bool SaveSettings(MemIniFile* ini);
+    void SetFreqWindow(int from, int to, bool movePointers);
+    void SetLevelWindow(int min, int max);
+    void SetBackgroundColor(const QColor& c);
+    void SetLineColor1(const QColor& c);
+    void SetLineColor2(const QColor& c);
+    void SetLineColor3(const QColor& c);
+    void SetScaleFontColor(const QColor& c);
 };
 
 // The one channel display of the program (set by the main window).
