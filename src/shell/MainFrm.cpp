@@ -787,6 +787,8 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!m_placedSplitter)
+        placeSplitter();
     refillUnitBox();
     // Headers as wide as their translated texts.
     for (QLabel* l : findChildren<QLabel*>()) {
@@ -824,6 +826,15 @@ void TForm1::notAvailableYet()
 {
     if (ShowInfoMessage)
         ShowInfoMessage(this, TranslateText("This command is not available yet."));
+}
+
+void TForm1::placeSplitter()
+{
+    if (QWidget* c = centralWidget(); c && c->layout())
+        c->layout()->activate();
+    const int total = std::max(Splitter1->height(), m_wantedSplitter + Panel3->minimumHeight());
+    Splitter1->setSizes({m_wantedSplitter, total - m_wantedSplitter});
+    m_placedSplitter = true;
 }
 
 void TForm1::fillChannelBox()
@@ -971,7 +982,8 @@ bool TForm1::SaveSettings(MemIniFile* ini)
     const QRect g = isVisible() ? frameGeometry() : geometry();
     s.Width = width();
     s.Height = height();
-    s.Spliter = ChanlsPanel->height();
+    // Before the window was first shown its panels have no size yet.
+    s.Spliter = m_placedSplitter ? Splitter1->sizes().value(0) : m_wantedSplitter;
     s.Top = g.top();
     s.Left = g.left();
     s.Unit = LevelUnit;
@@ -1000,9 +1012,9 @@ bool TForm1::LoadSettings(MemIniFile* ini)
     const QRect r = FitWindowToScreen(QRect(s.Left, s.Top, s.Width, s.Height), screen, minimumSize());
     resize(r.size());
     move(r.topLeft());
-    const int total = Splitter1->height() > 0 ? Splitter1->height() : r.height();
-    Splitter1->setSizes({s.Spliter, std::max(Panel3->minimumHeight(), total - s.Spliter)});
     m_wantedSplitter = s.Spliter;
+    if (isVisible())
+        placeSplitter();
     return true;
 }
 

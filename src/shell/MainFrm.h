@@ -265,6 +265,8 @@ private:
     QMenu* m_specMenu = nullptr;
     QMenu* m_markersMenu = nullptr;
     int m_wantedSplitter = 200;
+    bool m_placedSplitter = false;
+    void placeSplitter();
 
     TColor m_windowColor = 0xC0C0C0;
     TColor m_fontColor = 0;
