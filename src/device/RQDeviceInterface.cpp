@@ -2,9 +2,18 @@
 
 #include "device/DeviceErrors.h"
 #include "device/DeviceGlobals.h"
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
+#include "platform/ProgramState.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDevice, "tarvel.device")
 
 // Request codes of the digital measurements: a loss of contact there leaves
 // the TV systems action alone.
@@ -20,43 +29,35 @@ TRQDeviceInterface::TRQDeviceInterface(const Timing& timing)
     , m_wake(std::make_shared<serial::WakeEvent>())
 {
     FailureLimit = 2;
+    PlanWriteDelay = 0.001;
+    SetSerialMode(6);
 }
 
 TRQDeviceInterface::~TRQDeviceInterface()
 {
+    // The loop uses the members: it ends before any of them goes.
+    Terminate();
+    WaitFor(-1);
     if (FComm)
         FComm->Disconnect();
 }
 
 void TRQDeviceInterface::Synchronize(const std::function<void()>& call)
 {
-    if (m_sync)
+    if (m_sync) {
         m_sync(call);
-    else
-        call();
+        return;
+    }
+    if (!IsUserInterfaceThread() && StopWanted())
+        throw EThreadStopped();
+    TThreadBase::Synchronize(call);
 }
 
-void TRQDeviceInterface::StatusChanged()
+void TRQDeviceInterface::HostCall(const std::function<void(TDeviceHost&)>& call)
 {
-    Synchronize([this] {
-        if (OnStatusChanged)
-            OnStatusChanged(&FStatus);
-    });
-}
-
-void TRQDeviceInterface::NeedRequest()
-{
-    Synchronize([this] {
-        if (OnNeedRequest)
-            OnNeedRequest(&FRequest);
-    });
-}
-
-void TRQDeviceInterface::ConnectionLost()
-{
-    Synchronize([this] {
-        if (OnConnectionLost)
-            OnConnectionLost(0);
+    Synchronize([this, &call] {
+        if (m_host)
+            call(*m_host);
     });
 }
 
@@ -77,10 +78,35 @@ QString TRQDeviceInterface::SerialSetupString() const
     return FSerialMode == 2 ? QStringLiteral("19200,n,8,2") : QStringLiteral("19200,n,8,1");
 }
 
-void TRQDeviceInterface::Terminate()
+void TRQDeviceInterface::SetSerialMode(int mode)
 {
-    m_terminated = true;
+    FSerialMode = mode;
+    if (!FComm)
+        return;
+    if (Started() && !Finished()) {
+        // The loop closes the port at the top of its next pass.
+        m_reopenPort = true;
+        return;
+    }
+    // No loop runs: the caller is the only user of the port.
+    FComm->Disconnect();
+}
+
+void TRQDeviceInterface::RequestStop()
+{
+    FStopRequested = true;
     m_wake->signal();
+}
+
+void TRQDeviceInterface::OnTerminateRequested()
+{
+    m_wake->signal();
+}
+
+void TRQDeviceInterface::OnParked(bool closePort)
+{
+    if (closePort && FComm)
+        FComm->Disconnect();
 }
 
 void TRQDeviceInterface::Sleep(int ms)
@@ -108,16 +134,13 @@ void TRQDeviceInterface::LogTraffic(const QString& head, int number, const uint8
     if (!m_host || !m_host->TrafficListVisible())
         return;
     const QString line = TrafficLine(head, data, count);
-    Synchronize([this, &line] {
-        if (m_host)
-            m_host->AppendTrafficLine(line);
-    });
+    HostCall([&line](TDeviceHost& host) { host.AppendTrafficLine(line); });
 }
 
 void TRQDeviceInterface::HandleLinkFailure(const QString& text)
 {
     const auto abortIfStopping = [this] {
-        if (Terminated())
+        if (StopWanted())
             throw EAbort(TranslateText("Completion of a stream of a port"));
     };
     // A stop ends the job before any window is touched.
@@ -127,10 +150,7 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
     FChannelAtten = 0;
     FStatus.Text = text;
     if (m_host && m_host->TrafficListVisible()) {
-        Synchronize([this, &text] {
-            if (m_host)
-                m_host->AppendTrafficLine(text);
-        });
+        HostCall([&text](TDeviceHost& host) { host.AppendTrafficLine(text); });
     }
     ++FFailCount;
     StatusChanged();
@@ -139,16 +159,10 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
     if (FFailCount > FailureLimit.load()) {
         // Loss of contact.
         LinkAlive = false;
-        Synchronize([this] {
-            if (m_host)
-                m_host->ClearDeviceLabels();
-        });
+        HostCall([](TDeviceHost& host) { host.ClearDeviceLabels(); });
         FFailCount = 0;
         if (!isDigitalRequest(FRequest.Code)) {
-            Synchronize([this] {
-                if (m_host)
-                    m_host->ShowTvSystemsAction();
-            });
+            HostCall([](TDeviceHost& host) { host.ShowTvSystemsAction(); });
         }
         ConnectionLost();
         Sleep(FTiming.lossPauseMs);
@@ -175,15 +189,17 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
     Q_ASSERT(info);
     const TDeviceFrame frame = TDeviceFrame::Make(ex.Command, ex.Params);
     const int number = ex.Number.value_or(FTablePos);
-    const auto title = [number](const char* text) {
-        return TranslateText(text) + QString::number(number) + TranslateText("):");
+    const int dataNumber = ex.DataNumber.value_or(number);
+    const auto titled = [](const char* text, int n) {
+        return TranslateText(text) + QString::number(n) + TranslateText("):");
     };
+    const auto title = [&titled, number](const char* text) { return titled(text, number); };
 
     if (ex.ReportStatus)
         StatusChanged();
     if (info->pacing != TPacing::None)
         WaitForPacing();
-    if (Terminated())
+    if (StopWanted())
         return Fail("Loss of contact");
     if (!IsConnected())
         return Fail("Loss of contact");
@@ -208,6 +224,7 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
     uint8_t header[kAnswerHeaderSize] = {};
     if (FComm->Read(header, kAnswerHeaderSize) < kAnswerHeaderSize)
         return Fail("Loss of contact");
+    std::copy(std::begin(header), std::end(header), FRxHeader.begin());
     if (ex.HeaderTitle)
         LogTraffic(title(ex.HeaderTitle), number, header, kAnswerHeaderSize);
     if (ex.AfterHeader)
@@ -234,7 +251,7 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
         return Fail("Loss of contact");
     }
     if (ex.DataTitle)
-        LogTraffic(title(ex.DataTitle), number, data.data(), length);
+        LogTraffic(titled(ex.DataTitle, dataNumber), dataNumber, data.data(), length);
     if (!AnswerCheckOk(header, data.data(), length))
         return Fail("Bad CRC");
 
@@ -243,4 +260,313 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
     if (ex.ResetFailCount)
         FFailCount = 0;
     return true;
+}
+
+// ---------------------------------------------------------------- identification
+
+bool TRQDeviceInterface::ReadModuleData()
+{
+    FModuleInfo[TModuleInfo::kSerial] = 0;
+    FStatus.Progress = 0;
+    StatusChanged();
+    TExchange ex;
+    ex.Command = dcModuleData;
+    ex.RequestTitle = "<Module data request> It Is transferred:";
+    ex.DataNumber = FRequest.Item;
+    ex.ReportStatus = false;
+    if (!Exchange(ex))
+        return false;
+    // The command's length bounds hold the block; nothing is read beyond L.
+    if (!FModuleInfo.FromAnswer(FRxData.data(), FRxData.size()))
+        return Fail("Device error");
+    return true;
+}
+
+bool TRQDeviceInterface::ReadBaseModuleData()
+{
+    FBaseInfo31[0] = 0;
+    StatusChanged();
+    TExchange ex;
+    ex.Command = dcBaseModuleData;
+    ex.RequestTitle = "<Base module data request> It Is transferred (";
+    ex.DataNumber = FRequest.Item;
+    ex.ReportStatus = false;
+    ex.ResetFailCount = false;
+    if (!Exchange(ex))
+        return false;
+    // The type is taken from a checked answer only (the check byte covers
+    // header byte 1), and the block must be as long as the series says.
+    const uint8_t type = FRxHeader[TDeviceAnswerHeader::kTypeOffset];
+    const bool stored = IsSeries32Type(type) ? FBaseInfo32.FromAnswer(FRxData.data(), FRxData.size())
+                                             : FBaseInfo31.FromAnswer(FRxData.data(), FRxData.size());
+    if (!stored)
+        return Fail("Device error");
+    FDeviceType = type;
+    FLoggerPageCount = LoggerPageCountOf(type);
+    FFailCount = 0;
+    StatusChanged();
+    return true;
+}
+
+bool TRQDeviceInterface::ReadDeviceState()
+{
+    FDeviceState3 = 255;
+    FStatus.Text = TxtDeviceDataReading;
+    FStatus.Progress = 0;
+    StatusChanged();
+    TExchange ex;
+    ex.Command = dcDeviceState;
+    ex.RequestTitle = "<Base module data request> It Is transferred (";
+    ex.DataNumber = FRequest.Item;
+    ex.ReportStatus = false;
+    if (!Exchange(ex))
+        return false;
+    FDevicePlan = int8_t(FRxData[1]);
+    FDeviceTvSystem = FRxData[2];
+    FDeviceState3 = FRxData[3];
+    DeviceDataRead();
+    FRequest.Code = drIdle;
+    JobDone();
+    FStatus.Text = TxtDeviceDataReadingDone;
+    StatusChanged();
+    return true;
+}
+
+void TRQDeviceInterface::Identify()
+{
+    // A failed read ends the step with the request still in force: the
+    // identification is tried again on the next pass and never completes
+    // on an answer that was not checked.
+    if (!ReadModuleData())
+        return;
+    FUnsupported = FModuleCode() == 90;
+    if (FUnsupported) {
+        if (!FUnsupportedShown) {
+            ConnectionLost();
+            FStatus.Text = TranslateText("Device is not supported");
+            FStatus.Progress = 0;
+            StatusChanged();
+            FUnsupportedShown = true;
+        }
+        return;
+    }
+    if (!ReadBaseModuleData())
+        return;
+    JobDone();
+    FRequest.Code = drIdle;
+}
+
+// ---------------------------------------------------------------- the loop
+
+void TRQDeviceInterface::Execute()
+{
+    MaxPlanCount = 16;
+    CreateComm();
+    FUnsupported = false;
+    FUnsupportedShown = false;
+    FScanChannel = 255;
+    while (!Terminated() && FComm) {
+        PausePoint();
+        if (Terminated())
+            break;
+        bool goOn = true;
+        try {
+            goOn = RunPass();
+        } catch (const EThreadStopped&) {
+            goOn = false;
+        } catch (const std::exception& e) {
+            goOn = !StopWanted() && RecoverFromException(e.what());
+        } catch (...) {
+            goOn = !StopWanted() && RecoverFromException("unknown exception");
+        }
+        if (!goOn)
+            break;
+    }
+    if (FComm && FComm->Connected())
+        FComm->Disconnect();
+    FStopRequested = false;
+}
+
+bool TRQDeviceInterface::RunPass()
+{
+    // A serial mode change closes the port; the connection attempt below
+    // opens it with the new line settings.
+    if (m_reopenPort.exchange(false))
+        FComm->Disconnect();
+    if (FComm->Connected())
+        NeedRequest();
+    if (StoreMode && !StorePortName.isEmpty())
+        FRequest.PortName = StorePortName;
+    if (FStopRequested) {
+        FStopRequested = false;
+        return false;
+    }
+    if (!FComm->Connected()) {
+        ConnectAttempt();
+        return true;
+    }
+    if (FComm->PortName() != FRequest.PortName) {
+        PortChanged();
+        return true;
+    }
+    Dispatch(FRequest.Code);
+    return true;
+}
+
+void TRQDeviceInterface::ConnectAttempt()
+{
+    const QString portName = FRequest.PortName;
+    FComm->SetPortName(portName);
+    FStatus.PortName = portName;
+    HostCall([](TDeviceHost& host) { host.ResetDeviceLink(); });
+    // The owner's reset sets the serial mode for the port about to open; it
+    // asks for no further reopen, and the line settings follow that mode.
+    m_reopenPort = false;
+    FComm->SetSetupString(SerialSetupString());
+    try {
+        FComm->Connect();
+        HostCall([](TDeviceHost& host) { host.DisableDeviceActions(); });
+    } catch (const EFOpenError&) {
+        if (StoreMode)
+            HostCall([](TDeviceHost& host) { host.StorePortFailed(); });
+        FStatus.Text = portName + TranslateText(": port is unavailable");
+        FRequest.Code = drIdle;
+        HostCall([](TDeviceHost& host) { host.ClearDeviceLabels(); });
+        LinkAlive = false;
+        NeedRequest();
+        ConnectionLost();
+        StatusChanged();
+        Sleep(FTiming.portRetryMs);
+        HostCall([](TDeviceHost& host) { host.ResetDeviceLink(); });
+        m_reopenPort = false;
+        HostCall([](TDeviceHost& host) { host.ShowTvSystemsAction(); });
+        ConnectionLost();
+    }
+    FStatus.Progress = 0;
+    StatusChanged();
+    Sleep(FTiming.idleSleepMs);
+}
+
+void TRQDeviceInterface::PortChanged()
+{
+    const QString oldName = FComm->PortName();
+    FComm->Disconnect();
+    FStatus.PortName = oldName;
+    FStatus.Text = oldName + TranslateText(": port is closed");
+    HostCall([](TDeviceHost& host) { host.ClearSerialNumber(); });
+    FStatus.Progress = 0;
+    StatusChanged();
+    Sleep(FTiming.idleSleepMs);
+}
+
+void TRQDeviceInterface::Dispatch(int code)
+{
+    switch (code) {
+    case drIdle:
+        if (FStatus.Text != TxtStop.text()) {
+            FStatus.Text = TxtStop;
+            FStatus.Progress = 0;
+            StatusChanged();
+        }
+        Sleep(FTiming.idleSleepMs);
+        break;
+    case drUserJob1:
+    case drUserJob2: {
+        // Run in the device thread itself; nothing in the program installs
+        // them, so an empty slot idles instead of spinning.
+        const UserJobEvent& job = code == drUserJob1 ? OnUserJob1 : OnUserJob2;
+        if (job)
+            job(this, code);
+        else
+            Sleep(FTiming.idleSleepMs);
+        break;
+    }
+    case drModuleData:
+        // Completes whether the read succeeded or not: the asking window
+        // tells the two apart by the module block.
+        ReadModuleData();
+        JobDone();
+        FRequest.Code = drIdle;
+        break;
+    case drIdentify:
+        Identify();
+        break;
+    case drDeviceState:
+        ReadDeviceState();
+        break;
+    case drMarkerLevels:
+    case drPlanHeaders:
+    case drPlanPoints:
+    case drChanLoggerHeaders:
+    case drChanLoggerPage:
+    case drSpecLoggerHeaders:
+    case drSpecLoggerPage:
+    case drSpectrum:
+    case drChannelLevels:
+    case drCalibration0:
+    case drCalibration20:
+    case drCalibration40:
+    case drWritePlan:
+    case drTemperatureTest:
+    case drTemperatureTable:
+    case drDynamicTable:
+    case drWriteLoggerPage:
+    case drDeleteChanPage:
+    case drDeleteSpecPage:
+    case drReadTvSystem:
+    case drWriteTvSystem:
+    case drExtraPlans:
+    case drDigitalData:
+    case drDigitalStart:
+    case drDigitalStatus:
+    case drExtraLoggerPage:
+    case drQuadratures:
+    case drChannelScan:
+    case drDemodDvbC:
+    case drDemodDvbT:
+        NotSupported(code);
+        break;
+    default:
+        // Codes without an operation (3 to 6, 29, above 40): nothing is
+        // done, and the thread asks its owner again after the idle pause.
+        Sleep(FTiming.idleSleepMs);
+        break;
+    }
+}
+
+void TRQDeviceInterface::NotSupported(int code)
+{
+    FStatus.Text = TranslateText("Request is not supported") + QStringLiteral(": ") + QString::number(code);
+    FStatus.Progress = 0;
+    StatusChanged();
+    FRequest.Code = drIdle;
+    Sleep(FTiming.idleSleepMs);
+}
+
+bool TRQDeviceInterface::RecoverFromException(const char* what)
+{
+    qCWarning(lcDevice) << "device pass failed:" << what;
+    LinkAlive = false;
+    // Each call on its own: a handler that fails again must not keep the
+    // others from running.
+    const auto guarded = [this](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EThreadStopped&) {
+            return false;
+        } catch (...) {
+            qCWarning(lcDevice) << "a handler failed while the link recovered";
+        }
+        return !StopWanted();
+    };
+    if (!guarded([this] { HostCall([](TDeviceHost& host) { host.ClearModelPanel(); }); }))
+        return false;
+    if (!guarded([this] { ConnectionLost(); }))
+        return false;
+    if (!guarded([this] { HostCall([](TDeviceHost& host) { host.ShowTvSystemsAction(); }); }))
+        return false;
+    // Back off before the next pass, so a fault that repeats costs a pause
+    // each time instead of a busy loop.
+    Sleep(FTiming.exceptionBackoffMs);
+    return !StopWanted();
 }

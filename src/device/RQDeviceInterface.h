@@ -1,20 +1,27 @@
 #pragma once
-// The device link object: it owns the serial port component and runs every
-// exchange with the instrument. This file holds the request and status
-// records, the event slots, and the one exchange skeleton with its pacing,
-// traffic log and common failure path that every command method uses.
+// The device thread: it owns the serial port component, asks the window that
+// owns the instrument for a request at the top of every pass of its loop,
+// performs it and reports back through its event slots. This file holds the
+// request and status records, the event slots, the members that keep what
+// was read from the instrument, the loop, and the one exchange skeleton with
+// its pacing, traffic log and common failure path that every command uses.
 //
-// Everything that touches a window goes through Synchronize(): by default
-// the call runs directly (tests, and calls made on the user-interface thread);
-// the device thread installs a synchronizer that runs it on the
-// user-interface thread and waits.
+// Everything that touches a window goes through Synchronize(): from the
+// device thread the call is queued for the user-interface thread and the
+// thread waits for it; on the user-interface thread (tests, the serial-number
+// refresh) it runs directly. Slots are read inside the call, because windows
+// swap them between calls.
 #include "device/DeviceFrame.h"
+#include "device/DeviceIdentity.h"
+#include "device/DeviceTypes.h"
 #include "device/SerialComm.h"
 #include "device/Timing.h"
+#include "platform/ThreadBase.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -28,7 +35,9 @@ struct TDeviceRequestBlock {
     QString PortName;        // port to use; a change reopens the port
     double FreqFrom = 0;     // MHz
     double FreqTo = 0;       // MHz
-    int Code = 0;            // the request to run next; 0 is idle
+    // The request to run next (TDeviceRequest); 0 is idle. Atomic, since the
+    // user-interface thread waits for it to become idle.
+    std::atomic<int> Code{0};
     int8_t Atten = 0;        // dB: 0, 20 or 40
     bool Restart = false;
 };
@@ -40,8 +49,74 @@ struct TDeviceStatus {
     int Progress = 0;        // percent of the running request
 };
 
+// The request codes of TDeviceRequestBlock.Code.
+enum TDeviceRequest : int {
+    drIdle = 0,
+    drUserJob1 = 1,
+    drUserJob2 = 2,
+    drMarkerLevels = 7,
+    drPlanHeaders = 8,
+    drPlanPoints = 9,
+    drChanLoggerHeaders = 10,
+    drChanLoggerPage = 11,
+    drSpecLoggerHeaders = 12,
+    drSpecLoggerPage = 13,
+    drSpectrum = 14,
+    drChannelLevels = 15,
+    drCalibration0 = 16,
+    drCalibration20 = 17,
+    drCalibration40 = 18,
+    drWritePlan = 19,
+    drTemperatureTest = 20,
+    drTemperatureTable = 21,
+    drDynamicTable = 22,
+    drModuleData = 23,
+    drIdentify = 24,
+    drDeviceState = 25,
+    drWriteLoggerPage = 26,
+    drDeleteChanPage = 27,
+    drDeleteSpecPage = 28,
+    drReadTvSystem = 30,
+    drWriteTvSystem = 31,
+    drExtraPlans = 32,
+    drDigitalData = 33,
+    drDigitalStart = 34,
+    drDigitalStatus = 35,
+    drExtraLoggerPage = 36,
+    drQuadratures = 37,
+    drChannelScan = 38,
+    drDemodDvbC = 39,
+    drDemodDvbT = 40,
+};
+
+// One channel's levels as the instrument sends them: three unsigned 16-bit
+// little-endian values in 0.1 dBµV, 0xFFFF = not measured. In a channel-scan
+// result bit 15 of Level is a flag that the receiver masks off.
+struct TChannelLevels {
+    static constexpr std::size_t kSize = 6;
+    static constexpr uint16_t kNotMeasured = 0xFFFF;
+    uint16_t Level = 0;
+    uint16_t NoiseLevel = 0;
+    uint16_t AudioLevel = 0;
+
+    static TChannelLevels FromBytes(const uint8_t* b)
+    {
+        return {uint16_t(b[0] | (b[1] << 8)), uint16_t(b[2] | (b[3] << 8)), uint16_t(b[4] | (b[5] << 8))};
+    }
+    void ToBytes(uint8_t* b) const
+    {
+        const uint16_t v[3] = {Level, NoiseLevel, AudioLevel};
+        for (int i = 0; i < 3; ++i) {
+            b[2 * i] = uint8_t(v[i] & 0xFF);
+            b[2 * i + 1] = uint8_t(v[i] >> 8);
+        }
+    }
+};
+static_assert(TChannelLevels::kSize == 3 * sizeof(uint16_t), "channel levels are six bytes");
+
 // What the link needs of the main window beyond its event slots. Every call
-// but TrafficListVisible() is made inside Synchronize().
+// but TrafficListVisible() is made inside Synchronize(), so on the
+// user-interface thread while the device thread waits.
 class TDeviceHost {
 public:
     virtual ~TDeviceHost() = default;
@@ -55,6 +130,19 @@ public:
     virtual void ClearDeviceLabels() = 0;
     // Makes the TV systems action visible and enabled.
     virtual void ShowTvSystemsAction() = 0;
+    // Rebuilds the owner's side of the link: its handlers in every slot, so
+    // that the first request after a connection is the identification.
+    // Called before every connection attempt and after a failed one.
+    virtual void ResetDeviceLink() = 0;
+    // A port has just been opened: the actions that need an identified
+    // instrument are disabled and the serial-number label is emptied.
+    virtual void DisableDeviceActions() = 0;
+    // Empties the serial-number label (port change).
+    virtual void ClearSerialNumber() = 0;
+    // Empties the model panel (unexpected failure of a pass).
+    virtual void ClearModelPanel() = 0;
+    // In store mode: the port of the command line cannot be opened.
+    virtual void StorePortFailed() = 0;
 };
 
 // One request frame and its answer, as a command method describes it.
@@ -68,6 +156,8 @@ struct TExchange {
     const char* DataTitle = "Data of the answer (";
     // Number shown in the titles; FTablePos when not given.
     std::optional<int> Number;
+    // Number shown in the data title; Number when not given.
+    std::optional<int> DataNumber;
     // Whether a short write fails on its own; the command table's value when
     // not given.
     std::optional<bool> CheckWrite;
@@ -85,40 +175,77 @@ struct TExchange {
     std::vector<uint8_t>* Data = nullptr;
 };
 
-class TRQDeviceInterface {
+class TRQDeviceInterface : public TThreadBase {
 public:
+    using UserJobEvent = std::function<void(TRQDeviceInterface* sender, int code)>;
     using NeedRequestEvent = std::function<void(TDeviceRequestBlock* block)>;
     using StatusChangedEvent = std::function<void(TDeviceStatus* status)>;
+    using ChannelLevelsReadEvent = std::function<void(const uint8_t* levels, int count)>;
+    using MarkerLevelReadEvent = std::function<void(int marker, const uint8_t* data, int position, int zero)>;
+    using DataBlockEvent = std::function<void(int start, const uint8_t* data, int count, int tag)>;
+    using TemperatureEvent = std::function<void(const uint8_t* temperature, const uint8_t* level)>;
+    using TestTableReadEvent = std::function<void(const uint8_t* table, int length)>;
+    using ChannelScannedEvent = std::function<void(uint8_t channel, TChannelLevels result)>;
+    using DeviceDataReadEvent = std::function<void(int zero)>;
+    using JobDoneEvent = std::function<void(int item)>;
     using ConnectionLostEvent = std::function<void(int zero)>;
     using Synchronizer = std::function<void(const std::function<void()>& call)>;
 
+    // Created suspended: Resume() starts the loop.
     explicit TRQDeviceInterface(const Timing& timing = Timing());
-    virtual ~TRQDeviceInterface();
-    TRQDeviceInterface(const TRQDeviceInterface&) = delete;
-    TRQDeviceInterface& operator=(const TRQDeviceInterface&) = delete;
+    ~TRQDeviceInterface() override;
 
     // ---- event slots (installed by the window that owns the instrument)
+    // An unassigned slot is skipped. All but the user jobs are called on the
+    // user-interface thread while the device thread waits.
+    UserJobEvent OnUserJob1;           // request 1, called in the device thread
+    UserJobEvent OnUserJob2;           // request 2, called in the device thread
     NeedRequestEvent OnNeedRequest;
     StatusChangedEvent OnStatusChanged;
+    ChannelLevelsReadEvent OnChannelLevelsRead;
+    MarkerLevelReadEvent OnMarkerLevelRead;
+    DataBlockEvent OnDataBlock;
+    TemperatureEvent OnTemperatureMaximum;
+    TemperatureEvent OnTemperatureRead;
+    TestTableReadEvent OnTestTableRead;
+    ChannelScannedEvent OnChannelScanned;
+    DeviceDataReadEvent OnDeviceDataRead;
+    JobDoneEvent OnJobDone;
     ConnectionLostEvent OnConnectionLost;
 
     // ---- services of the user interface
     void SetHost(TDeviceHost* host) { m_host = host; }
     TDeviceHost* Host() const { return m_host; }
+    // Replaces the way window calls are made (tests); by default they are
+    // queued for the user-interface thread from the device thread and run
+    // directly on the user-interface thread.
     void SetSynchronizer(Synchronizer sync) { m_sync = std::move(sync); }
-    // Runs call on the user-interface thread and waits (directly when no
-    // synchronizer is installed). Exceptions of the call come back here.
+    // Runs call on the user-interface thread and waits. Exceptions of the
+    // call come back here. From the device thread a stop is tested first:
+    // once it is asked for, no window is called any more (EThreadStopped).
     void Synchronize(const std::function<void()>& call);
-    // The slots, each through Synchronize and only when assigned; the slot
-    // is read inside the call, as windows swap slots between calls.
-    void StatusChanged();
-    void NeedRequest();
-    void ConnectionLost();
+    // Fires a slot through Synchronize, reading it inside the call and
+    // skipping it when unassigned.
+    template <class Slot, class... Args>
+    void Fire(Slot TRQDeviceInterface::*slot, Args... args)
+    {
+        Synchronize([this, slot, args...] {
+            if (this->*slot)
+                (this->*slot)(args...);
+        });
+    }
+    void StatusChanged() { Fire(&TRQDeviceInterface::OnStatusChanged, &FStatus); }
+    void NeedRequest() { Fire(&TRQDeviceInterface::OnNeedRequest, &FRequest); }
+    void ConnectionLost() { Fire(&TRQDeviceInterface::OnConnectionLost, 0); }
+    void JobDone() { Fire(&TRQDeviceInterface::OnJobDone, FRequest.Item); }
+    void DeviceDataRead() { Fire(&TRQDeviceInterface::OnDeviceDataRead, 0); }
+    // Calls a service of the host through Synchronize (nothing without one).
+    void HostCall(const std::function<void(TDeviceHost&)>& call);
 
     // ---- the exchange skeleton
     // Runs one exchange. True on a good answer (data part in FRxData or
-    // ex.Data). On failure HandleLinkFailure has run and false comes back;
-    // EAbort is thrown when the link is asked to stop.
+    // ex.Data, header in FRxHeader). On failure HandleLinkFailure has run and
+    // false comes back; EAbort is thrown when the link is asked to stop.
     bool Exchange(const TExchange& ex);
     // The common failure path; text is already translated.
     void HandleLinkFailure(const QString& text);
@@ -127,6 +254,21 @@ public:
     // Waits until the pacing time.
     void WaitForPacing();
 
+    // ---- identification
+    // One module data exchange: fills FModuleInfo. True on a good answer.
+    bool ReadModuleData();
+    // One base module data exchange: the device type and page count, then
+    // FBaseInfo31 or FBaseInfo32 by the series. True on a good answer.
+    bool ReadBaseModuleData();
+    // One device state exchange: plan, TV system and audio carrier; fires
+    // OnDeviceDataRead and OnJobDone and ends request 25. True on success.
+    bool ReadDeviceState();
+    // The module code (first byte of the module data, signed).
+    int8_t FModuleCode() const { return FModuleInfo.Code(); }
+    // The row of the identified model; nullptr before identification or
+    // for an unknown type.
+    const TDeviceTypeInfo* DeviceTypeInfo() const { return FindDeviceType(FDeviceType); }
+
     // ---- the port
     // Creates the port component with the line settings of FSerialMode and
     // the time-outs of the timing, watching the stop event.
@@ -134,12 +276,17 @@ public:
     bool IsConnected() const { return FComm && FComm->Connected(); }
     // "19200,n,8,2" in serial mode 2, otherwise "19200,n,8,1".
     QString SerialSetupString() const;
+    // Sets the serial mode. An open port is closed by the device thread at
+    // the top of its next pass, which then reopens it with the new line
+    // settings; only the device thread opens and closes the port.
+    void SetSerialMode(int mode);
 
     // ---- stop
-    // Asks the link to stop: every sleep, read and write ends at once and the
-    // failure path throws EAbort.
-    void Terminate();
-    bool Terminated() const { return m_terminated; }
+    // Asks the loop to close the port and end: FStopRequested, and every
+    // sleep, read and write ends at once.
+    void RequestStop();
+    // Terminate() (of the thread) or RequestStop() has been asked for.
+    bool StopWanted() const { return Terminated() || FStopRequested; }
     const std::shared_ptr<serial::WakeEvent>& WakeEvent() const { return m_wake; }
 
     // ---- time (replaceable in tests)
@@ -149,24 +296,77 @@ public:
     std::function<uint64_t()> FClock;
     std::function<void(int ms)> FSleep;
 
-    // ---- members used by the exchanges
+    // ---- members, in the order of the device object
     Timing FTiming;
     uint64_t FNextSendTime = 0;     // no paced command before this tick
     TDeviceStatus FStatus;
-    int FChannelAtten = 0;
-    int FSerialMode = 6;
-    int FDataAtten = 0;
+    int FChannelAtten = 0;          // dB, of the last channel request
+    std::atomic<int> FSerialMode{6};
+    int FDataAtten = 0;             // dB, of the data last received
+    float FScanFromMHz = 5.0f;
+    float FScanToMHz = 900.0f;
+    int FScanFrom = 40;             // first index of the sweep (1/8 MHz)
+    int FScanTo = 7200;             // last index of the sweep
+    int FScanPos = 40;              // start of the next spectrum block
+    int FScanNext = 40;             // index after the block just read
+    int FBlockCount = 0;
+    int FBlockTag = 0;
+    int FMarkerPos = 0;
+    int FCurrentPlan = -1;          // channel plan of channel requests; -1 none
+    int FBlockOffset = 0;
+    uint8_t FDeviceType = 1;        // 1 until identified
     std::vector<uint8_t> FRxData;   // data part of the last answer
+    std::array<uint8_t, kAnswerHeaderSize> FRxHeader{};   // its header
+    std::vector<uint8_t> FLevelData;
+    TChannelLevels FScanResult;
+    bool FLevelsMissing = true;
+    bool FUnsupported = false;      // identification found the old module
+    bool FUnsupportedShown = false; // its status was shown in this run
     TDeviceRequestBlock FRequest;
+    std::array<int, 256> FWritePages{};
+    int FWritePageCount = 0;
+    int FQuadratureCount = 50;
+    TModuleInfo FModuleInfo;
+    TBaseInfo31 FBaseInfo31;
+    TBaseInfo32 FBaseInfo32;
+    int8_t FDevicePlan = 0;
+    uint8_t FDeviceTvSystem = 0;
+    uint8_t FDeviceState3 = 255;    // 255 = no device state yet
     std::unique_ptr<TSerialComm> FComm;
     int FTablePos = 0;
+    int FItemCount = 0;
+    int FLoggerPage = 0;
+    int FPlanToWrite = 0;
+    uint8_t FScanChannel = 0;
     int FFailCount = 0;
+    int8_t FTemperatureMax = -100;
+    std::atomic<bool> FStopRequested{false};
+    int FLoggerPageCount = 112;
+
+protected:
+    // The thread loop.
+    void Execute() override;
+    void OnTerminateRequested() override;
+    void OnParked(bool closePort) override;
 
 private:
     bool Fail(const char* text);
+    // One pass of the loop; false to leave it.
+    bool RunPass();
+    void ConnectAttempt();
+    void PortChanged();
+    // Runs the request of FRequest.Code for one step.
+    void Dispatch(int code);
+    void Identify();
+    // A request whose commands this build does not perform: reported once
+    // per pass as a status and ended, so that the loop does not spin on it.
+    void NotSupported(int code);
+    // The exception guard of a pass; false when the loop must end.
+    bool RecoverFromException(const char* what);
 
     TDeviceHost* m_host = nullptr;
     Synchronizer m_sync;
     std::shared_ptr<serial::WakeEvent> m_wake;
-    std::atomic<bool> m_terminated{false};
+    // Set by SetSerialMode on an open port; the loop closes the port.
+    std::atomic<bool> m_reopenPort{false};
 };

@@ -26,6 +26,9 @@ struct Timing {
     // after a port change.
     int idleSleepMs = 100;
     int portRetryMs = 1000;
+    // Pause after an unexpected failure of a pass, so that a fault that
+    // repeats does not turn the loop into a busy one.
+    int exceptionBackoffMs = 1000;
 
     // Every figure multiplied by factor, rounded up, at least 1 ms where the
     // original is not 0.
@@ -34,7 +37,8 @@ struct Timing {
         Timing t = *this;
         for (int* v : {&t.pacingMs, &t.failurePauseMs, &t.lossPauseMs, &t.readIntervalMs,
                        &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
-                       &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs}) {
+                       &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
+                       &t.exceptionBackoffMs}) {
             if (*v > 0)
                 *v = std::max(1, int(std::ceil(*v * factor)));
         }

@@ -37,6 +37,11 @@ public:
     void AppendTrafficLine(const QString& line) override { lines << line; }
     void ClearDeviceLabels() override { ++labelsCleared; }
     void ShowTvSystemsAction() override { ++tvActionShown; }
+    void ResetDeviceLink() override {}
+    void DisableDeviceActions() override {}
+    void ClearSerialNumber() override {}
+    void ClearModelPanel() override {}
+    void StorePortFailed() override {}
 
     bool visible = true;
     QStringList lines;

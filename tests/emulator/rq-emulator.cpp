@@ -1,7 +1,10 @@
 // Plays an RQ meter on a pseudo-terminal: prints the port to give the
 // program and answers its requests until interrupted.
-//   rq-emulator [--type N] [--pace]
+//   rq-emulator [--type N] [--old-module] [--pace]
+// N is one of the device types 24, 120, 136, 144, 145, 146; --old-module
+// plays a meter with the unsupported old channel module (module code 90).
 #include "RqEmulator.h"
+#include "RqProfiles.h"
 
 #include <QByteArray>
 
@@ -26,13 +29,16 @@ int main(int argc, char** argv)
 {
     int type = 24;
     bool pace = false;
+    bool oldModule = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc) {
             type = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--pace") == 0) {
             pace = true;
+        } else if (std::strcmp(argv[i], "--old-module") == 0) {
+            oldModule = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--type N] [--pace]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--type N] [--old-module] [--pace]\n", argv[0]);
             return 2;
         }
     }
@@ -41,17 +47,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open a pseudo-terminal: %s\n", qPrintable(emulator.error()));
         return 1;
     }
-    emulator.setDeviceType(uint8_t(type));
     emulator.setWirePace(pace);
-    // Device state: plan 1, TV system 0, audio 0.
-    emulator.setHandler(0x11, [](const emu::Request&) {
-        emu::Answer a;
-        a.payload = QByteArray("\x01\x00\x00", 3);
-        return std::optional<emu::Answer>(a);
-    });
+    emu::DeviceProfile profile = emu::profileFor(uint8_t(type));
+    if (oldModule)
+        profile.module[0] = char(90);
+    emu::ProfileResponder responder(emulator, profile);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    std::printf("%s\n", qPrintable(emulator.portPath()));
+    std::printf("%s\n", qPrintable(emulator.stablePath().isEmpty() ? emulator.portPath() : emulator.stablePath()));
     std::fflush(stdout);
     std::size_t shown = 0;
     while (!g_stop) {

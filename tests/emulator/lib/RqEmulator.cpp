@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -65,27 +66,75 @@ QByteArray RqEmulator::Encode(const Answer& answer, uint8_t defaultType)
     return out;
 }
 
-RqEmulator::RqEmulator()
+bool RqEmulator::openPair()
 {
     char name[256] = {};
     int master = -1;
-    if (::openpty(&master, &m_slave, name, nullptr, nullptr) != 0) {
+    int slave = -1;
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
-        m_slave = -1;
-        return;
+        return false;
     }
-    m_master = master;
-    m_path = QString::fromLocal8Bit(name);
     // Raw at once: the default line discipline would echo every answer.
     termios t{};
-    ::tcgetattr(m_slave, &t);
+    ::tcgetattr(slave, &t);
     ::cfmakeraw(&t);
-    ::tcsetattr(m_slave, TCSANOW, &t);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    m_slave = slave;
+    m_path = QString::fromLocal8Bit(name);
+    m_master = master;
+    return true;
+}
+
+void RqEmulator::pointLink()
+{
+    if (m_linkDir.isEmpty())
+        return;
+    // A new link beside the old one, then renamed over it: the path never
+    // disappears half-way.
+    const QByteArray tmp = (m_linkDir + QStringLiteral("/port.new")).toLocal8Bit();
+    ::unlink(tmp.constData());
+    if (::symlink(m_path.toLocal8Bit().constData(), tmp.constData()) == 0)
+        ::rename(tmp.constData(), m_linkPath.toLocal8Bit().constData());
+}
+
+RqEmulator::RqEmulator()
+{
+    if (!openPair())
+        return;
+    const char* base = std::getenv("TMPDIR");
+    QByteArray templ = QByteArray(base && *base ? base : "/tmp") + "/rq-emulator-XXXXXX";
+    if (::mkdtemp(templ.data())) {
+        m_linkDir = QString::fromLocal8Bit(templ);
+        m_linkPath = m_linkDir + QStringLiteral("/port");
+        pointLink();
+    }
     m_control = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_thread = std::thread([this] { run(); });
+}
+
+bool RqEmulator::reopen()
+{
+    if (!m_hungUp)
+        return false;
+    if (m_slave >= 0) {
+        ::close(m_slave);
+        m_slave = -1;
+    }
+    if (!openPair())
+        return false;
+    pointLink();
+    {
+        std::lock_guard lock(m_mutex);
+        m_hangUpRequested = false;
+        m_hungUp = false;
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(m_control, &one, sizeof one);
+    return true;
 }
 
 RqEmulator::~RqEmulator()
@@ -102,6 +151,10 @@ RqEmulator::~RqEmulator()
         ::close(m_slave);
     if (m_control >= 0)
         ::close(m_control);
+    if (!m_linkDir.isEmpty()) {
+        ::unlink(m_linkPath.toLocal8Bit().constData());
+        ::rmdir(m_linkDir.toLocal8Bit().constData());
+    }
 }
 
 void RqEmulator::closeMaster()
@@ -274,8 +327,11 @@ void RqEmulator::run()
         }
         for (const QByteArray& b : outbox)
             sendBytes(b);
-        if (m_master < 0)
+        if (m_master < 0) {
+            // Whatever half frame was pending died with the line.
+            m_input.clear();
             continue;
+        }
         if (p[1].revents & POLLIN) {
             char buf[512];
             for (;;) {

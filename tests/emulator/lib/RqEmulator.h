@@ -95,6 +95,10 @@ public:
     const QString& error() const { return m_error; }
     // Path of the pseudo-terminal the program opens.
     const QString& portPath() const { return m_path; }
+    // A path that stays the same across hangUp() and reopen(): a symbolic
+    // link to the current pseudo-terminal, as a re-plugged adapter comes
+    // back under its old name.
+    const QString& stablePath() const { return m_linkPath; }
 
     void setHandler(uint8_t command, Handler handler);
     // The device type put into header byte 1 of every answer whose handler
@@ -120,6 +124,9 @@ public:
     LineInfo lineSettings() const;
     // Closes the pseudo-terminal: the program's side sees a hang-up.
     void hangUp();
+    // After a hang-up: opens a new pseudo-terminal and points stablePath()
+    // at it. Handlers, faults and records stay. False when it cannot.
+    bool reopen();
 
     static int64_t NowMs();
     // The bytes of an answer as the emulator sends them without faults.
@@ -131,11 +138,15 @@ private:
     void answer(const ReceivedFrame& frame);
     void sendBytes(const QByteArray& bytes);
     void closeMaster();
+    bool openPair();
+    void pointLink();
 
     std::atomic<int> m_master{-1};
     int m_slave = -1;
     int m_control = -1;     // eventfd: stop or hang-up request
     QString m_path;
+    QString m_linkDir;
+    QString m_linkPath;
     QString m_error;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hangUpRequested{false};

@@ -1,0 +1,246 @@
+#include "FakeOwner.h"
+
+#include "device/DeviceGlobals.h"
+#include "device/DeviceTypes.h"
+#include "platform/Language.h"
+#include "platform/ThreadBase.h"
+
+namespace emu {
+
+FakeOwner::FakeOwner(TRQDeviceInterface& device)
+    : m_device(device)
+{
+    m_device.SetHost(this);
+    InstallInitialHandlers();
+    m_device.SetSerialMode(serialModeOnReset);
+    m_standing = standingOnReset;
+}
+
+FakeOwner::~FakeOwner()
+{
+    // The thread must not call into an owner that is gone.
+    Shutdown();
+    m_device.SetHost(nullptr);
+}
+
+void FakeOwner::Start()
+{
+    m_device.Resume();
+}
+
+bool FakeOwner::Shutdown(int ms)
+{
+    m_device.OnNeedRequest = nullptr;
+    m_device.OnStatusChanged = nullptr;
+    m_device.OnDeviceDataRead = nullptr;
+    m_device.OnJobDone = nullptr;
+    m_device.OnConnectionLost = nullptr;
+    if (!m_device.Started())
+        return true;
+    m_device.RequestStop();
+    while (m_device.Parked())
+        m_device.ReleasePause();
+    m_device.Terminate();
+    return m_device.WaitFor(ms);
+}
+
+void FakeOwner::Record(const QString& event)
+{
+    if (!IsUserInterfaceThread())
+        offUiThread = true;
+    events << event;
+}
+
+bool FakeOwner::WaitUntil(const std::function<bool()>& done, int ms)
+{
+    return PumpedWait(done, ms);
+}
+
+void FakeOwner::SetStandingRequest(int code)
+{
+    m_standing = code;
+    m_queue.clear();
+}
+
+void FakeOwner::WaitRequestTaken(int ms)
+{
+    SetStandingRequest(0);
+    if (LinkAlive)
+        PumpedWait([this] { return m_device.FRequest.Code == m_standing; }, ms);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void FakeOwner::InstallInitialHandlers()
+{
+    m_device.OnNeedRequest = [this](TDeviceRequestBlock* b) { OnInitialRequest(b); };
+    m_device.OnStatusChanged = [this](TDeviceStatus* s) { OnStatus(s); };
+    m_device.OnDeviceDataRead = [this](int z) { AfterScan(z); };
+    m_device.OnJobDone = [this](int item) { OnDeviceIdentified(item); };
+    m_device.OnConnectionLost = [this](int z) { OnLinkLost(z); };
+}
+
+void FakeOwner::OnInitialRequest(TDeviceRequestBlock* block)
+{
+    Record(QStringLiteral("need"));
+    if (onRequest)
+        onRequest(block);
+    block->PortName = portName;
+    block->Code = drIdentify;
+}
+
+void FakeOwner::OnDeviceIdentified(int item)
+{
+    Record(QStringLiteral("identified"));
+    if (onJobDone)
+        onJobDone(item);
+    ++identified;
+    m_device.OnNeedRequest = [this](TDeviceRequestBlock* b) { OnNextRequest(b); };
+    m_device.OnJobDone = [this](int i) { EndScan(i); };
+    m_queue.clear();
+    m_queue.push_back(drPlanPoints);
+    if (const TDeviceTypeInfo* info = FindDeviceType(m_device.FDeviceType)) {
+        modelText = TranslateText(info->model);
+        MaxPlanCount = info->maxPlanCount;
+        maxLoggerPages = info->loggerPages;
+        digitalVisible = info->digitalMeasure;
+        tvVisible = info->tvSystem;
+        for (int code : ExtraIdentificationRequests(info->type))
+            m_queue.push_back(code);
+    } else {
+        modelText.clear();
+        digitalVisible = false;
+        tvVisible = false;
+    }
+    m_queue.push_back(drDeviceState);
+    m_queue.push_back(drChannelLevels);
+}
+
+void FakeOwner::OnNextRequest(TDeviceRequestBlock* block)
+{
+    Record(QStringLiteral("need"));
+    if (onRequest)
+        onRequest(block);
+    block->PortName = portName;
+    block->Atten = int8_t(attenuation);
+    if (block->Code == drIdle) {
+        if (!m_queue.empty()) {
+            const int code = m_queue.front();
+            m_queue.pop_front();
+            block->Code = code;
+            switch (code) {
+            case drPlanHeaders:
+            case drPlanPoints:
+            case drExtraPlans:
+                block->Item = 1;
+                m_device.FItemCount = MaxPlanCount;
+                break;
+            case drChanLoggerHeaders:
+                block->Item = 1;
+                m_device.FItemCount = m_device.FLoggerPageCount;
+                break;
+            case drChanLoggerPage:
+                block->Item = 1;
+                break;
+            case drSpecLoggerHeaders:
+            case drSpecLoggerPage:
+                block->Item = 1;
+                m_device.FItemCount = 110;
+                break;
+            default:
+                break;
+            }
+        } else {
+            block->Code = m_standing;
+        }
+    }
+    // The last queued code gives way to the standing request.
+    if (m_queue.empty()) {
+        block->Code = m_standing;
+        actionsEnabled = true;
+    }
+}
+
+void FakeOwner::EndScan(int item)
+{
+    Record(QStringLiteral("done:%1").arg(item));
+    if (onJobDone)
+        onJobDone(item);
+}
+
+void FakeOwner::AfterScan(int)
+{
+    Record(QStringLiteral("data"));
+}
+
+void FakeOwner::OnLinkLost(int)
+{
+    Record(QStringLiteral("lost"));
+    ++linkLost;
+    if (m_device.FUnsupported)
+        ++unsupportedMessages;
+}
+
+void FakeOwner::OnStatus(TDeviceStatus* status)
+{
+    Record(QStringLiteral("status:") + status->Text);
+    if (onStatus)
+        onStatus(status);
+    statuses << status->Text;
+}
+
+// ---------------------------------------------------------------- host
+
+void FakeOwner::AppendTrafficLine(const QString& line)
+{
+    if (!IsUserInterfaceThread())
+        offUiThread = true;
+    traffic << line;
+}
+
+void FakeOwner::ClearDeviceLabels()
+{
+    Record(QStringLiteral("labels"));
+    modelText.clear();
+}
+
+void FakeOwner::ShowTvSystemsAction()
+{
+    Record(QStringLiteral("tv"));
+    tvVisible = true;
+}
+
+void FakeOwner::ResetDeviceLink()
+{
+    Record(QStringLiteral("reset"));
+    ++resets;
+    WaitRequestTaken(3000);
+    InstallInitialHandlers();
+    if (serialModeOnReset >= 0)
+        m_device.SetSerialMode(serialModeOnReset);
+    SetStandingRequest(standingOnReset);
+}
+
+void FakeOwner::DisableDeviceActions()
+{
+    Record(QStringLiteral("actions-off"));
+    actionsEnabled = false;
+}
+
+void FakeOwner::ClearSerialNumber()
+{
+    Record(QStringLiteral("serial-clear"));
+}
+
+void FakeOwner::ClearModelPanel()
+{
+    Record(QStringLiteral("model-clear"));
+    modelText.clear();
+}
+
+void FakeOwner::StorePortFailed()
+{
+    Record(QStringLiteral("store-port"));
+}
+
+} // namespace emu

@@ -1,0 +1,100 @@
+#pragma once
+// A stand-in for the main window as the owner of the instrument, for tests
+// that run the real device thread. It follows the main window's contract:
+// it installs its handlers in the device's slots (an initial request handler
+// that names the port and asks for identification, then after
+// identification the regular request handler with its queue and standing
+// request), applies the model table on identification, and serves the
+// device thread's calls into the window (reset of the link, labels,
+// actions). Every handler records what it was told, so tests can check the
+// order of events; all of them must run on the user-interface thread.
+#include "device/RQDeviceInterface.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+
+namespace emu {
+
+class FakeOwner : public TDeviceHost {
+public:
+    explicit FakeOwner(TRQDeviceInterface& device);
+    ~FakeOwner() override;
+    FakeOwner(const FakeOwner&) = delete;
+    FakeOwner& operator=(const FakeOwner&) = delete;
+
+    // ---- what the settings and controls say
+    QString portName;               // the configured port
+    int attenuation = 0;            // dB
+    int standingOnReset = 0;        // standing request after a link reset
+    int serialModeOnReset = 7;      // serial mode a reset sets; < 0 leaves it
+    std::atomic<bool> trafficVisible{false};
+
+    // ---- the main window's services
+    // Starts the device thread (the end of the main window's constructor).
+    void Start();
+    // The main window's shutdown: slots cleared, stop asked, pauses
+    // released, thread terminated and waited for. False when it did not end
+    // within ms.
+    bool Shutdown(int ms = 5000);
+    void SetStandingRequest(int code);
+    int StandingRequest() const { return m_standing; }
+    // Standing request 0, then (only while the link is alive) waits, running
+    // queued calls, until the device has taken the idle request.
+    void WaitRequestTaken(int ms);
+    // Runs queued calls and events until done() or the time is over.
+    bool WaitUntil(const std::function<bool()>& done, int ms = 10000);
+
+    // ---- TDeviceHost
+    bool TrafficListVisible() const override { return trafficVisible; }
+    void AppendTrafficLine(const QString& line) override;
+    void ClearDeviceLabels() override;
+    void ShowTvSystemsAction() override;
+    void ResetDeviceLink() override;
+    void DisableDeviceActions() override;
+    void ClearSerialNumber() override;
+    void ClearModelPanel() override;
+    void StorePortFailed() override;
+
+    // ---- test hooks, run at the start of the handler of that name
+    std::function<void(TDeviceRequestBlock*)> onRequest;
+    std::function<void(int)> onJobDone;
+    std::function<void(TDeviceStatus*)> onStatus;
+
+    // ---- what the window shows and was told
+    QString modelText;
+    bool digitalVisible = false;
+    bool tvVisible = false;
+    bool actionsEnabled = false;
+    int maxLoggerPages = 0;
+    int identified = 0;
+    int linkLost = 0;
+    int unsupportedMessages = 0;
+    int resets = 0;
+    QStringList events;
+    QStringList statuses;
+    QStringList traffic;
+    std::atomic<bool> offUiThread{false};
+
+    int count(const QString& event) const { return int(events.count(event)); }
+
+private:
+    void InstallInitialHandlers();
+    void OnInitialRequest(TDeviceRequestBlock* block);
+    void OnDeviceIdentified(int item);
+    void OnNextRequest(TDeviceRequestBlock* block);
+    void EndScan(int item);
+    void AfterScan(int zero);
+    void OnLinkLost(int zero);
+    void OnStatus(TDeviceStatus* status);
+    void Record(const QString& event);
+
+    TRQDeviceInterface& m_device;
+    std::deque<int> m_queue;
+    int m_standing = 0;
+};
+
+} // namespace emu
