@@ -148,6 +148,21 @@ TEST_F(MainWindowDevice, ClosesWithinASecondWhileTheThreadWaitsInACall)
     EXPECT_EQ(Form1, nullptr);
 }
 
+// A window that borrowed the link has paused the thread (a report, the
+// firmware loader): the window still goes at once.
+TEST_F(MainWindowDevice, ClosesWhileTheThreadIsPaused)
+{
+    useProfile(24);
+    auto w = makeWindow(shortTiming());
+    ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
+    ASSERT_TRUE(w->FDevice->RequestPause(true));
+    ASSERT_TRUE(w->FDevice->Parked());
+    QElapsedTimer t;
+    t.start();
+    w.reset();
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
 TEST_F(MainWindowDevice, UnavailablePortIsShownAndTheEditorsStayUsable)
 {
     writeIni("[Settings]\r\nPortName=/nonexistent/ttyRQ\r\n");

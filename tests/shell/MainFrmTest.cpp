@@ -8,6 +8,7 @@
 #include "shell/Options.h"
 #include "shell/Painting.h"
 #include "shell/RepFormStandIn.h"
+#include "shell/SettingINI.h"
 #include "shell/ShellTestSupport.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
@@ -408,6 +410,27 @@ TEST_F(MainWindowTest, ClosingWritesTheTrafficList)
     EXPECT_FALSE(w->ListBox2->isVisibleTo(w.get()));
     EXPECT_EQ(testsupport::readFile(WorkFolder + "debuglog.txt"),
               QByteArray("Frame: 01 02\r\nHeader of the answer (1): 03\r\n"));
+}
+
+TEST_F(MainWindowTest, IniEditorIsMadeAnewAtEachUseAndNotModal)
+{
+    auto w = makeWindow();
+    w->INISetting1->trigger();
+    TSetIni* editor = SetIni;
+    ASSERT_NE(editor, nullptr);
+    QPointer<TSetIni> first = editor;
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
+    editor->reject();
+    EXPECT_FALSE(editor->isVisible());
+    w->INISetting1->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(SetIni, nullptr);
+    // A save reaches the main window's settings at once.
+    SetIni->SetValue("ScanSettings", "Attenuation", "20");
+    SetIni->Button1Click();
+    EXPECT_EQ(w->GetAttenuation(), 20);
 }
 
 TEST_F(MainWindowTest, TrafficListShownWithTheDebugSetting)
