@@ -7,7 +7,8 @@ namespace {
 using S = TDeviceSeries;
 
 constexpr TDeviceTypeInfo kTypes[] = {
-    // type model    series  plans pages  tv     extra  exWr   digit  digPg  spec   samples         delay
+    // type, model, series, plans, logger pages, TV system, extra plans, extra plan write,
+    // digital measuring, digital page values, spectrum pages, sample command, plan write delay
     {24, "RQ311", S::RQ31, 32, 112, false, false, false, false, false, true, 0, 0.001},
     {120, "RQ317", S::RQ31, 32, 112, true, true, true, true, true, true, dcQuadratures, 0.001},
     {136, "RQ318", S::RQ31, 32, 112, true, true, true, true, true, true, dcQuadratures2, 0.001},
