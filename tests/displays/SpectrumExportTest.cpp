@@ -139,7 +139,7 @@ TEST_F(SpectrumExportTest, CsvInRussianIsWindows1251)
 {
     LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QStringLiteral("ru"));
     const QByteArray bytes = SpectrumExport::BuildCsv(live, ctx);
-    EXPECT_TRUE(bytes.contains(AnsiCodec::encode(QStringLiteral("Ослабление, дБ;20\r\n"))));
+    EXPECT_TRUE(bytes.contains(AnsiCodec::encode(QStringLiteral("Аттенюатор, дБ;20\r\n"))));
     // "Ч" of the heading line is 0xD7 in Windows-1251.
     EXPECT_TRUE(bytes.contains("\r\n\xD7"));
     EXPECT_EQ(AnsiCodec::decode(bytes).count(QStringLiteral(";\r\n")), 3 + 2);
