@@ -232,8 +232,8 @@ void TForm1::construct(const Parts& parts)
     ActionGetTempTable->setVisible(TechMenuMode);
     TeshnologyMenu->menuAction()->setVisible(TechMenuMode);
 
-    // 5. The markers window docks into LabelsPanel here when it exists
-    //    (width 168, placed at 0, 0; the panel takes its width).
+    // 5. The markers window, docked into LabelsPanel.
+    createLabelsForm();
 
     // 6. The device thread, created suspended, with the handlers in its slots.
     try {
@@ -250,7 +250,8 @@ void TForm1::construct(const Parts& parts)
 
     // 8. The channel display, docked at the top.
     DisplayDeviceLink link;
-    link.dataAtten = [this] { return deviceDataAtten(); };
+    // An opened file is shown with the attenuation it was saved with.
+    link.dataAtten = [this] { return windowTitle() != ApplicationTitle ? GetAttenuation() : deviceDataAtten(); };
     link.scanNext = [this] { return deviceScanNext(); };
     link.setScanRange = [this](float lower, float upper) { setDeviceScanRange(lower, upper); };
     link.tvSystem = [this] { return deviceTvSystem(); };
@@ -275,6 +276,7 @@ void TForm1::construct(const Parts& parts)
         return;
     }
     bindDisplayMenus();
+    wireDisplays();
     ChanalsDisplay->LoadSettings(FOptions->FIni.get());
     FGraphDisplay->SetLevelWindow(ChanalsDisplay->FData.FLevelMin, ChanalsDisplay->FData.FLevelMax);
 
@@ -509,13 +511,7 @@ void TForm1::buildToolPanel(QWidget* parent)
     dB->setProperty("tarvelNoTranslate", true);
     dB->setMinimumWidth(80);
     unitRow->addWidget(dB);
-    connect(dB, &QComboBox::activated, this, [this](int index) {
-        LevelUnit = std::clamp(index, 0, 2);
-        if (FGraphDisplay)
-            FGraphDisplay->update();
-        if (ChanalsDisplay)
-            ChanalsDisplay->update();
-    });
+    connect(dB, &QComboBox::activated, this, [this] { guarded([this] { dBChange(); }); });
 
     auto [chanBox, chanRow] = group("ChannelPanel", "ChannelHeader", "Channel");
     ChanBox = new QComboBox(chanBox);
@@ -538,10 +534,8 @@ void TForm1::buildToolPanel(QWidget* parent)
     RightFreqChanger = freqBox("RightFreqChanger");
     rangeRow->addWidget(LeftFreqChanger);
     rangeRow->addWidget(RightFreqChanger);
-    for (QComboBox* c : {LeftFreqChanger, RightFreqChanger}) {
-        connect(c, &QComboBox::activated, this, [this, c] { ApplyBand(c); });
-        connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, c] { ApplyBand(c); });
-    }
+    for (QComboBox* c : {LeftFreqChanger, RightFreqChanger})
+        connect(c, &QComboBox::activated, this, [this, c] { guarded([this, c] { LeftFreqChangerClick(c); }); });
 
     auto [tvBox, tvRow] = group("TvSystemPanel", "TvSystemHeader", "TV system");
     Panel1 = new QLabel(tvBox);
@@ -623,7 +617,6 @@ void TForm1::buildMenus()
     chans->addSeparator();
     QAction* chanSave = chans->addAction(QStringLiteral("Save as..."));
     chanSave->setObjectName(QStringLiteral("ChanSaveAs"));
-    connect(chanSave, &QAction::triggered, this, [this] { notAvailableYet(); });
 
     QMenu* spec = menu("N9", "Spectrum");
     QMenu* specReport = spec->addMenu(QStringLiteral("Report"));
@@ -696,8 +689,6 @@ void TForm1::bindDisplayMenus()
     m_markersMenu->addAction(ActionShowFreqLabels);
     if (FGraphDisplay->PopupMenu1) {
         if (auto* n7 = FGraphDisplay->PopupMenu1->findChild<QMenu*>(QStringLiteral("N7"))) {
-            n7->addAction(ActionShowFreqDiagramm);
-            n7->addAction(ActionShowFreqTable);
             n7->addAction(ActionShowFreqLabels);
             ActionList1->watchMenu(n7);
         }
@@ -730,6 +721,8 @@ void TForm1::FormDestroy()
     }
     // 2. A paused device thread is let go, so that it can end.
     releaseDevicePause();
+    // The displays' closures go with the markers window that refers to the graph.
+    unwireDisplays();
     // 3. The channel display saves its settings and goes.
     if (ChanalsDisplay) {
         if (FOptions)
@@ -840,11 +833,12 @@ void TForm1::placeSplitter()
 void TForm1::fillChannelBox()
 {
     const QSignalBlocker block(ChanBox);
+    const int index = ChanBox->currentIndex();
     ChanBox->clear();
     if (ChanalsDisplay)
-        ChanBox->addItems(FreqAndChannTable().DisplayNames());
+        ChanBox->addItems(ChanalsDisplay->FData.ChannelLines(QLocale().decimalPoint().front()));
     if (ChanBox->count() > 0)
-        ChanBox->setCurrentIndex(0);
+        ChanBox->setCurrentIndex(std::clamp(index, 0, ChanBox->count() - 1));
 }
 
 void TForm1::refillUnitBox()
@@ -908,69 +902,6 @@ void TForm1::SetStandingRequest(int code)
     FRequestQueue.clear();
 }
 
-void TForm1::ApplyBand(QWidget* sender)
-{
-    if (!ChanalsDisplay || !FGraphDisplay)
-        return;
-    auto edge = [](QComboBox* box, int& value) {
-        const QString text = box->currentText().trimmed();
-        const ChannelTable& table = FreqAndChannTable();
-        for (int i = 0; i < table.FChanCount(); ++i) {
-            if (table.ChannelDisplayName(i) == text) {
-                value = table.Entry(i).FreqIndex;
-                return true;
-            }
-        }
-        // The leading number; a unit after it is ignored.
-        QString number;
-        for (QChar ch : text) {
-            if (ch.isDigit() || ch == QLocale().decimalPoint() || ch == u'.' || ch == u',' ||
-                (number.isEmpty() && ch == u'-'))
-                number += ch;
-            else
-                break;
-        }
-        number.replace(u',', u'.');
-        bool ok = false;
-        const double mhz = number.toDouble(&ok);
-        if (!ok) {
-            QApplication::beep();
-            box->setFocus();
-            return false;
-        }
-        value = int(std::trunc(mhz * 8 + 0.5));
-        return true;
-    };
-    int a = 0;
-    int b = 0;
-    if (!edge(LeftFreqChanger, a) || !edge(RightFreqChanger, b))
-        return;
-    a = std::clamp(a, 40, 7199);
-    b = std::clamp(b, 41, 7200);
-    if (b < a + 48) {
-        QApplication::beep();
-        const QString reason = b > a ? TranslateText("Increase width of a frequency range.")
-                                     : TranslateText("The bottom border cannot be more top!");
-        if (ShowInfoMessage)
-            ShowInfoMessage(this, TranslateText("Are set incorrect border of area of viewing:") + u'\n' + reason);
-        if (sender)
-            sender->setFocus();
-        return;
-    }
-    {
-        const QSignalBlocker l(LeftFreqChanger);
-        const QSignalBlocker r(RightFreqChanger);
-        LeftFreqChanger->setCurrentIndex(TChanalsDisplay::ChannelAtFreq(a));
-        RightFreqChanger->setCurrentIndex(TChanalsDisplay::ChannelAtFreq(b));
-        ChanalsDisplay->SetFreqWindow(a, b, true);
-        FGraphDisplay->SetFreqWindow(a, b);
-        LeftFreqChanger->setEditText(FrequencyText(a));
-        RightFreqChanger->setEditText(FrequencyText(b));
-    }
-    if (auto* box = qobject_cast<QComboBox*>(sender); box && box->lineEdit())
-        box->lineEdit()->selectAll();
-}
-
 // ---------------------------------------------------------------- settings and colours
 
 bool TForm1::SaveSettings(MemIniFile* ini)
@@ -998,8 +929,8 @@ bool TForm1::LoadSettings(MemIniFile* ini)
     MainWindowSettings s;
     s.read(*ini);
     AttClick(s.Attenuation == 20 ? Att10 : s.Attenuation == 40 ? Att20 : Att0);
-    dB->setCurrentIndex(s.Unit);
-    LevelUnit = s.Unit;
+    dB->setCurrentIndex(std::clamp(s.Unit, 0, 2));
+    dBChange();
     if (FGraphDisplay)
         FGraphDisplay->update();
     if (ChanalsDisplay)
@@ -1040,7 +971,8 @@ void TForm1::ApplyColorStyle()
         pal.setColor(QPalette::WindowText, toQColor(m_fontColor));
         setPalette(pal);
     }
-    // 3. The markers window takes colour 0 and the font colour (when it exists).
+    // 3. The markers window takes colour 0 and the font colour.
+    colourLabelsForm();
     // 4. Display backgrounds.
     if (FGraphDisplay) {
         FGraphDisplay->SetBackgroundColor(toQColor(c[0].Color));

@@ -10,16 +10,20 @@
 #include "platform/ColorText.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MemIniFile;
 class QCheckBox;
 class QComboBox;
+class QImage;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -28,6 +32,8 @@ class QSplitter;
 class QTimer;
 class QToolButton;
 class TChanalsDisplay;
+class TFPointer;
+class TLabelsForm;
 class TGraphDisplay;
 class TOptionsForm;
 class TRQDeviceInterface;
@@ -275,6 +281,97 @@ private:
     bool m_closing = false;
     bool m_destroyed = false;
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
+
+    // ==== The displays, the range and unit controls, the diagram's pointers
+    // and the measurement files (MainFrmDisplays.cpp, MainFrmRange.cpp,
+    // MainFrmFiles.cpp).
+public:
+    // The program's file dialog as the main window's commands use it; tests
+    // replace it. The result is the chosen file with its filter's mask, or
+    // nothing when cancelled.
+    struct FileRequest {
+        QString title;
+        QString filter;
+        QString fileName;
+        QString directory;
+        bool save = false;
+    };
+    struct FileChoice {
+        QString fileName;
+        QString mask;
+    };
+    static std::function<std::optional<FileChoice>(QWidget* owner, const FileRequest& request)> ChooseFile;
+    // Beep and error box with the application title; tests replace it.
+    static std::function<void(QWidget* owner, const QString& text)> ShowErrorMessage;
+    // The choice of a channel table when no instrument is connected: the
+    // table names and numbers in; the chosen number, -1 for the instrument's
+    // copy, or nothing when cancelled. Tests replace it.
+    static std::function<std::optional<int>(QWidget* owner, const QStringList& names, const QList<int>& numbers)>
+        ChooseTvTable;
+
+    // The markers window docked in LabelsPanel (null before it exists).
+    TLabelsForm* LabelsForm() const;
+    // The diagram's "Save as...": text table, ';' table or picture by the
+    // chosen type, after the instrument measured what is missing.
+    void ChanSaveAsExecute();
+    // Writes one diagram export by its mask ("*.txt", "*.csv", "*.bmp");
+    // false after the failure was shown.
+    bool ExportDiagram(const QString& fileName, const QString& mask);
+    // The diagram as its picture export draws it: the plot with its legend line.
+    QImage DiagramImage();
+    // The diagram panel's height for a proposed one (whole 10-dB rows).
+    int SnapDiagramHeight(int proposed);
+
+    // Range boxes, channel box, unit.
+    void LeftFreqChangerClick(QComboBox* sender);
+    // The key filter of the range boxes: false when the key is refused
+    // (after a beep); key may be replaced by the decimal separator.
+    bool LeftFreqChangerKeyPress(QComboBox* sender, QChar& key, bool enter);
+    // The wheel over a focused range box; false when no range box has the focus.
+    bool FormMouseWheel(int delta);
+    void OnApplyTVSystem(QObject* sender);
+    void ChanBoxChange();
+    void ActionShowSpChanExecute();
+    void dBChange();
+
+    // The diagram's pointers.
+    void ConstrainLeftFreqPointer(int oldLeft, int& newLeft, bool shift);
+    void ConstrainRightFreqPointer(int oldLeft, int& newLeft, bool shift);
+    void ConstrainLevelPointer1(int oldY, int& newY, int snap);
+    void ConstrainLevelPointer2(int oldY, int& newY, int snap);
+    void PlaceLeftFreqLabel(int newLeft);
+    void PlaceRightFreqLabel(int newLeft);
+    void EndTrackingLeft(QObject* sender);
+    void EndTrackingDBPointer1(QObject* sender);
+    void EndTrackingDBPointer2(QObject* sender);
+
+    // Measurement files.
+    void ActionSaveAsExecute();
+    void ActionSaveFileExecute();
+    void ActionSaveFileUpdate();
+    void ActionOpenFileExecute();
+    void ActionOpenFileUpdate();
+    // Writes the whole measurement through a complete new file; false after
+    // the failure was shown (the old file is then as it was).
+    bool SaveMeasurementFile(const QString& fileName);
+    // Reads a measurement file; false after the failure was shown. A file
+    // refused by its checks changes nothing shown.
+    bool LoadMeasurementFile(const QString& fileName);
+    void ShowProgress(const QString& text, int percent);
+
+private:
+    void createLabelsForm();
+    void wireDisplays();
+    void wireRangeControls();
+    void unwireDisplays();
+    void colourLabelsForm();
+    void showError(const QString& text);
+    std::optional<FileChoice> chooseFile(const FileRequest& request);
+    // Runs the instrument's channel scan before an export or a save, when
+    // the scan code provides it.
+    void runChannelScanFirst();
+    void setRangeTexts(int from, int to);
+    int pointerFreq(const TFPointer* p) const;
 };
 
 // The one main window, null when none exists.

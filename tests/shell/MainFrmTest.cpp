@@ -86,8 +86,14 @@ TEST_F(MainWindowTest, BuildsAndWiresTheDisplaysInTheirPanels)
     // The spectrum display's pop-up menu carries the main window's reports.
     QMenu* n7 = w->FGraphDisplay->PopupMenu1->findChild<QMenu*>("N7");
     ASSERT_NE(n7, nullptr);
-    EXPECT_TRUE(n7->actions().contains(w->ActionShowFreqDiagramm));
-    EXPECT_TRUE(n7->actions().contains(w->ActionShowFreqTable));
+    // Its "Chart" and "Table" items run the main window's reports.
+    for (const char* name : {"N15", "N2"}) {
+        QAction* item = n7->findChild<QAction*>(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(item->isEnabled()) << name;
+    }
+    n7->findChild<QAction*>("N15")->trigger();
+    EXPECT_EQ(RepForm->Calls, 1);
     w.reset();
     EXPECT_EQ(ChanalsDisplay, nullptr);
     EXPECT_EQ(OptionsForm, nullptr);

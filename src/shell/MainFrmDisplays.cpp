@@ -1,0 +1,404 @@
+// The main window's wiring of the two docked displays and the markers
+// window: the closures each display calls, the markers window docked in
+// LabelsPanel, the diagram's height snap and its "Save as..." exports.
+#include "shell/MainFrm.h"
+
+#include "device/RQDeviceInterface.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/DiagramExport.h"
+#include "displays/DiagramPicture.h"
+#include "displays/GraphScreen.h"
+#include "displays/LabelsFrm.h"
+#include "displays/LableFEdit.h"
+#include "displays/SpectrumExport.h"
+#include "platform/ColorText.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
+#include "shell/Options.h"
+#include "shell/Painting.h"
+#include "shell/dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using ColorText::toQColor;
+
+std::function<void(QWidget* owner, const QString& text)> TForm1::ShowErrorMessage =
+    [](QWidget* owner, const QString& text) {
+        QApplication::beep();
+        QMessageBox::critical(owner, ApplicationTitle, text);
+    };
+
+std::function<std::optional<TForm1::FileChoice>(QWidget* owner, const TForm1::FileRequest& request)>
+    TForm1::ChooseFile = [](QWidget* owner, const TForm1::FileRequest& r) -> std::optional<TForm1::FileChoice> {
+    std::unique_ptr<TMyDialog> own;
+    TMyDialog* dlg = MyDialog;
+    if (!dlg) {
+        own = std::make_unique<TMyDialog>(owner);
+        dlg = own.get();
+    }
+    dlg->FDirectory = r.directory;
+    dlg->FTitle = r.title;
+    dlg->FSaveMode = r.save;
+    dlg->FFilter = r.filter;
+    dlg->FFileName = r.fileName;
+    if (dlg->ShowModal() != 1)
+        return std::nullopt;
+    return FileChoice{dlg->FFileName, dlg->FFilterMask};
+};
+
+namespace {
+
+// Parks the device thread between two exchanges for as long as it lives.
+class DevicePause {
+public:
+    explicit DevicePause(TRQDeviceInterface* device) : m_device(device && device->Started() ? device : nullptr)
+    {
+        if (m_device)
+            m_device->RequestPause(false);
+    }
+    ~DevicePause()
+    {
+        if (m_device)
+            m_device->ReleasePause();
+    }
+    DevicePause(const DevicePause&) = delete;
+    DevicePause& operator=(const DevicePause&) = delete;
+
+private:
+    TRQDeviceInterface* m_device;
+};
+
+} // namespace
+
+TLabelsForm* TForm1::LabelsForm() const
+{
+    return qobject_cast<TLabelsForm*>(FLabelsForm);
+}
+
+void TForm1::showError(const QString& text)
+{
+    if (ShowErrorMessage)
+        ShowErrorMessage(this, text);
+}
+
+std::optional<TForm1::FileChoice> TForm1::chooseFile(const FileRequest& request)
+{
+    if (!ChooseFile)
+        return std::nullopt;
+    FileRequest r = request;
+    if (r.directory.isEmpty() && FOptions)
+        r.directory = FOptions->FLastFileDir;
+    std::optional<FileChoice> c = ChooseFile(this, r);
+    if (c && FOptions && !c->fileName.isEmpty())
+        FOptions->FLastFileDir = QFileInfo(c->fileName).absolutePath() + u'/';
+    return c;
+}
+
+void TForm1::createLabelsForm()
+{
+    // The markers window lives as long as the main window, docked in its
+    // panel and shown only while it lists markers.
+    auto* form = new TLabelsForm(LabelsPanel);
+    form->setObjectName(QStringLiteral("LabelsForm"));
+    LabelsPanel->layout()->addWidget(form);
+    form->setFixedWidth(168);
+    form->hide();
+    FLabelsForm = form;
+}
+
+void TForm1::colourLabelsForm()
+{
+    TLabelsForm* form = LabelsForm();
+    if (!form || !FOptions)
+        return;
+    QPalette pal = form->Labels->palette();
+    pal.setColor(QPalette::Base, toQColor(FOptions->FColors[0].Color));
+    pal.setColor(QPalette::Text, toQColor(FOptions->FColors[6].Color));
+    form->Labels->setPalette(pal);
+}
+
+void TForm1::wireDisplays()
+{
+    TLabelsForm::PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
+    TEditF::PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
+
+    if (FGraphDisplay) {
+        TGraphDisplay* g = FGraphDisplay;
+        g->FOnBandChange = [this](int fmin, int fmax, int lmin, int lmax) {
+            if (ChanalsDisplay) {
+                ChanalsDisplay->SetFreqWindow(fmin, fmax, false);
+                ChanalsDisplay->SetLevelWindow(lmin, lmax);
+            }
+            setRangeTexts(fmin, fmax);
+            ApplyBand(nullptr);
+            if (ChanalsDisplay)
+                ChanalsDisplay->update();
+            FGraphDisplay->update();
+        };
+        g->FHeaderInfo = [this] {
+            ExportHeaderInfo info;
+            info.deviceType = TypePanel->text();
+            info.serial = SerialN->text();
+            info.tvSystem = Panel1->text();
+            return info;
+        };
+        g->FClock = [] { return QDateTime::currentDateTime(); };
+        g->FErrorBox = [this](const QString& text) { showError(text); };
+        g->FAskSaveFile = [this](const QString& title,
+                                 const QString& filter) -> std::optional<TGraphDisplay::SaveChoice> {
+            FileRequest r;
+            r.title = title;
+            r.filter = filter;
+            r.save = true;
+            const std::optional<FileChoice> c = chooseFile(r);
+            if (!c)
+                return std::nullopt;
+            return TGraphDisplay::SaveChoice{c->fileName, c->mask};
+        };
+        g->FChooseFile = [this](const QString& title, const QString& filter, bool save) {
+            FileRequest r;
+            r.title = title;
+            r.filter = filter;
+            r.save = save;
+            if (FOptions)
+                r.directory = FOptions->FLabelsFileDir;
+            const std::optional<FileChoice> c = chooseFile(r);
+            return c ? c->fileName : QString();
+        };
+        g->FLabelsPanelVisible = [this] { return !LabelsPanel->isHidden(); };
+        g->LinkMenuItems(ActionShowLabels, ActionShowFreqDiagramm, ActionShowFreqTable);
+    }
+
+    if (TLabelsForm* form = LabelsForm(); form && FGraphDisplay) {
+        form->SetGraph(FGraphDisplay);
+        form->SetMainActions(ActionShowFreqLabels, ActionShowLabels);
+        FGraphDisplay->FOnLabelsChange = [form](QObject* sender) { form->OnLabelsListChange(sender); };
+        form->FSetPanelVisible = [this, form](bool visible) {
+            LabelsPanel->setVisible(visible);
+            if (visible) {
+                LabelsPanel->setFixedWidth(form->width());
+                form->show();
+            }
+            if (FGraphDisplay) {
+                FGraphDisplay->FMarkersShown = visible;
+                FGraphDisplay->update();
+            }
+        };
+        form->FOnGoToWindow = [this](int from, int to) {
+            setRangeTexts(from, to);
+            if (ChanalsDisplay)
+                ChanalsDisplay->SetFreqWindow(from, to, true);
+            FGraphDisplay->SetFreqWindow(from, to);
+        };
+        form->FListColor = [this] { return FOptions ? toQColor(FOptions->FColors[0].Color) : QColor(Qt::black); };
+        form->FErrorBox = [this](const QString& text) { showError(text); };
+        colourLabelsForm();
+    }
+
+    if (ChanalsDisplay) {
+        TChanalsDisplay* d = ChanalsDisplay;
+        d->FOnApplyTVSystem = [this](TChanalsDisplay* sender) { OnApplyTVSystem(sender); };
+        d->ChanBox.setLines = [this](const QStringList& lines) {
+            const QSignalBlocker block(ChanBox);
+            ChanBox->clear();
+            ChanBox->addItems(lines);
+        };
+        d->ChanBox.select = [this](int index) {
+            const QSignalBlocker block(ChanBox);
+            ChanBox->setCurrentIndex(index);
+        };
+        d->ChanBox.focus = [this] { ChanBox->setFocus(); };
+        d->FOnChannelDblClick = [this](int column) {
+            {
+                const QSignalBlocker block(ChanBox);
+                ChanBox->setCurrentIndex(column);
+            }
+            ChanBoxChange();
+            guarded([this] { ActionShowSpChanExecute(); });
+        };
+        d->FOnSelectPlan = [this] { ActionSelectPlan->Execute(); };
+        d->FRequestAtten = [this] { return GetAttenuation(); };
+        d->FLeftPointer->FOnTrack = [this](int o, int& n, bool s) { ConstrainLeftFreqPointer(o, n, s); };
+        d->FRightPointer->FOnTrack = [this](int o, int& n, bool s) { ConstrainRightFreqPointer(o, n, s); };
+        d->FMaxPointer->FOnTrack = [this](int o, int& n, int snap) { ConstrainLevelPointer1(o, n, snap); };
+        d->FMinPointer->FOnTrack = [this](int o, int& n, int snap) { ConstrainLevelPointer2(o, n, snap); };
+        d->FLeftPointer->OnMouseUp = [this](QObject* s) { EndTrackingLeft(s); };
+        d->FRightPointer->OnMouseUp = [this](QObject* s) { EndTrackingLeft(s); };
+        d->FMaxPointer->OnMouseUp = [this](QObject* s) { EndTrackingDBPointer1(s); };
+        d->FMinPointer->OnMouseUp = [this](QObject* s) { EndTrackingDBPointer2(s); };
+        d->ActionSaveAs->setEnabled(true);
+        connect(d->ActionSaveAs, &QAction::triggered, this, [this] { ChanSaveAsExecute(); });
+        // The main window's "Channels" menu offers the same command.
+        if (auto* item = findChild<QAction*>(QStringLiteral("ChanSaveAs")))
+            connect(item, &QAction::triggered, this, [this] { ChanSaveAsExecute(); });
+        // Columns and the channel list from the table in use.
+        d->SetPlan(nullptr);
+    }
+
+    wireRangeControls();
+    auto on = [](TAction* a, std::function<void()> fn) { a->OnExecute = [fn](TAction*) { fn(); }; };
+    auto upd = [](TAction* a, std::function<void()> fn) { a->OnUpdate = [fn](TAction*) { fn(); }; };
+    on(ActionSaveAs, [this] { guarded([this] { ActionSaveAsExecute(); }); });
+    on(ActionSaveFile, [this] { guarded([this] { ActionSaveFileExecute(); }); });
+    upd(ActionSaveFile, [this] { ActionSaveFileUpdate(); });
+    on(ActionOpenFile, [this] { guarded([this] { ActionOpenFileExecute(); }); });
+    upd(ActionOpenFile, [this] { ActionOpenFileUpdate(); });
+
+    // The diagram keeps whole 10-dB rows: the splitter's first pane snaps.
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) {
+        const int h = SnapDiagramHeight(pos);
+        if (h != pos) {
+            QList<int> sizes = Splitter1->sizes();
+            const int total = sizes.value(0) + sizes.value(1);
+            Splitter1->setSizes({h, std::max(0, total - h)});
+        }
+    });
+}
+
+void TForm1::unwireDisplays()
+{
+    if (FGraphDisplay) {
+        FGraphDisplay->FOnBandChange = nullptr;
+        FGraphDisplay->FHeaderInfo = nullptr;
+        FGraphDisplay->FErrorBox = nullptr;
+        FGraphDisplay->FAskSaveFile = nullptr;
+        FGraphDisplay->FChooseFile = nullptr;
+        FGraphDisplay->FLabelsPanelVisible = nullptr;
+        FGraphDisplay->FOnLabelsChange = nullptr;
+    }
+    if (ChanalsDisplay) {
+        ChanalsDisplay->ChanBox = {};
+        ChanalsDisplay->FOnChannelDblClick = nullptr;
+        ChanalsDisplay->FOnSelectPlan = nullptr;
+        ChanalsDisplay->FRequestAtten = nullptr;
+        for (TFPointer* p : {ChanalsDisplay->FLeftPointer, ChanalsDisplay->FRightPointer}) {
+            p->FOnTrack = nullptr;
+            p->OnMouseUp = nullptr;
+        }
+        for (TDBPointer* p : {ChanalsDisplay->FMaxPointer, ChanalsDisplay->FMinPointer}) {
+            p->FOnTrack = nullptr;
+            p->OnMouseUp = nullptr;
+        }
+    }
+    // The markers window refers to the graph: it goes first.
+    if (FLabelsForm) {
+        delete FLabelsForm;
+        FLabelsForm = nullptr;
+    }
+}
+
+int TForm1::SnapDiagramHeight(int proposed)
+{
+    if (!ChanalsDisplay)
+        return proposed;
+    return ChanalsDisplay->FormCanResize(proposed);
+}
+
+// ---------------------------------------------------------------- diagram exports
+
+void TForm1::runChannelScanFirst()
+{
+    // CALL SITE: the instrument's channel scan (StartChannelScan) runs here
+    // once the scan code of the main window provides it: when the instrument
+    // is connected and some channel level is still unmeasured, it measures
+    // them first (at most 3 minutes, pumping events).
+}
+
+QImage TForm1::DiagramImage()
+{
+    TChanalsDisplay* d = ChanalsDisplay;
+    if (!d)
+        return {};
+    QImage img(d->size(), QImage::Format_RGB32);
+    img.fill(d->FBgColor);
+    const bool leftShown = d->FLeftPointer->isVisible();
+    // Without the left pointer the painter leaves out the band between the pointers.
+    d->FLeftPointer->setVisible(false);
+    {
+        QPainter p(&img);
+        d->DrawDiagram(p);
+        DiagramLegend l;
+        const ChanlsFrame f = d->Frame();
+        l.clientWidth = f.W;
+        l.marginLeft = f.L;
+        l.marginRight = f.R;
+        l.marginTop = f.T;
+        l.analogColor = d->FLineColor1;
+        l.digitalColor = d->FLineColor2;
+        l.fontColor = d->FScaleFontColor;
+        l.planName = d->PlanNameLabel ? d->PlanNameLabel->text() : QString();
+        l.deviceType = TypePanel->text();
+        l.serial = SerialN->text();
+        QFont font(UIFontName);
+        font.setPointSize(9);
+        DiagramPicture::DrawLegend(p, font, l);
+    }
+    d->FLeftPointer->setVisible(leftShown);
+    return img;
+}
+
+bool TForm1::ExportDiagram(const QString& fileName, const QString& mask)
+{
+    if (!ChanalsDisplay)
+        return false;
+    QString failure;
+    if (mask == QLatin1String("*.bmp")) {
+        const DevicePause pause(FDevice);
+        failure = DiagramPicture::SaveBmp(DiagramImage(), fileName);
+    } else if (mask == QLatin1String("*.txt") || mask == QLatin1String("*.csv")) {
+        DiagramExportContext c;
+        c.title = ApplicationTitle;
+        c.now = QDateTime::currentDateTime();
+        c.deviceType = TypePanel->text();
+        c.serial = SerialN->text();
+        // The plan name needs the instrument's plan map, which the device
+        // side does not hold yet: the line names the TV system only.
+        c.tvSystem = Panel1->text();
+        c.levelUnit = LevelUnit;
+        c.decimalSeparator = QLocale().decimalPoint().front();
+        const auto columns = ChanalsDisplay->FData.ExportColumns(FreqAndChannTable());
+        const QByteArray bytes = mask == QLatin1String("*.txt") ? DiagramExport::BuildText(columns, c)
+                                                                : DiagramExport::BuildCsv(columns, c);
+        failure = SpectrumExport::WriteWholeFile(fileName, bytes);
+    } else {
+        return false; // another type writes nothing
+    }
+    if (!failure.isEmpty()) {
+        showError(failure);
+        return false;
+    }
+    return true;
+}
+
+void TForm1::ChanSaveAsExecute()
+{
+    FileRequest r;
+    r.title = TranslateText("Save");
+    r.filter = TranslateText("Filter, chanal");
+    r.save = true;
+    const std::optional<FileChoice> c = chooseFile(r);
+    if (!c)
+        return;
+    const int standing = FStandingRequest;
+    try {
+        runChannelScanFirst();
+        ExportDiagram(c->fileName, c->mask);
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    SetStandingRequest(standing);
+}

@@ -1,0 +1,302 @@
+// The main window's measurement files "*.RQ": Save as, Save and Open with
+// their update handlers, the writer and the reader, the progress display
+// and the choice of a channel table when no instrument is connected.
+#include "shell/MainFrm.h"
+
+#include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "platform/Language.h"
+#include "platform/MemIniFile.h"
+#include "platform/ProgramState.h"
+#include "shell/MeasurementFile.h"
+#include "shell/Options.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The hourglass for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Parks the device thread between two exchanges while the file is written.
+class WritePause {
+public:
+    explicit WritePause(TRQDeviceInterface* d) : m_device(d && d->Started() ? d : nullptr)
+    {
+        if (m_device)
+            m_device->RequestPause(false);
+    }
+    ~WritePause()
+    {
+        if (m_device)
+            m_device->ReleasePause();
+    }
+    WritePause(const WritePause&) = delete;
+    WritePause& operator=(const WritePause&) = delete;
+
+private:
+    TRQDeviceInterface* m_device;
+};
+
+QString rqFilter()
+{
+    return TranslateText("RQ files (*.RQ)|*.rq");
+}
+
+} // namespace
+
+std::function<std::optional<int>(QWidget* owner, const QStringList& names, const QList<int>& numbers)>
+    TForm1::ChooseTvTable = [](QWidget* owner, const QStringList& names, const QList<int>& numbers)
+    -> std::optional<int> {
+    QDialog dlg(owner);
+    dlg.setObjectName(QStringLiteral("SelectTVsys"));
+    dlg.setWindowTitle(ApplicationTitle);
+    auto* v = new QVBoxLayout(&dlg);
+    auto* label = new QLabel(TranslateText("Select channel template."), &dlg);
+    label->setObjectName(QStringLiteral("Label1"));
+    auto* combo = new QComboBox(&dlg);
+    combo->setObjectName(QStringLiteral("ComboTVsystem"));
+    combo->addItems(names);
+    combo->setMinimumWidth(260);
+    if (combo->count() > 0)
+        combo->setCurrentIndex(0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setText(TranslateText("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(TranslateText("Cancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    v->addWidget(label);
+    v->addWidget(combo);
+    v->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const int i = combo->currentIndex();
+    return i >= 0 && i < numbers.size() ? numbers[i] : -1;
+};
+
+void TForm1::ShowProgress(const QString& text, int percent)
+{
+    MsgPan->setText(u' ' + text);
+    statusBar()->repaint();
+    CGauge1->setValue(std::clamp(percent, 0, 100));
+}
+
+// ---------------------------------------------------------------- commands
+
+void TForm1::ActionSaveAsExecute()
+{
+    FileRequest r;
+    r.title = TranslateText("Save");
+    r.filter = rqFilter();
+    r.fileName = FFileName;
+    r.save = true;
+    const std::optional<FileChoice> c = chooseFile(r);
+    if (!c)
+        return;
+    FFileName = c->fileName;
+    SaveMeasurementFile(c->fileName);
+}
+
+void TForm1::ActionSaveFileExecute()
+{
+    if (FFileName.isEmpty()) {
+        ActionSaveAs->Execute();
+        return;
+    }
+    SaveMeasurementFile(FFileName);
+}
+
+void TForm1::ActionSaveFileUpdate()
+{
+    // Enabled while an opened file is shown (the caption names it).
+    ActionSaveFile->setEnabled(windowTitle() != ApplicationTitle);
+}
+
+void TForm1::ActionOpenFileUpdate()
+{
+    LinkAlive = !TypePanel->text().isEmpty();
+    const bool enabled = LinkAlive ? ActionChangePlans->isEnabled() : true;
+    ActionOpenFile->setEnabled(enabled);
+    ActionSaveAs->setEnabled(enabled);
+}
+
+void TForm1::ActionOpenFileExecute()
+{
+    if (!LinkAlive && ChanalsDisplay) {
+        // Without an instrument the file's channels need a channel table.
+        const auto tables =
+            MeasurementFile::ListChannelTables(ChanalsDisplay->TvSystemsDir(), TranslateText("No name"));
+        QStringList names;
+        QList<int> numbers;
+        for (const auto& t : tables) {
+            names << t.second;
+            numbers << t.first;
+        }
+        const std::optional<int> number = ChooseTvTable ? ChooseTvTable(this, names, numbers) : std::optional<int>();
+        if (!number)
+            return;
+        ChanalsDisplay->LoadTVSystem(*number);
+        Panel1->setText(FreqAndChannTable().SystemName().trimmed());
+    }
+    FileRequest r;
+    r.title = TranslateText("Open");
+    r.filter = rqFilter();
+    r.save = false;
+    const std::optional<FileChoice> c = chooseFile(r);
+    if (!c)
+        return;
+    FSelectedPlan = currentPlanNumber();
+    if (LoadMeasurementFile(c->fileName)) {
+        FFileName = c->fileName;
+        ActionSaveFile->setEnabled(true);
+    }
+}
+
+// ---------------------------------------------------------------- writer
+
+bool TForm1::SaveMeasurementFile(const QString& fileName)
+{
+    if (!ChanalsDisplay || !FGraphDisplay)
+        return false;
+    const WaitCursor cursor;
+    const int standing = FStandingRequest;
+    bool ok = false;
+    QString failure;
+    try {
+        runChannelScanFirst();
+        const WritePause pause(FDevice);
+        // The file as it is (its other sections stay), replaced whole below.
+        MemIniFile ini(fileName);
+        repaint();
+        MeasurementFile::Header h;
+        h.version = ProgramVersion;
+        h.device = FOptions ? FOptions->GetDeviceName() : TranslateText("RQ311");
+        h.unit = LevelUnit;
+        h.attenuation = GetAttenuation();
+        MeasurementFile::WriteCommon(ini, h);
+        MeasurementFile::WindowBounds w;
+        w.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+        const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+        w.left = x();
+        w.top = y();
+        w.width = g.width();
+        w.height = g.height();
+        MeasurementFile::WriteWindow(ini, w);
+        const auto progress = [this](const QString& t, int p) { ShowProgress(t, p); };
+        ChanalsDisplay->SaveData(ini, progress);
+        FGraphDisplay->SaveSpectrum(ini, progress);
+        ini.setFileName(fileName);
+        ok = ini.updateFile();
+        if (!ok)
+            failure = ini.lastError();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    ShowProgress(QString(), 0);
+    SetStandingRequest(standing);
+    if (!ok) {
+        showError(TranslateText("It was not possible to write down the data") + u'\n' + fileName +
+                  (failure.isEmpty() ? QString() : u'\n' + failure));
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- reader
+
+bool TForm1::LoadMeasurementFile(const QString& fileName)
+{
+    if (!ChanalsDisplay || !FGraphDisplay)
+        return false;
+    const WaitCursor cursor;
+    MemIniFile ini(fileName);
+    ActionStop->Execute();
+    auto fail = [this](const QString& text) {
+        showError(text);
+        ShowProgress(QString(), 0);
+        return false;
+    };
+    try {
+        WaitRequestTaken(3000);
+        if (!QFileInfo::exists(fileName) || !ini.lastError().isEmpty())
+            return fail(TranslateText("It was not possible to open a file!") + u'\n' + fileName);
+
+        // Every check comes before anything shown changes.
+        MeasurementFile::WindowBounds current;
+        current.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+        current.left = x();
+        current.top = y();
+        current.width = width();
+        current.height = height();
+        const MeasurementFile::HeaderRead h = MeasurementFile::ReadHeader(ini, current);
+        if (!h.ok)
+            return fail(TranslateText(h.errorKey) + u'\n' + h.detail);
+        {
+            ChanlsModel trial = ChanalsDisplay->FData;
+            if (!trial.LoadData(ini, 0, ChanalsDisplay->FChanCount(), {}))
+                return fail(TranslateText("OPEN_ERROR_CHANDRG_MSG"));
+        }
+        {
+            SpectrumFiles::SpectrumRead trial;
+            if (!MeasurementFile::SpectrumDataComplete(ini) ||
+                !SpectrumFiles::ReadSpectrum(ini, 0, trial, FGraphDisplay->FData.FSpectrum))
+                return fail(TranslateText("OPEN_ERROR_SPECTRDRG_MSG"));
+        }
+
+        // The attenuator before the spectrum: its levels are shown with it.
+        AttClick(h.attenuation == 20 ? Att10 : h.attenuation == 40 ? Att20 : Att0);
+        // The data sections hold dBuV.
+        dB->setCurrentIndex(0);
+        dBChange();
+        const auto progress = [this](const QString& t, int p) { ShowProgress(t, p); };
+        if (!ChanalsDisplay->LoadData(ini, progress))
+            return fail(TranslateText("OPEN_ERROR_CHANDRG_MSG"));
+        if (!FGraphDisplay->LoadSpectrum(ini, progress))
+            return fail(TranslateText("OPEN_ERROR_SPECTRDRG_MSG"));
+        FGraphDisplay->repaint();
+        dB->setCurrentIndex(h.unit);
+        dBChange();
+        // The diagram's reader placed its pointers: both displays and the
+        // boxes take their window from them.
+        EndTrackingLeft(nullptr);
+        // The window: state, then bounds brought onto the screen.
+        if (h.window.state == 2)
+            setWindowState(Qt::WindowMaximized);
+        else if (h.window.state == 1)
+            setWindowState(Qt::WindowMinimized);
+        else
+            setWindowState(Qt::WindowNoState);
+        if (h.window.state == 0) {
+            QRect screen;
+            if (const QScreen* sc = QApplication::primaryScreen())
+                screen = sc->availableGeometry();
+            const QRect r = FitWindowToScreen(
+                QRect(h.window.left, h.window.top, h.window.width, h.window.height), screen, minimumSize());
+            resize(r.size());
+            move(r.topLeft());
+        }
+        update();
+        setWindowTitle(ApplicationTitle + u' ' + TranslateText("- file:") + u' ' + QFileInfo(fileName).fileName());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    ShowProgress(QString(), 0);
+    return true;
+}
