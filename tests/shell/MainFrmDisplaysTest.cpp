@@ -1,0 +1,322 @@
+// The main window with its displays wired: range boxes, zoom, level unit,
+// diagram pointers, markers window and the diagram exports.
+#include "shell/MainFrm.h"
+
+#include "common/TestSupport.h"
+#include "device/DeviceGlobals.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "displays/LabelsFrm.h"
+#include "platform/GlobalTexts.h"
+#include "platform/ProgramState.h"
+#include "shell/Options.h"
+#include "shell/ShellTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+class DisplaysWiringTest : public shelltest::WorkFolderTest {
+protected:
+    QStringList messages;
+    QStringList errors;
+    std::function<void(QWidget*, const QString&)> savedInfo, savedError;
+    decltype(TForm1::ChooseFile) savedChoose;
+    std::optional<TForm1::FileChoice> nextChoice;
+    std::unique_ptr<TForm1> w;
+
+    void SetUp() override
+    {
+        shelltest::WorkFolderTest::SetUp();
+        savedInfo = TForm1::ShowInfoMessage;
+        savedError = TForm1::ShowErrorMessage;
+        savedChoose = TForm1::ChooseFile;
+        TForm1::ShowInfoMessage = [this](QWidget*, const QString& t) { messages << t; };
+        TForm1::ShowErrorMessage = [this](QWidget*, const QString& t) { errors << t; };
+        TForm1::ChooseFile = [this](QWidget*, const TForm1::FileRequest&) { return nextChoice; };
+        LinkAlive = false;
+        LevelUnit = 0;
+        TForm1::Parts parts;
+        parts.deviceThread = false;
+        w = std::make_unique<TForm1>(nullptr, parts);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        TForm1::ShowInfoMessage = savedInfo;
+        TForm1::ShowErrorMessage = savedError;
+        TForm1::ChooseFile = savedChoose;
+        LevelUnit = 0;
+        shelltest::WorkFolderTest::TearDown();
+    }
+    void type(QComboBox* box, const QString& keys)
+    {
+        box->setFocus();
+        for (QChar c : keys) {
+            QKeyEvent e(QEvent::KeyPress, c == u'\b' ? Qt::Key_Backspace : Qt::Key_unknown, Qt::NoModifier,
+                        c == u'\b' ? QString() : QString(c));
+            QApplication::sendEvent(box->lineEdit(), &e);
+        }
+    }
+    void enter(QComboBox* box)
+    {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(box->lineEdit(), &e);
+    }
+};
+
+TEST_F(DisplaysWiringTest, TypedRangeIsFilteredAndAppliedWithEnter)
+{
+    QComboBox* left = w->LeftFreqChanger;
+    QComboBox* right = w->RightFreqChanger;
+    left->lineEdit()->clear();
+    // Three whole digits; letters are refused; "." is the separator; three decimals.
+    type(left, "1234");
+    EXPECT_EQ(left->currentText(), "123");
+    type(left, "x.5678");
+    const QChar sep = QLocale().decimalPoint().front();
+    EXPECT_EQ(left->currentText(), QStringLiteral("123") + sep + QStringLiteral("567"));
+    type(left, ".");
+    EXPECT_EQ(left->currentText().count(sep), 1);
+    right->lineEdit()->clear();
+    type(right, "300");
+    enter(right);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(ChanalsDisplay->FData.FFreqMin, 989);
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMax, 2400);
+    // After the apply both boxes show frequencies and the sender's text is selected.
+    EXPECT_EQ(right->currentText(), TForm1::FrequencyText(2400));
+    EXPECT_EQ(right->lineEdit()->selectedText(), right->currentText());
+}
+
+TEST_F(DisplaysWiringTest, RangeFromTheEdgeCasesOfTheBoxes)
+{
+    // 1 .. 950 MHz is clamped to 5 .. 900 MHz.
+    w->LeftFreqChanger->setEditText("1");
+    w->RightFreqChanger->setEditText("950");
+    w->ApplyBand(nullptr);
+    EXPECT_EQ(w->LeftFreqChanger->currentText(), TForm1::FrequencyText(40));
+    EXPECT_EQ(w->RightFreqChanger->currentText(), TForm1::FrequencyText(7200));
+    // 47.06 MHz is 376 steps, shown as 47.000 MHz.
+    w->LeftFreqChanger->setEditText(QString("47") + QLocale().decimalPoint() + "06");
+    w->ApplyBand(nullptr);
+    EXPECT_EQ(ChanalsDisplay->FData.FFreqMin, 376);
+    EXPECT_EQ(w->LeftFreqChanger->currentText(), TForm1::FrequencyText(376));
+    // A channel chosen as the lower edge: the window starts at its carrier.
+    ASSERT_GT(w->LeftFreqChanger->count(), 3);
+    w->LeftFreqChanger->setCurrentIndex(2);
+    w->LeftFreqChangerClick(w->LeftFreqChanger);
+    const int carrier = FreqAndChannTable().Entry(2).FreqIndex;
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMin, carrier);
+    EXPECT_EQ(w->LeftFreqChanger->currentText(), TForm1::FrequencyText(carrier));
+    // Not a number: nothing changes.
+    w->LeftFreqChanger->setEditText("abc");
+    w->ApplyBand(nullptr);
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMin, carrier);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DisplaysWiringTest, WheelStepsTheFocusedBox)
+{
+    w->show();
+    w->LeftFreqChanger->setEditText("100");
+    w->RightFreqChanger->setEditText("200");
+    w->ApplyBand(nullptr);
+    w->LeftFreqChanger->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->FormMouseWheel(-120));
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMin, 802);
+    ASSERT_TRUE(w->FormMouseWheel(120));
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMin, 800);
+    w->dB->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->FormMouseWheel(120));
+}
+
+TEST_F(DisplaysWiringTest, ZoomOntoAChannelAndNotOntoAGap)
+{
+    ASSERT_GT(ChanalsDisplay->FColumnCount(), 1);
+    w->ChanBox->setCurrentIndex(1);
+    w->ChanBoxChange();
+    EXPECT_EQ(ChanalsDisplay->FChanFlag->FColumn, 1);
+    w->ActionShowSpChanExecute();
+    const int from = w->FGraphDisplay->FData.FFreqMin;
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMax - from, 128);
+    EXPECT_EQ(ChanalsDisplay->FData.FFreqMin, from);
+    EXPECT_EQ(w->LeftFreqChanger->currentText(), TForm1::FrequencyText(from));
+    // A column whose frequency lies in no channel band: nothing happens.
+    ChanalsDisplay->Column(1).FreqIndex = 41;
+    ASSERT_LT(TChanalsDisplay::ChannelAtFreq(41), 0);
+    w->LeftFreqChanger->setEditText("100");
+    w->RightFreqChanger->setEditText("300");
+    w->ApplyBand(nullptr);
+    w->ActionShowSpChanExecute();
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMin, 800);
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMax, 2400);
+    // Without a valid column neither.
+    w->ChanBox->setCurrentIndex(-1);
+    w->ActionShowSpChanExecute();
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMin, 800);
+}
+
+TEST_F(DisplaysWiringTest, UnitChangeConvertsEveryLevelOfTheDisplays)
+{
+    // A narrow window: points outside it are converted too.
+    w->LeftFreqChanger->setEditText("100");
+    w->RightFreqChanger->setEditText("200");
+    w->ApplyBand(nullptr);
+    auto& sp = w->FGraphDisplay->FData.FSpectrum;
+    sp.fill(0);
+    sp.front() = 523;
+    sp.back() = 523;
+    sp[1000 - 40] = 523;
+    ChanalsDisplay->Column(0).Level = 523;
+    w->FGraphDisplay->AddLabel(1000, 0);
+    TLabelsForm* form = w->LabelsForm();
+    ASSERT_NE(form, nullptr);
+    form->RefreshValues();
+    ASSERT_EQ(form->Labels->topLevelItemCount(), 1);
+    EXPECT_EQ(form->Labels->topLevelItem(0)->text(2), "52.3");
+
+    w->dB->setCurrentIndex(2);
+    w->dBChange();
+    EXPECT_EQ(LevelUnit, 2);
+    EXPECT_EQ(sp.front(), -565);
+    EXPECT_EQ(sp.back(), -565);
+    EXPECT_EQ(sp[1], -1088);
+    EXPECT_EQ(ChanalsDisplay->Column(0).Level, -565);
+    EXPECT_EQ(form->Labels->topLevelItem(0)->text(2), "-56.5");
+    EXPECT_EQ(form->Labels->headerItem()->text(2), TxtVDBm.text());
+    // The same unit again changes nothing.
+    w->dBChange();
+    EXPECT_EQ(sp.front(), -565);
+    // And back.
+    w->dB->setCurrentIndex(0);
+    w->dBChange();
+    EXPECT_EQ(sp.front(), 523);
+    EXPECT_EQ(ChanalsDisplay->Column(0).Level, 523);
+}
+
+TEST_F(DisplaysWiringTest, MarkersWindowDocksInItsPanelWhileItListsMarkers)
+{
+    TLabelsForm* form = w->LabelsForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->parentWidget(), w->LabelsPanel);
+    EXPECT_TRUE(w->LabelsPanel->isHidden());
+    w->FGraphDisplay->AddLabel(1000, 0);
+    EXPECT_FALSE(w->LabelsPanel->isHidden());
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_EQ(w->LabelsPanel->width(), form->width());
+    // The marker's "show" moves both displays and the boxes.
+    w->LabelsForm()->FOnGoToWindow(928, 1072);
+    EXPECT_EQ(ChanalsDisplay->FData.FFreqMin, 928);
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMax, 1072);
+    EXPECT_EQ(w->RightFreqChanger->currentText(), TForm1::FrequencyText(1072));
+    // The last marker gone: panel hidden.
+    w->FGraphDisplay->FLabels.Replace({});
+    form->OnLabelsListChange();
+    EXPECT_TRUE(w->LabelsPanel->isHidden());
+}
+
+TEST_F(DisplaysWiringTest, FrequencyPointersSetTheWindowInWholeMHzWhenReleased)
+{
+    w->resize(1200, 700);
+    w->show();
+    QApplication::processEvents();
+    TFPointer* lp = ChanalsDisplay->FLeftPointer;
+    TFPointer* rp = ChanalsDisplay->FRightPointer;
+    ASSERT_TRUE(lp->FOnTrack);
+    const int oldRight = rp->x();
+    // Dragging the left pointer beyond the right one: it stops touching it.
+    int n = rp->x() + 50;
+    lp->FOnTrack(lp->x(), n, false);
+    EXPECT_EQ(n, oldRight - lp->width());
+    EXPECT_EQ(lp->x(), n);
+    EXPECT_TRUE(ChanalsDisplay->LeftFL->isVisible());
+    // Back to the left, then release.
+    n = 200;
+    lp->FOnTrack(lp->x(), n, false);
+    lp->OnMouseUp(lp);
+    EXPECT_FALSE(ChanalsDisplay->LeftFL->isVisible());
+    const int a = ChanalsDisplay->FData.FFreqMin;
+    EXPECT_EQ(a % 8, 0);
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMin, a);
+    EXPECT_EQ(w->LeftFreqChanger->currentText(), TForm1::FrequencyText(a));
+    // With Shift both move by the same amount.
+    const int gap = rp->x() - lp->x();
+    n = lp->x() + 30;
+    lp->FOnTrack(lp->x(), n, true);
+    EXPECT_EQ(rp->x() - lp->x(), gap);
+}
+
+TEST_F(DisplaysWiringTest, LevelPointerReleaseSetsBothLevelWindows)
+{
+    w->resize(1200, 700);
+    w->show();
+    QApplication::processEvents();
+    TDBPointer* up = ChanalsDisplay->FMaxPointer;
+    ASSERT_TRUE(up->OnMouseUp);
+    up->OnMouseUp(up);
+    const int level = ChanalsDisplay->FData.FLevelMax;
+    EXPECT_EQ(level % 100, 0);
+    EXPECT_EQ(w->FGraphDisplay->FData.FLevelMax, level);
+}
+
+TEST_F(DisplaysWiringTest, DiagramExportsByTheChosenType)
+{
+    w->resize(1200, 700);
+    w->show();
+    QApplication::processEvents();
+    const QString dir = tmp.path() + '/';
+    struct Case {
+        const char* name;
+        const char* mask;
+    };
+    for (const Case c : {Case{"d.txt", "*.txt"}, Case{"d.csv", "*.csv"}, Case{"d.bmp", "*.bmp"}}) {
+        nextChoice = TForm1::FileChoice{dir + c.name, c.mask};
+        w->ChanSaveAsExecute();
+        EXPECT_TRUE(QFile::exists(dir + c.name)) << c.name;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    QFile csv(dir + "d.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readLine().startsWith(ApplicationTitle.toLatin1()));
+    const QImage img(dir + "d.bmp");
+    EXPECT_EQ(img.size(), ChanalsDisplay->size());
+    EXPECT_TRUE(ChanalsDisplay->FLeftPointer->isVisible());
+    // The folder is remembered.
+    EXPECT_EQ(w->FOptions->FLastFileDir, dir);
+    // A file that cannot be made is reported; an unknown type writes nothing.
+    nextChoice = TForm1::FileChoice{dir + "missing/d.csv", "*.csv"};
+    w->ChanSaveAsExecute();
+    EXPECT_EQ(errors.size(), 1);
+    nextChoice = TForm1::FileChoice{dir + "d.xyz", "*.xyz"};
+    w->ChanSaveAsExecute();
+    EXPECT_FALSE(QFile::exists(dir + "d.xyz"));
+    // Cancelled: nothing.
+    nextChoice.reset();
+    w->FStandingRequest = 15;
+    w->ChanSaveAsExecute();
+    EXPECT_EQ(w->FStandingRequest, 15);
+}
+
+TEST_F(DisplaysWiringTest, DiagramHeightSnapsToWholeRows)
+{
+    w->resize(1200, 700);
+    w->show();
+    QApplication::processEvents();
+    const int h = w->SnapDiagramHeight(231);
+    EXPECT_EQ(w->SnapDiagramHeight(h), h);
+    EXPECT_GT(ChanalsDisplay->FMaxPointer->FSnap, 0);
+}
+
+} // namespace
