@@ -273,9 +273,19 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
         FGraphDisplay->repaint();
         dB->setCurrentIndex(h.unit);
         dBChange();
-        // The diagram's reader placed its pointers: both displays and the
-        // boxes take their window from them.
-        EndTrackingLeft(nullptr);
+        // Both displays and the boxes take the window the diagram's reader
+        // found, exactly as saved (the pointers' pixels would round it).
+        {
+            const int from = ChanalsDisplay->FData.FFreqMin;
+            const int to = ChanalsDisplay->FData.FFreqMax;
+            const QSignalBlocker l(LeftFreqChanger);
+            const QSignalBlocker r(RightFreqChanger);
+            LeftFreqChanger->setCurrentIndex(TChanalsDisplay::ChannelAtFreq(from));
+            RightFreqChanger->setCurrentIndex(TChanalsDisplay::ChannelAtFreq(to));
+            setRangeTexts(from, to);
+            ChanalsDisplay->SetFreqWindow(from, to, true);
+            FGraphDisplay->SetFreqWindow(from, to);
+        }
         // The window: state, then bounds brought onto the screen.
         if (h.window.state == 2)
             setWindowState(Qt::WindowMaximized);

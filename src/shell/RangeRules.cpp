@@ -170,6 +170,8 @@ int RoundToStep(int value, int step)
     int r = value % step;
     if (r < 0)
         r += step; // distance above the multiple below
+    if (r == 0)
+        return value; // already a multiple (also with step 1)
     return r < half ? value - r : value + step - r;
 }
 

@@ -1,0 +1,346 @@
+// Measurement files "*.RQ" through the real main window offscreen, and the
+// window-free checks of their sections.
+#include "shell/MainFrm.h"
+
+#include "device/DeviceGlobals.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "platform/Language.h"
+#include "platform/MemIniFile.h"
+#include "platform/ProgramState.h"
+#include "shell/MeasurementFile.h"
+#include "shell/Options.h"
+#include "shell/ShellTestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QToolButton>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// What a measurement shows, to compare two windows.
+struct Shown {
+    std::vector<int> spectrum;
+    std::vector<int> levels;
+    std::vector<int> markers;
+    int unit = 0;
+    int atten = 0;
+    int fmin = 0, fmax = 0;
+    QString title;
+    bool operator==(const Shown&) const = default;
+};
+
+class MeasurementFileTest : public shelltest::WorkFolderTest {
+protected:
+    QStringList errors;
+    std::function<void(QWidget*, const QString&)> savedError, savedInfo;
+    decltype(TForm1::ChooseFile) savedChoose;
+    decltype(TForm1::ChooseTvTable) savedTable;
+    std::optional<TForm1::FileChoice> nextChoice;
+    std::unique_ptr<TForm1> w;
+
+    void SetUp() override
+    {
+        shelltest::WorkFolderTest::SetUp();
+        savedError = TForm1::ShowErrorMessage;
+        savedInfo = TForm1::ShowInfoMessage;
+        savedChoose = TForm1::ChooseFile;
+        savedTable = TForm1::ChooseTvTable;
+        TForm1::ShowErrorMessage = [this](QWidget*, const QString& t) { errors << t; };
+        TForm1::ShowInfoMessage = [this](QWidget*, const QString& t) { errors << t; };
+        TForm1::ChooseFile = [this](QWidget*, const TForm1::FileRequest&) { return nextChoice; };
+        TForm1::ChooseTvTable = [](QWidget*, const QStringList&, const QList<int>& n) -> std::optional<int> {
+            return n.value(0, 0);
+        };
+        LinkAlive = false;
+        LevelUnit = 0;
+        w = makeWindow();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        TForm1::ShowErrorMessage = savedError;
+        TForm1::ShowInfoMessage = savedInfo;
+        TForm1::ChooseFile = savedChoose;
+        TForm1::ChooseTvTable = savedTable;
+        LevelUnit = 0;
+        shelltest::WorkFolderTest::TearDown();
+    }
+    static std::unique_ptr<TForm1> makeWindow()
+    {
+        TForm1::Parts parts;
+        parts.deviceThread = false;
+        auto f = std::make_unique<TForm1>(nullptr, parts);
+        f->resize(1100, 600);
+        return f;
+    }
+    Shown shown() const
+    {
+        Shown s;
+        s.spectrum.assign(w->FGraphDisplay->FData.FSpectrum.begin(), w->FGraphDisplay->FData.FSpectrum.end());
+        for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i)
+            s.levels.push_back(ChanalsDisplay->Column(i).Level);
+        for (int i = 0; i < w->FGraphDisplay->FLabels.Count(); ++i)
+            s.markers.push_back(w->FGraphDisplay->FLabels.At(i).freqIndex);
+        s.unit = LevelUnit;
+        s.atten = w->GetAttenuation();
+        s.fmin = w->FGraphDisplay->FData.FFreqMin;
+        s.fmax = w->FGraphDisplay->FData.FFreqMax;
+        s.title = w->windowTitle();
+        return s;
+    }
+    // A measurement in dBm with the attenuator at 20 dB, a narrow window and two markers.
+    void fillMeasurement()
+    {
+        w->dB->setCurrentIndex(2);
+        w->dBChange();
+        w->AttClick(w->Att10);
+        auto& sp = w->FGraphDisplay->FData.FSpectrum;
+        for (std::size_t i = 0; i < sp.size(); ++i)
+            sp[i] = -1088 + int(i % 700);
+        for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i)
+            ChanalsDisplay->Column(i).Level = qint16(-600 + 7 * i);
+        w->FGraphDisplay->AddLabel(1000, 0);
+        w->FGraphDisplay->AddLabel(2000, 0);
+        w->LeftFreqChanger->setEditText("100");
+        w->RightFreqChanger->setEditText("400");
+        w->ApplyBand(nullptr);
+    }
+    QString path(const char* name) const { return tmp.path() + '/' + name; }
+    bool open(const QString& file)
+    {
+        nextChoice = TForm1::FileChoice{file, "*.rq"};
+        w->ActionOpenFile->Execute();
+        return errors.isEmpty();
+    }
+};
+
+TEST_F(MeasurementFileTest, SavedMeasurementOpensAsItWasInAFreshWindow)
+{
+    fillMeasurement();
+    const Shown before = shown();
+    nextChoice = TForm1::FileChoice{path("m.RQ"), "*.rq"};
+    ASSERT_TRUE(w->ActionSaveAs->Execute());
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(w->FFileName, path("m.RQ"));
+    // "Save" stays disabled: the caption shows no opened file.
+    w->ActionSaveFileUpdate();
+    EXPECT_FALSE(w->ActionSaveFile->isEnabled());
+
+    const MemIniFile ini(path("m.RQ"));
+    EXPECT_EQ(ini.sections().mid(0, 7),
+              QStringList({"Common", "Window", "Cnannels", "Cnannels.Data", "Spectrogram", "Spectrogram.Data",
+                           "Labels"}));
+    EXPECT_EQ(ini.readString("Common", "ID", ""), "%COMMIT%");
+    EXPECT_EQ(ini.readInteger("Common", "Unit", -1), 2);
+    EXPECT_EQ(ini.readInteger("Common", "Attenuation", -1), 20);
+
+    // A fresh window in another unit and attenuation opens it.
+    w.reset();
+    w = makeWindow();
+    w->dB->setCurrentIndex(1);
+    w->dBChange();
+    ASSERT_TRUE(open(path("m.RQ"))) << errors.join('\n').toStdString();
+    Shown after = shown();
+    EXPECT_EQ(after.title, ApplicationTitle + ' ' + TranslateText("- file:") + " m.RQ");
+    after.title = before.title;
+    EXPECT_EQ(after.spectrum, before.spectrum);
+    EXPECT_EQ(after.levels, before.levels);
+    EXPECT_EQ(after.markers, before.markers);
+    EXPECT_EQ(after.unit, 2);
+    EXPECT_EQ(after.atten, 20);
+    EXPECT_EQ(after.fmin, before.fmin);
+    EXPECT_EQ(after.fmax, before.fmax);
+    EXPECT_EQ(w->FFileName, path("m.RQ"));
+    w->ActionSaveFileUpdate();
+    EXPECT_TRUE(w->ActionSaveFile->isEnabled());
+    // Saved again under its name: the same sections.
+    w->ActionSaveFile->Execute();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(MemIniFile(path("m.RQ")).sections(), ini.sections());
+}
+
+TEST_F(MeasurementFileTest, DamagedFilesChangeNothingShown)
+{
+    fillMeasurement();
+    nextChoice = TForm1::FileChoice{path("good.RQ"), "*.rq"};
+    ASSERT_TRUE(w->ActionSaveAs->Execute());
+    const QByteArray good = readAll(path("good.RQ"));
+    ASSERT_FALSE(good.isEmpty());
+    // Something else is shown now.
+    w->FGraphDisplay->FData.FSpectrum.fill(-1000);
+    w->dB->setCurrentIndex(1);
+    w->dBChange();
+    w->AttClick(w->Att0);
+    const Shown before = shown();
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray badId = good;
+    badId.replace("ID=%COMMIT%", "ID=%OTHER%");
+    QByteArray badUnit = good;
+    badUnit.replace("Unit=2", "Unit=7");
+    QByteArray badAtt = good;
+    badAtt.replace("Attenuation=20", "Attenuation=15");
+    QByteArray badWidth = good;
+    badWidth.replace("Width=", "Width=-");
+    const Case cases[] = {
+        {"bad ID", badId},
+        {"bad unit", badUnit},
+        {"bad attenuation", badAtt},
+        {"bad width", badWidth},
+        {"truncated in the spectrum", good.left(good.indexOf("[Spectrogram.Data]") + 2000)},
+        {"truncated in the diagram", good.left(good.indexOf("[Cnannels.Data]") + 300)},
+        {"text file", "just some text\r\n"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        writeAll(path("bad.RQ"), c.bytes);
+        EXPECT_FALSE(open(path("bad.RQ"))) << c.name;
+        EXPECT_EQ(errors.size(), 1) << c.name;
+        EXPECT_EQ(shown(), before) << c.name;
+    }
+    // The messages name the failure.
+    errors.clear();
+    writeAll(path("bad.RQ"), badUnit);
+    open(path("bad.RQ"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(TranslateText("BAD_FILE_FORMAT")));
+    EXPECT_TRUE(errors[0].contains("Unit=7"));
+}
+
+TEST_F(MeasurementFileTest, FailedWriteLeavesTheOldFileAndIsReported)
+{
+    fillMeasurement();
+    const QString dir = tmp.path() + "/ro";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = dir + "/old.RQ";
+    writeAll(file, "[Common]\r\nID=%COMMIT%\r\n");
+    const QByteArray old = readAll(file);
+    bool failed = false;
+    if (geteuid() != 0) {
+        // A read-only folder.
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        failed = !w->SaveMeasurementFile(file);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+        // Root writes into read-only folders: a full disk instead (the file
+        // size limit of this process), so the write breaks off midway.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        failed = !w->SaveMeasurementFile(file);
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(TranslateText("It was not possible to write down the data")));
+    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList({"old.RQ"}));
+}
+
+TEST_F(MeasurementFileTest, OfflineOpenAsksForAChannelTableFirst)
+{
+    fillMeasurement();
+    nextChoice = TForm1::FileChoice{path("m.RQ"), "*.rq"};
+    ASSERT_TRUE(w->ActionSaveAs->Execute());
+    QStringList offered;
+    TForm1::ChooseTvTable = [&offered](QWidget*, const QStringList& names,
+                                       const QList<int>&) -> std::optional<int> {
+        offered = names;
+        return std::nullopt;
+    };
+    const QString title = w->windowTitle();
+    // Cancelled: the open ends before the file dialog.
+    nextChoice = TForm1::FileChoice{path("m.RQ"), "*.rq"};
+    w->ActionOpenFile->Execute();
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_EQ(w->windowTitle(), title);
+    // With an instrument there is no question.
+    offered.clear();
+    w->TypePanel->setText("RQ32C");
+    w->ActionOpenFile->Execute();
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_NE(w->windowTitle(), title);
+    w->TypePanel->clear();
+}
+
+TEST(MeasurementFileRules, ChannelTablesAreListedByTheirNumbers)
+{
+    QTemporaryDir dir;
+    auto table = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.path() + '/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    table("000.ini", "[Common]\r\nName=D/K\r\n");
+    table("001.ini", "[Common]\r\nName=\"B/G\"\r\n");
+    table("005.INI", "[Common]\r\n");
+    table("0007.ini", "[Common]\r\nName=x\r\n"); // not a name the loader builds
+    table("notes.txt", "x");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    table("sub/002.ini", "[Common]\r\nName=y\r\n");
+    const auto list = MeasurementFile::ListChannelTables(dir.path(), "No name");
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0], qMakePair(0, QString("D/K")));
+    EXPECT_EQ(list[1], qMakePair(1, QString("B/G")));
+    EXPECT_EQ(list[2], qMakePair(5, QString("No name"))); // a gap does not hide 005
+
+    qint64 size = 10;
+    int files = 1;
+    int folders = 0;
+    MeasurementFile::CountFolderContents(dir.path() + '/', size, files, folders);
+    EXPECT_EQ(files, 1 + 6);
+    EXPECT_EQ(folders, 1);
+    EXPECT_GT(size, 10 + 40);
+}
+
+TEST(MeasurementFileRules, HeaderChecksTakeDefaultsOnlyForMissingValues)
+{
+    MeasurementFile::WindowBounds current{0, 10, 20, 800, 500};
+    MemIniFile ini;
+    ini.setText("[COMMON]\r\nID=%COMMIT%\r\n");
+    auto r = MeasurementFile::ReadHeader(ini, current);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.unit, 0);
+    EXPECT_EQ(r.attenuation, 0);
+    EXPECT_EQ(r.window.width, 800);
+    ini.setText("[Common]\r\nID=%COMMIT%\r\nUnit=abc\r\n");
+    EXPECT_FALSE(MeasurementFile::ReadHeader(ini, current).ok);
+    ini.setText("[Common]\r\nID=%COMMIT%\r\n[Window]\r\nState=3\r\n");
+    EXPECT_FALSE(MeasurementFile::ReadHeader(ini, current).ok);
+    ini.setText("[Common]\r\nID=%COMMIT%\r\nAttenuation=40\r\n[Window]\r\nLeft=-5\r\nWidth=1024\r\n");
+    r = MeasurementFile::ReadHeader(ini, current);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.attenuation, 40);
+    EXPECT_EQ(r.window.left, -5);
+    EXPECT_EQ(r.window.width, 1024);
+    EXPECT_EQ(r.window.height, 500);
+}
+
+} // namespace
