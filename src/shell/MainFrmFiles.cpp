@@ -142,13 +142,12 @@ void TForm1::ActionOpenFileExecute()
 {
     if (!LinkAlive && ChanalsDisplay) {
         // Without an instrument the file's channels need a channel table.
-        const auto tables =
-            MeasurementFile::ListChannelTables(ChanalsDisplay->TvSystemsDir(), TranslateText("No name"));
+        // Every table file by its number (gaps and numbers past the count included).
         QStringList names;
         QList<int> numbers;
-        for (const auto& t : tables) {
-            names << t.second;
-            numbers << t.first;
+        for (const TvSystemTableInfo& t : ListTvSystemTables(ChanalsDisplay->TvSystemsDir())) {
+            names << t.name.trimmed();
+            numbers << t.number;
         }
         const std::optional<int> number = ChooseTvTable ? ChooseTvTable(this, names, numbers) : std::optional<int>();
         if (!number)

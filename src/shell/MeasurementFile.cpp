@@ -3,11 +3,10 @@
 #include "platform/MemIniFile.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace MeasurementFile {
 
@@ -102,23 +101,37 @@ HeaderRead ReadHeader(const MemIniFile& ini, const WindowBounds& current)
 
 bool SpectrumDataComplete(const MemIniFile& ini)
 {
-    const QString section = QStringLiteral("Spectrogram.Data");
-    for (int start = kSpectrumFrom; start <= kSpectrumTo; start += kRun) {
-        const QString key = QString::number(start);
-        if (!ini.valueExists(section, key))
-            return false;
+    // One pass over the section: the first value of each run's key counts.
+    constexpr int runs = (kSpectrumTo - kSpectrumFrom) / kRun + 1;
+    std::vector<bool> seen(runs, false);
+    int found = 0;
+    for (const QString& line : ini.sectionValues(QStringLiteral("Spectrogram.Data"))) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        bool ok = false;
+        const int start = QStringView(line).left(eq).trimmed().toInt(&ok);
+        if (!ok || start < kSpectrumFrom || start > kSpectrumTo || (start - kSpectrumFrom) % kRun != 0)
+            continue;
+        const int run = (start - kSpectrumFrom) / kRun;
+        if (seen[std::size_t(run)])
+            continue;
+        seen[std::size_t(run)] = true;
         const int expected = std::min(kRun, kSpectrumTo - start + 1);
-        const QStringList items = ini.readString(section, key, QString()).split(u',', Qt::SkipEmptyParts);
-        if (items.size() < expected)
-            return false;
-        for (int i = 0; i < expected; ++i) {
-            bool ok = false;
-            items[i].trimmed().toInt(&ok);
+        int numbers = 0;
+        for (QStringView item : QStringView(line).mid(eq + 1).split(u',', Qt::SkipEmptyParts)) {
+            if (numbers == expected)
+                break;
+            (void)item.trimmed().toInt(&ok);
             if (!ok)
                 return false;
+            ++numbers;
         }
+        if (numbers < expected)
+            return false;
+        ++found;
     }
-    return true;
+    return found == runs;
 }
 
 void CountFolderContents(const QString& folder, qint64& size, int& files, int& folders)
@@ -137,29 +150,6 @@ void CountFolderContents(const QString& folder, qint64& size, int& files, int& f
             ++files;
         }
     }
-}
-
-QList<QPair<int, QString>> ListChannelTables(const QString& folder, const QString& noName)
-{
-    static const QRegularExpression name(QStringLiteral("^(\\d{3,})\\.ini$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    QList<QPair<int, QString>> out;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo& e : entries) {
-        const QRegularExpressionMatch m = name.match(e.fileName());
-        if (!m.hasMatch())
-            continue;
-        bool ok = false;
-        const int number = m.captured(1).toInt(&ok);
-        // Only names the loader builds from the number ("005.ini", "1000.ini").
-        if (!ok || QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')) != m.captured(1))
-            continue;
-        const MemIniFile ini(e.absoluteFilePath(), MemIniFile::Encoding::Ansi, MemIniFile::Flavour::PrivateProfile);
-        QString title = ini.readString(QStringLiteral("Common"), QStringLiteral("Name"), QString()).trimmed();
-        out.append({number, title.isEmpty() ? noName : title});
-    }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return out;
 }
 
 } // namespace MeasurementFile

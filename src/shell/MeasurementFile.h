@@ -3,9 +3,7 @@
 // window: [Common] (program version, device name, the check value, level
 // unit, attenuation) and [Window] (state and bounds), their checks on
 // reading, the completeness check of the spectrum data, and the folder
-// walks behind the channel-table choice.
-#include <QList>
-#include <QPair>
+// walk that counts a folder.
 #include <QString>
 
 #include <optional>
@@ -61,10 +59,5 @@ bool SpectrumDataComplete(const MemIniFile& ini);
 // Adds the sizes and counts of everything below folder (recursively) to the
 // counters; they are never reset.
 void CountFolderContents(const QString& folder, qint64& size, int& files, int& folders);
-
-// The channel tables of a folder: files named by three or more digits and
-// ".ini" (without regard to case), by number, with the Name of their
-// [Common] section (noName when missing).
-QList<QPair<int, QString>> ListChannelTables(const QString& folder, const QString& noName);
 
 } // namespace MeasurementFile

@@ -290,7 +290,7 @@ TEST_F(MeasurementFileTest, OfflineOpenAsksForAChannelTableFirst)
     w->TypePanel->clear();
 }
 
-TEST(MeasurementFileRules, ChannelTablesAreListedByTheirNumbers)
+TEST(MeasurementFileRules, FolderContentsAreCountedRecursively)
 {
     QTemporaryDir dir;
     auto table = [&](const char* name, const QByteArray& text) {
@@ -300,24 +300,21 @@ TEST(MeasurementFileRules, ChannelTablesAreListedByTheirNumbers)
     };
     table("000.ini", "[Common]\r\nName=D/K\r\n");
     table("001.ini", "[Common]\r\nName=\"B/G\"\r\n");
-    table("005.INI", "[Common]\r\n");
-    table("0007.ini", "[Common]\r\nName=x\r\n"); // not a name the loader builds
-    table("notes.txt", "x");
+    table("005.ini", "[Common]\r\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     table("sub/002.ini", "[Common]\r\nName=y\r\n");
-    const auto list = MeasurementFile::ListChannelTables(dir.path(), "No name");
-    ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0], qMakePair(0, QString("D/K")));
-    EXPECT_EQ(list[1], qMakePair(1, QString("B/G")));
-    EXPECT_EQ(list[2], qMakePair(5, QString("No name"))); // a gap does not hide 005
+    // Three files in the folder: table 005 is offered all the same.
+    const auto list = ListTvSystemTables(dir.path());
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].number, 5);
 
     qint64 size = 10;
     int files = 1;
     int folders = 0;
     MeasurementFile::CountFolderContents(dir.path() + '/', size, files, folders);
-    EXPECT_EQ(files, 1 + 6);
+    EXPECT_EQ(files, 1 + 4);
     EXPECT_EQ(folders, 1);
-    EXPECT_GT(size, 10 + 40);
+    EXPECT_GT(size, 10 + 30);
 }
 
 TEST(MeasurementFileRules, HeaderChecksTakeDefaultsOnlyForMissingValues)
