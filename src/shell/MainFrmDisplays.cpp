@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -185,6 +186,9 @@ void TForm1::wireDisplays()
 
     if (TLabelsForm* form = LabelsForm(); form && FGraphDisplay) {
         form->SetGraph(FGraphDisplay);
+        // The markers window's tool bar shows the report command as a picture.
+        if (ActionShowFreqLabels->icon().isNull())
+            ActionShowFreqLabels->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         form->SetMainActions(ActionShowFreqLabels, ActionShowLabels);
         FGraphDisplay->FOnLabelsChange = [form](QObject* sender) { form->OnLabelsListChange(sender); };
         form->FSetPanelVisible = [this, form](bool visible) {

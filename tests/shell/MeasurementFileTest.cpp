@@ -12,6 +12,7 @@
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -288,6 +289,26 @@ TEST_F(MeasurementFileTest, OfflineOpenAsksForAChannelTableFirst)
     EXPECT_TRUE(offered.isEmpty());
     EXPECT_NE(w->windowTitle(), title);
     w->TypePanel->clear();
+}
+
+// Not a check: writes a picture of the window showing an opened file to
+// $TARVEL_SCREENSHOT for looking at it (skipped without the variable).
+TEST_F(MeasurementFileTest, ScreenshotOfAnOpenedFile)
+{
+    const QString out = qEnvironmentVariable("TARVEL_SCREENSHOT");
+    if (out.isEmpty())
+        GTEST_SKIP();
+    fillMeasurement();
+    nextChoice = TForm1::FileChoice{path("m.RQ"), "*.rq"};
+    ASSERT_TRUE(w->ActionSaveAs->Execute());
+    w.reset();
+    w = makeWindow();
+    w->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(open(path("m.RQ")));
+    w->resize(1231, 650);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(out));
 }
 
 TEST(MeasurementFileRules, FolderContentsAreCountedRecursively)
