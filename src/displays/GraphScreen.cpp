@@ -1,12 +1,20 @@
 #include "displays/GraphScreen.h"
 
 #include "displays/ChannelTable.h"
+#include "platform/ActionList.h"
 #include "platform/GlobalTexts.h"
+#include "platform/MemIniFile.h"
+#include "platform/TextFormat.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
@@ -76,6 +84,7 @@ TGraphDisplay::TGraphDisplay(QWidget* parent, DisplayDeviceLink device, bool emb
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(scaleFont());
     buildComponents();
+    setupNavigation();
     SetScaleFontColor(FScaleFontColor);
     FData.StoreFreqWindow(Spectrum::kFreqIndexMin, Spectrum::kFreqIndexMax);
     FData.SetLevelWindow(::LevelScaleMin, ::LevelScaleMax);
@@ -117,13 +126,13 @@ void TGraphDisplay::buildComponents()
     ForceOnLabelsListChange->setObjectName(QStringLiteral("ForceOnLabelsListChange"));
     ForceOnLabelsListChange->hide();
 
+    Actions = new TActionList(this);
     auto action = [this](const char* name, const char* text, const QKeySequence& key) {
-        auto* a = new QAction(TranslateText(text), this);
-        a->setObjectName(QString::fromLatin1(name));
+        TAction* a = Actions->add(QString::fromLatin1(name), TranslateText(text));
         a->setToolTip(TranslateText(text));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        a->setEnabled(false); // enabled by the marker and file code when it is installed
+        a->setEnabled(false); // enabled by the update rules below
         addAction(a);
         return a;
     };
@@ -133,7 +142,42 @@ void TGraphDisplay::buildComponents()
     ActionSaveLabelsAs = action("ActionSaveLabelsAs", "Save markers", {});
     ActionLoadLabels = action("ActionLoadLabels", "Load markers...", {});
     ActionESCaddLable = action("ActionESCaddLable", "ActionESCaddLable", QKeySequence(Qt::Key_F12));
-    ActionESCaddLable->setVisible(false);
+    // Shown in no menu or tool bar; a hidden QAction would be disabled, and
+    // its shortcuts with it.
+    ActionESCaddLable->setShortcuts({QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_Escape)});
+    ActionAddLabelMode->setCheckable(true);
+    if (!m_embedded) {
+        ActionAddLabelMode->OnUpdate = [this](TAction* a) { a->setEnabled(FLabels.CanAdd()); };
+        ActionAddLabelMode->OnExecute = [this](TAction* a) {
+            if (FLabels.Count() > MarkerModel::kMaxMarkers - 1)
+                return;
+            setAddLabelMode(!a->isChecked());
+        };
+        ActionESCaddLable->setEnabled(true);
+        ActionESCaddLable->OnExecute = [this](TAction*) { setAddLabelMode(false); };
+        ActionDeleteLabel->OnUpdate = [this](TAction* a) { a->setEnabled(FLabels.HasSelection()); };
+        ActionDeleteLabel->OnExecute = [this](TAction*) {
+            if (FLabels.DeleteSelected() == 0)
+                return;
+            labelsChanged();
+            InvalidatePlot();
+            updateMarkerActions();
+        };
+        ActionLoadLabels->OnUpdate = [this](TAction* a) { a->setEnabled(FLabels.CanAdd()); };
+        ActionLoadLabels->OnExecute = [this](TAction*) {
+            const QString path = chooseFile(TranslateText("Loading of a set of markers"), false);
+            if (!path.isEmpty())
+                LoadLabelsFromFile(path);
+        };
+        ActionSaveLabelsAs->setEnabled(true);
+        ActionSaveLabelsAs->OnExecute = [this](TAction*) {
+            const QString path = chooseFile(TranslateText("Saving markers"), true);
+            if (!path.isEmpty())
+                SaveLabelsToFile(path);
+        };
+        connect(&FLabels, &MarkerModel::markersChanged, this, &TGraphDisplay::syncFlags);
+        connect(&FLabels, &MarkerModel::selectionChanged, this, &TGraphDisplay::syncSelection);
+    }
     GraphToolsBar->addAction(ActionAddLabelMode);
     GraphToolsBar->addAction(ActionDeleteLabel);
 
@@ -147,6 +191,7 @@ void TGraphDisplay::buildComponents()
         n3->addSeparator();
         n3->addAction(ActionLoadLabels);
         n3->addAction(ActionSaveLabelsAs);
+        Actions->watchMenu(PopupMenu1);
         PopupMenu1->addSeparator();
         QMenu* n7 = PopupMenu1->addMenu(TranslateText("Report"));
         n7->setObjectName(QStringLiteral("N7"));
@@ -157,6 +202,7 @@ void TGraphDisplay::buildComponents()
     ChangeBound = new QTimer(this);
     ChangeBound->setObjectName(QStringLiteral("ChangeBound"));
     ChangeBound->setInterval(1000);
+    updateMarkerActions();
 }
 
 // ---- window operations -------------------------------------------------
@@ -168,6 +214,7 @@ void TGraphDisplay::SetFreqWindow(int from, int to)
     m_device.setScanRange(static_cast<float>(from) / 8.0f, static_cast<float>(to) / 8.0f);
     FData.StoreFreqWindow(from, to);
     UpdateSweepX();
+    PlaceLabels();
     repaint();
 }
 
@@ -504,26 +551,34 @@ void TGraphDisplay::drawTextItem(QPainter& p, const TextItem& t)
     p.drawStaticText(QPointF(x, y), *it);
 }
 
-void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm)
+MarkerPlacement TGraphDisplay::placeMarker(std::size_t row, const TextMetrics& tm) const
+{
+    const GraphMarker& mk = FMarkers[row];
+    MarkerPlaceInput in;
+    in.freqIndex = mk.freqIndex;
+    in.number = mk.number;
+    in.row = static_cast<int>(row);
+    in.currentTop = mk.flagTop;
+    in.att = drawAtten();
+    in.levelUnit = ::LevelUnit;
+    in.unitText = unitText(::LevelUnit);
+    in.mhzText = TxtMHz.text();
+    in.decimalSeparator =
+        QLocale().decimalPoint().isEmpty() ? QChar(u'.') : QLocale().decimalPoint().at(0);
+    return PlaceMarker(FData, Frame(), in, tm);
+}
+
+void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& /*fr*/, const TextMetrics& tm)
 {
     if (m_embedded || !FMarkersShown || FMarkers.empty())
         return;
     const QColor inverse(255 - SpectrumPlotColor.red(), 255 - SpectrumPlotColor.green(),
                          255 - SpectrumPlotColor.blue());
-    const QChar sep = m_layoutKey.sep;
+    bool moved = false;
     for (std::size_t r = 0; r < FMarkers.size(); ++r) {
         GraphMarker& mk = FMarkers[r];
-        MarkerPlaceInput in;
-        in.freqIndex = mk.freqIndex;
-        in.number = mk.number;
-        in.row = static_cast<int>(r);
-        in.currentTop = mk.flagTop;
-        in.att = drawAtten();
-        in.levelUnit = ::LevelUnit;
-        in.unitText = unitText(::LevelUnit);
-        in.mhzText = m_layoutKey.mhzText;
-        in.decimalSeparator = sep;
-        const MarkerPlacement pl = PlaceMarker(FData, fr, in, tm);
+        const MarkerPlacement pl = placeMarker(r, tm);
+        moved |= mk.flagLeft != pl.flagLeft || mk.flagTop != pl.flagTop;
         mk.flagLeft = pl.flagLeft;
         mk.flagTop = pl.flagTop;
         mk.hint = pl.hint;
@@ -535,6 +590,11 @@ void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& fr, const TextMet
         p.setPen(pl.inverseColour ? inverse : FMarkerNumberColor);
         p.drawText(QRect(pl.numberPos, QSize(tm.width(number), tm.height(number))),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, number);
+    }
+    // The flags follow the curve; they are moved once this paint is over.
+    if (moved && !m_flagMoveQueued) {
+        m_flagMoveQueued = true;
+        QMetaObject::invokeMethod(this, [this] { moveFlags(); }, Qt::QueuedConnection);
     }
 }
 
@@ -559,6 +619,7 @@ void TGraphDisplay::resizeEvent(QResizeEvent* e)
     }
     for (GraphMarker& mk : FMarkers)
         mk.flagTop = height() - m.B - 3;
+    PlaceLabels();
     Markers->move(width() - Markers->width() - 40, Markers->y());
     Panel1->move(width() - m.R + 1, m.T);
     SetLevelWindow(FData.FLevelMin, FData.FLevelMax);
@@ -570,4 +631,474 @@ void TGraphDisplay::contextMenuEvent(QContextMenuEvent* e)
 {
     if (PopupMenu1)
         PopupMenu1->popup(e->globalPos());
+}
+
+// ---- markers -------------------------------------------------------------
+
+namespace {
+
+// The add-marker cursor: a small flag over a cross, hot spot at the cross.
+QCursor addMarkerCursor()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawLine(15, 4, 15, 26);
+    p.drawLine(4, 15, 26, 15);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(15, 4, 15, 26);
+    p.drawLine(4, 15, 26, 15);
+    const QPoint tri[] = {QPoint(17, 2), QPoint(27, 2), QPoint(22, 10)};
+    p.setBrush(QColor(255, 255, 0));
+    p.setPen(QColor(255, 0, 255));
+    p.drawPolygon(tri, 3);
+    p.end();
+    return QCursor(pm, 15, 15);
+}
+
+} // namespace
+
+TFLabel::TFLabel(TGraphDisplay* graph, int markerId)
+    : QWidget(graph), m_graph(graph), m_id(markerId)
+{
+    setObjectName(QStringLiteral("TFLabel"));
+    resize(9, 8);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+int TFLabel::FFreqIndex() const
+{
+    const Marker* m = m_graph->FLabels.Find(m_id);
+    return m ? m->freqIndex : 0;
+}
+
+bool TFLabel::FSelected() const
+{
+    const Marker* m = m_graph->FLabels.Find(m_id);
+    return m && m->selected;
+}
+
+int TFLabel::GetLevel() const
+{
+    return m_graph->FData.LevelAt(FFreqIndex());
+}
+
+bool TFLabel::PointsUp(int levelDbuV, int levelMin, int levelMax)
+{
+    return levelDbuV >= levelMax || levelDbuV > levelMax - (levelMax - levelMin) / 13;
+}
+
+void TFLabel::paintEvent(QPaintEvent*)
+{
+    const GraphFrame fr = m_graph->Frame();
+    // Only inside the plot.
+    if (x() < fr.m.L + 4 || x() > fr.W - fr.m.R - 4)
+        return;
+    const int lv = GetLevel() + m_graph->GraphLevelOffset() + 10 * m_graph->DataAttenuation();
+    const bool up = PointsUp(lv, m_graph->FData.FLevelMin, m_graph->FData.FLevelMax);
+    const bool sel = FSelected();
+    const QColor fill = sel ? QColor(255, 255, 0) : QColor(255, 0, 0);
+    const QColor outline = sel ? QColor(255, 0, 255) : QColor(128, 0, 0);
+    const int w = width(), h = height(), c = w / 2;
+    QPainter p(this);
+    p.setPen(fill);
+    if (!up) {
+        for (int i = 1; i < h && i < c; ++i) {
+            p.drawLine(i, 0, c, h - i);
+            p.drawLine(w - i, 0, c, h - i);
+        }
+        p.drawLine(1, 1, w + 1, 1);
+        p.drawLine(2, 2, w + 2, 2);
+        p.setPen(outline);
+        const QPoint o[] = {QPoint(0, 0), QPoint(w - 1, 0), QPoint(c, h - 1)};
+        p.drawPolygon(o, 3);
+        p.drawLine(c, h - 1, c, h - 2);
+    } else {
+        for (int i = 1; i < h && i < c; ++i) {
+            p.drawLine(i, h, c, i);
+            p.drawLine(w - i, h, c, i);
+        }
+        p.drawLine(1, h - 1, w + 1, h - 2);
+        p.drawLine(2, h - 2, w + 2, h - 3);
+        p.setPen(outline);
+        const QPoint o[] = {QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(c, 0)};
+        p.drawPolygon(o, 3);
+        p.drawLine(c, 0, c, 2);
+    }
+}
+
+void TFLabel::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    m_pressed = true;
+    m_moved = false;
+    if (OnMouseDown)
+        OnMouseDown(this, e->modifiers());
+}
+
+void TFLabel::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_pressed)
+        return;
+    // The flag's centre follows the pointer.
+    int newLeft = e->position().toPoint().x() + x() - width() / 2;
+    if (FOnTrack)
+        FOnTrack(this, x(), newLeft);
+    if (newLeft != x()) {
+        m_moved = true;
+        move(newLeft, y());
+    }
+}
+
+void TFLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!m_pressed || e->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    if (OnMouseUp)
+        OnMouseUp(this, m_moved);
+}
+
+TFLabel* TGraphDisplay::FlagOf(int markerId) const
+{
+    const auto it = m_flags.find(markerId);
+    return it == m_flags.end() ? nullptr : it->second;
+}
+
+std::vector<TFLabel*> TGraphDisplay::Flags() const
+{
+    std::vector<TFLabel*> out;
+    for (const Marker& m : FLabels.Markers())
+        if (TFLabel* f = FlagOf(m.id))
+            out.push_back(f);
+    return out;
+}
+
+void TGraphDisplay::AddLabel(int freqIndex, int number)
+{
+    if (!HasLabelList())
+        return;
+    FLabels.Add(freqIndex, number);
+    labelsChanged();
+    ShowLabels(FLabelsPanelVisible ? FLabelsPanelVisible() : true);
+    InvalidatePlot();
+    updateMarkerActions();
+}
+
+void TGraphDisplay::labelsChanged()
+{
+    if (FOnLabelsChange)
+        FOnLabelsChange(this);
+}
+
+void TGraphDisplay::syncFlags()
+{
+    // Flags of markers that are gone go; new markers get their flag.
+    const GraphMargins m;
+    for (auto it = m_flags.begin(); it != m_flags.end();) {
+        if (!FLabels.Find(it->first)) {
+            if (m_draggingId == it->first)
+                m_draggingId = 0;
+            delete it->second;
+            it = m_flags.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<GraphMarker> placed;
+    placed.reserve(FLabels.Markers().size());
+    for (const Marker& mk : FLabels.Markers()) {
+        GraphMarker g;
+        g.id = mk.id;
+        g.freqIndex = mk.freqIndex;
+        g.number = mk.number;
+        g.selected = mk.selected;
+        g.flagTop = height() - m.B - 3;
+        for (const GraphMarker& old : FMarkers)
+            if (old.id == mk.id) {
+                g.flagTop = old.flagTop;
+                g.flagLeft = old.flagLeft;
+                g.hint = old.hint;
+            }
+        placed.push_back(g);
+        if (!FlagOf(mk.id)) {
+            auto* flag = new TFLabel(this, mk.id);
+            flag->OnMouseUp = [this](TFLabel* f, bool moved) { EndLabelTracking(f, moved); };
+            flag->FOnTrack = [this](TFLabel* f, int oldLeft, int& newLeft) {
+                TrackLabel(f, oldLeft, newLeft);
+            };
+            flag->OnMouseDown = [this](TFLabel* f, Qt::KeyboardModifiers mods) {
+                LabelsMouseDown(f, mods);
+            };
+            flag->move(FreqIndexToX(mk.freqIndex) - flag->width() / 2, height() - m.B - 3);
+            flag->setVisible(FMarkersShown);
+            m_flags.emplace(mk.id, flag);
+        }
+    }
+    FMarkers = std::move(placed);
+    PlaceLabels();
+    InvalidatePlot();
+    updateMarkerActions();
+}
+
+void TGraphDisplay::syncSelection()
+{
+    for (GraphMarker& g : FMarkers)
+        if (const Marker* mk = FLabels.Find(g.id))
+            g.selected = mk->selected;
+    for (const auto& [id, flag] : m_flags)
+        flag->update();
+    InvalidatePlot();
+    updateMarkerActions();
+}
+
+void TGraphDisplay::PlaceLabels()
+{
+    if (FMarkers.empty())
+        return;
+    scaleFont();
+    const TextMetrics tm = metricsOf(QFontMetrics(m_font, this));
+    for (std::size_t r = 0; r < FMarkers.size(); ++r) {
+        const MarkerPlacement pl = placeMarker(r, tm);
+        FMarkers[r].flagLeft = pl.flagLeft;
+        FMarkers[r].flagTop = pl.flagTop;
+        FMarkers[r].hint = pl.hint;
+    }
+    moveFlags();
+}
+
+void TGraphDisplay::moveFlags()
+{
+    m_flagMoveQueued = false;
+    for (const GraphMarker& g : FMarkers) {
+        TFLabel* flag = FlagOf(g.id);
+        if (!flag)
+            continue;
+        flag->setToolTip(g.hint);
+        if (g.id != m_draggingId && flag->pos() != QPoint(g.flagLeft, g.flagTop))
+            flag->move(g.flagLeft, g.flagTop);
+        flag->update();
+    }
+}
+
+void TGraphDisplay::ShowLabels(bool visible)
+{
+    FMarkersShown = visible && HasLabelList();
+    for (const auto& [id, flag] : m_flags)
+        flag->setVisible(FMarkersShown);
+    update();
+}
+
+void TGraphDisplay::TrackLabel(TFLabel* flag, int oldLeft, int& newLeft)
+{
+    const GraphMargins m;
+    if (newLeft < oldLeft)
+        newLeft = std::max(newLeft, m.L - 3);
+    else
+        newLeft = std::min(newLeft, width() - m.R - 3);
+    if (newLeft == oldLeft)
+        return;
+    m_draggingId = flag->MarkerId();
+    // Clamped to the window: a flag pulled past the plot's edge stops at
+    // the edge's frequency.
+    const int f = std::clamp(XToFreqIndex(newLeft + 3), FData.FFreqMin, FData.FFreqMax);
+    FLabels.SetFreqIndex(flag->MarkerId(), f);
+    const QChar sep = QLocale().decimalPoint().isEmpty() ? QChar(u'.') : QLocale().decimalPoint().at(0);
+    FLabel->setText(TextFormat::FormatFloat(QStringLiteral("0.000"), f / 8.0, sep));
+    FLabel->move(newLeft - FLabel->width() / 2 + 6, flag->y() - FLabel->height() - 2);
+    FLabel->show();
+    FLabel->raise();
+    FLabel->update();
+    InvalidatePlot();
+}
+
+void TGraphDisplay::EndLabelTracking(TFLabel* flag, bool moved)
+{
+    m_draggingId = 0;
+    // A click that did not drag only selects: the marker keeps its frequency.
+    if (moved) {
+        const int f = std::clamp(XToFreqIndex(flag->x() + 4), FData.FFreqMin, FData.FFreqMax);
+        FLabels.SetFreqIndex(flag->MarkerId(), f);
+    }
+    FLabel->hide();
+    labelsChanged();
+    PlaceLabels();
+}
+
+void TGraphDisplay::LabelsMouseDown(TFLabel* flag, Qt::KeyboardModifiers mods)
+{
+    if (!FLabels.Find(flag->MarkerId()))
+        return;
+    if (mods & (Qt::ShiftModifier | Qt::ControlModifier))
+        FLabels.ToggleSelected(flag->MarkerId());
+    else
+        FLabels.SelectOnly(flag->MarkerId());
+}
+
+bool TGraphDisplay::AddLabelMode() const
+{
+    return ActionAddLabelMode->isChecked();
+}
+
+void TGraphDisplay::setAddLabelMode(bool on)
+{
+    ActionAddLabelMode->setChecked(on);
+    if (on)
+        setCursor(addMarkerCursor());
+    else
+        unsetCursor();
+}
+
+void TGraphDisplay::updateMarkerActions()
+{
+    if (m_embedded)
+        return;
+    ActionAddLabelMode->Update();
+    ActionDeleteLabel->Update();
+    ActionLoadLabels->Update();
+}
+
+int TGraphDisplay::LabelLevel(const Marker& m) const
+{
+    if (m.measuredDbuV)
+        return *m.measuredDbuV - GraphLevelOffset();
+    return FData.LevelAt(m.freqIndex);
+}
+
+std::vector<int> TGraphDisplay::MarkerScanFrequencies()
+{
+    m_scanIds = FLabels.Ids();
+    m_scanFreqs = FLabels.Frequencies();
+    return m_scanFreqs;
+}
+
+void TGraphDisplay::StoreMarkerLevel(int index, const std::uint16_t* levels, int count,
+                                     int position)
+{
+    if (!levels || index < 0 || index >= static_cast<int>(m_scanIds.size()))
+        return;
+    position = std::clamp(position, 0, 7);
+    if (position >= count)
+        return;
+    const int id = m_scanIds[static_cast<std::size_t>(index)];
+    const Marker* m = FLabels.Find(id);
+    if (!m || m->freqIndex != m_scanFreqs[static_cast<std::size_t>(index)])
+        return;
+    FLabels.SetMeasuredLevel(id, levels[position]);
+}
+
+// ---- file sections -----------------------------------------------------------
+
+void TGraphDisplay::SaveSpectrum(MemIniFile& file, const SpectrumFiles::Progress& progress)
+{
+    SpectrumFiles::WriteSpectrum(file, FData.FSpectrum, FData.FFreqMin, FData.FFreqMax,
+                                 GraphLevelOffset(), progress);
+    if (progress)
+        progress(SpectrumFiles::ProgressText(QStringLiteral(" Save of markers of 0 %"), 0), 0);
+    SaveLabels(file, progress);
+}
+
+bool TGraphDisplay::SaveLabels(MemIniFile& file, const SpectrumFiles::Progress& progress)
+{
+    if (!HasLabelList())
+        return true;
+    SpectrumFiles::WriteLabels(file, FLabels.Frequencies(), progress);
+    return true;
+}
+
+bool TGraphDisplay::LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Progress& progress)
+{
+    int lastPercent = 0;
+    const SpectrumFiles::Progress track = [&](const QString& text, int percent) {
+        lastPercent = percent;
+        if (progress)
+            progress(text, percent);
+    };
+    SpectrumFiles::SpectrumRead read;
+    if (!SpectrumFiles::ReadSpectrum(file, GraphLevelOffset(), read, FData.FSpectrum, nullptr,
+                                     track)) {
+        if (progress)
+            progress(TranslateText("Error of loading from a file!"), lastPercent);
+        return false;
+    }
+    const std::vector<SpectrumFiles::LabelEntry> labels =
+        HasLabelList() ? SpectrumFiles::ReadLabels(file, track)
+                       : std::vector<SpectrumFiles::LabelEntry>{};
+    FData.FSpectrum = read.levels;
+    FData.FStoredDbuV = false;
+    if (HasLabelList()) {
+        std::vector<MarkerModel::Entry> entries;
+        for (const auto& e : labels)
+            entries.push_back({e.number, e.freqIndex});
+        FLabels.Replace(entries);
+        labelsChanged();
+        ShowLabels(FLabelsPanelVisible ? FLabelsPanelVisible() : true);
+    }
+    if (progress)
+        progress(QString(), 0);
+    update();
+    return true;
+}
+
+bool TGraphDisplay::LoadLabels(const MemIniFile& file, const SpectrumFiles::Progress& progress)
+{
+    if (!HasLabelList())
+        return true;
+    std::vector<MarkerModel::Entry> entries;
+    for (const auto& e : SpectrumFiles::ReadLabels(file, progress))
+        entries.push_back({e.number, e.freqIndex});
+    FLabels.Replace(entries);
+    labelsChanged();
+    ShowLabels(FLabelsPanelVisible ? FLabelsPanelVisible() : true);
+    updateMarkerActions();
+    return true;
+}
+
+bool TGraphDisplay::SaveLabelsToFile(const QString& path)
+{
+    MemIniFile ini(path);
+    if (!ini.lastError().isEmpty()) {
+        // An existing file that cannot be read would lose its other sections.
+        showError(TranslateText("It was not possible to open a file!") + QStringLiteral(" '")
+                  + path + QStringLiteral("'"));
+        return false;
+    }
+    SaveLabels(ini);
+    if (!ini.updateFile()) {
+        showError(TranslateText("It was not possible to write down the data") + QStringLiteral(" '")
+                  + path + QStringLiteral("': ") + ini.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool TGraphDisplay::LoadLabelsFromFile(const QString& path, const SpectrumFiles::Progress& progress)
+{
+    MemIniFile ini(path);
+    if (!ini.lastError().isEmpty() || !LoadLabels(ini, progress)) {
+        showError(TranslateText("GRAPH_CANNOT_LOAD_LABELS") + path + TranslateText("'!"));
+        return false;
+    }
+    return true;
+}
+
+QString TGraphDisplay::chooseFile(const QString& title, bool save)
+{
+    const QString filter = TranslateText("RQ files with markers (*.rql) | *.rql");
+    if (FChooseFile)
+        return FChooseFile(title, filter, save);
+    // The filter text is "description | mask"; the plain dialog wants "description (mask)".
+    const QString description = filter.section(u'|', 0, 0).trimmed();
+    if (save) {
+        QString path = QFileDialog::getSaveFileName(this, title, QString(), description);
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".rql");
+        return path;
+    }
+    return QFileDialog::getOpenFileName(this, title, QString(), description);
 }

@@ -1,31 +1,1110 @@
 #include "shell/MainFrm.h"
 
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "device/DeviceGlobals.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "shell/Options.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+using ColorText::toQColor;
+
+TColor ThemeFormColor = 0xC0C0C0;
+TColor GlobalLineColor1 = 0;
+TColor GlobalLineColor2 = 0;
+TColor GlobalLineColor3 = 0;
+TColor GlobalBgndColorChanal = 0;
+TColor GlobalBgndColorSp = 0;
+TColor GlobalBgndFonChanal = 0;
+
+QString MenuTitleCaption(const QString& caption)
+{
+    const qsizetype paren = caption.indexOf(u'(');
+    QString text = paren >= 0 ? caption.left(paren) : caption;
+    text.remove(u'&');
+    return text;
+}
+
+QRect FitWindowToScreen(const QRect& wanted, const QRect& screen, const QSize& minimum)
+{
+    if (screen.isEmpty())
+        return wanted;
+    QRect r = wanted;
+    r.setWidth(std::max(minimum.width(), std::min(wanted.width(), screen.width())));
+    r.setHeight(std::max(minimum.height(), std::min(wanted.height(), screen.height())));
+    r.moveLeft(std::clamp(wanted.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - r.width())));
+    r.moveTop(std::clamp(wanted.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - r.height())));
+    return r;
+}
+
+namespace {
+
+// The menu bar's own look: each title on the window colour, the selected one
+// white on blue, the text 10 pixels in from the left; the last title ("?")
+// fills the rest of the bar with the window colour.
+class TMainMenuStyle : public QProxyStyle {
+public:
+    explicit TMainMenuStyle(TForm1* form) : m_form(form) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* p,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuBarEmptyArea) {
+            p->fillRect(option->rect, toQColor(m_form->WindowColor()));
+            return;
+        }
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuBarItem || !item) {
+            QProxyStyle::drawControl(element, option, p, widget);
+            return;
+        }
+        constexpr int margin = 10;
+        QRect r = item->rect;
+        const auto* bar = qobject_cast<const QMenuBar*>(widget);
+        const bool last = bar && !bar->actions().isEmpty() && item->rect == bar->actionGeometry(lastVisible(bar));
+        if (last) {
+            QRect band(r.left(), r.top(), m_form->width() + 4 - r.left(), r.height());
+            p->fillRect(band, toQColor(m_form->WindowColor()));
+        }
+        const bool selected = (item->state & State_Selected) && (item->state & State_Enabled);
+        const bool sunken = item->state & State_Sunken;
+        const QColor blue(49, 106, 197);
+        QColor back = toQColor(m_form->WindowColor());
+        QColor text = Qt::black;
+        if (selected || sunken) {
+            back = blue;
+            text = Qt::white;
+        }
+        if (bar && !bar->actions().isEmpty() && item->rect == bar->actionGeometry(bar->actions().first()))
+            r.setRight(r.right() + margin / 2);
+        else
+            r.translate(margin / 2, 0);
+        p->fillRect(r, back);
+        p->setPen(text);
+        p->setFont(m_form->font());
+        const QString caption = MenuTitleCaption(item->text);
+        const QFontMetrics fm(m_form->font());
+        const int y = item->rect.top() + (item->rect.height() - fm.height()) / 2;
+        p->drawText(QRect(item->rect.left() + margin, y, item->rect.width() + margin, fm.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuBarItem)
+            s.setWidth(s.width() + 10); // room for the text's left margin
+        return s;
+    }
+
+private:
+    static QAction* lastVisible(const QMenuBar* bar)
+    {
+        const QList<QAction*> list = bar->actions();
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if ((*it)->isVisible())
+                return *it;
+        return list.last();
+    }
+    TForm1* m_form;
+};
+
+QLabel* statusPanel(QWidget* parent, const char* name, int minWidth)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumWidth(minWidth);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setProperty("tarvelNoTranslate", true);
+    return l;
+}
+
+QLabel* header(QWidget* parent, const char* name, const char* text)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 128)); // navy
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    return l;
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, bool checkable)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setCheckable(checkable);
+    b->setAutoRaise(false);
+    b->setMinimumSize(28, 24);
+    return b;
+}
+
+} // namespace
+
+std::function<bool(const QString& file)> TForm1::OpenHelpFile;
+std::function<void(QWidget* owner, const QString& text)> TForm1::ShowInfoMessage =
+    [](QWidget* owner, const QString& text) { QMessageBox::information(owner, ApplicationTitle, text); };
+
+TForm1::TForm1(QWidget* parent) : TForm1(parent, Parts{}) {}
+
+TForm1::TForm1(QWidget* parent, Parts parts) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ApplicationTitleSource);
-    resize(900, 550);
-    UIFontName = QStringLiteral("Tahoma");
-    RoundCorners = true;
-    TranslateForm(this);
+    construct(parts);
+    FormCreate();
 }
 
-TForm1::~TForm1()
+void TForm1::construct(const Parts& parts)
 {
-    if (Form1 == this)
-        Form1 = nullptr;
+    // 1. Fields start empty.
+    FRequestQueue.clear();
+    FStorePortFailed = false;
+    // 2. Font and program-wide values.
+    UIFontName = QStringLiteral("Tahoma");
+    {
+        QFont f = font();
+        f.setFamily(QFontDatabase::families().contains(UIFontName) ? UIFontName : QFont().family());
+        setFont(f);
+    }
+    FChannelScanBusy = false;
+    RoundCorners = true;
+    setMinimumSize(1000, 400);
+    resize(1231, 581);
+
+    buildActions();
+    buildComponents();
+    buildMenus();
+    ActionStoreNBList->setEnabled(true);
+
+    // 3. The test panel belongs to the technological mode.
+    Panel20->setVisible(TechMenuMode);
+    TestReportFile = ProgramDataFolder() + QStringLiteral("TestReport.txt");
+    FFileName.clear();
+
+    // 4. The options with the settings file.
+    try {
+        FOptions = new TOptionsForm(this);
+        OptionsForm = FOptions;
+        FOptions->ApplyColorStyle = [this] { ApplyColorStyle(); };
+    } catch (const std::exception&) {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    ActionShowTemper->setVisible(TechMenuMode);
+    ActionGetTempTable->setVisible(TechMenuMode);
+    TeshnologyMenu->menuAction()->setVisible(TechMenuMode);
+
+    // 5. The markers window docks into LabelsPanel here when it exists
+    //    (width 168, placed at 0, 0; the panel takes its width).
+
+    // 6. The device thread, created suspended, with the handlers in its slots.
+    try {
+        if (parts.deviceThread)
+            createDeviceThread(parts);
+    } catch (const std::exception&) {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    TeshnologyMenu->setTitle(TranslateText("Technological menu"));
+
+    // 7. Channel levels are the first standing request.
+    FStandingRequest = 15;
+
+    // 8. The channel display, docked at the top.
+    DisplayDeviceLink link;
+    link.dataAtten = [this] { return deviceDataAtten(); };
+    link.scanNext = [this] { return deviceScanNext(); };
+    link.setScanRange = [this](float lower, float upper) { setDeviceScanRange(lower, upper); };
+    link.tvSystem = [this] { return deviceTvSystem(); };
+    try {
+        ChanalsDisplay = new TChanalsDisplay(ChanlsPanel, link);
+        ChanlsPanel->layout()->addWidget(ChanalsDisplay);
+        ChanalsDisplay->show();
+        ChanalsDisplay->FOnApplyTVSystem = [this](TChanalsDisplay*) {
+            fillChannelBox();
+            showRangeBoxes();
+        };
+        ChanalsDisplay->Panel1 = [this](const QString& text) { Panel1->setText(text); };
+        Panel1->setText(FreqAndChannTable().SystemName().trimmed());
+        // One line per column of the diagram: without a plan, the channels of the table.
+        fillChannelBox();
+        // 9. The spectrum display.
+        FGraphDisplay = new TGraphDisplay(Panel3, link, false);
+        Panel3->layout()->addWidget(FGraphDisplay);
+        FGraphDisplay->show();
+    } catch (const std::exception&) {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    bindDisplayMenus();
+    ChanalsDisplay->LoadSettings(FOptions->FIni.get());
+    FGraphDisplay->SetLevelWindow(ChanalsDisplay->FData.FLevelMin, ChanalsDisplay->FData.FLevelMax);
+
+    // 10. Colours.
+    ApplyColorStyle();
+    // 11. Length of the channel prefix of the channel names.
+    FChannelPrefixLen = int(TranslateText("Channel").length()) + 1;
+    // 12. The channel table's levels start at 0 (the table is built so).
+    // 13. The frequency boxes: channel names and the display's window.
+    showRangeBoxes();
+    // 14. The window of both displays.
+    ApplyBand(nullptr);
+    // 15. The device thread starts last.
+    if (FDevice)
+        startDeviceThread();
+    // 16. Caption.
+    setWindowTitle(ApplicationTitle.isEmpty() ? ApplicationTitleSource : ApplicationTitle);
 }
+
+void TForm1::buildActions()
+{
+    ActionList1 = new TActionList(this);
+    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    auto add = [this](TAction*& a, const char* name, const char* text, const QKeySequence& key = {}) {
+        a = ActionList1->add(QString::fromLatin1(name), QString::fromUtf8(text));
+        a->setToolTip(QString::fromUtf8(text));
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        addAction(a);
+    };
+    add(ActionOpenFile, "ActionOpenFile", "Open", QKeySequence(Qt::CTRL | Qt::Key_O));
+    add(ActionSaveFile, "ActionSaveFile", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    add(ActionSaveAs, "ActionSaveAs", "Save as...");
+    add(ActionShowOptions, "ActionShowOptions", "Options", QKeySequence(Qt::CTRL | Qt::Key_N));
+    add(ActionExit, "ActionExit", "Exit", QKeySequence(Qt::ALT | Qt::Key_F4));
+    add(ActionSelectPlan, "ActionSelectPlan", "Selection of a channel plan", QKeySequence(Qt::Key_F2));
+    add(ActionShowChanDiagramm, "ActionShowChanDiagramm", "Chart");
+    add(ActionShowChanTable, "ActionShowChanTable", "Table");
+    add(ActionShowFreqDiagramm, "ActionShowFreqDiagramm", "Chart");
+    add(ActionShowFreqTable, "ActionShowFreqTable", "Table");
+    add(ActionShowLabels, "ActionShowLabels", "Markers panel");
+    add(ActionShowFreqLabels, "ActionShowFreqLabels", "Frequency markers");
+    add(ActionScan, "ActionScan", "Scanning");
+    add(ActionhScan, "ActionhScan", "Scanning");
+    add(ActionRepScan, "ActionRepScan", "Continuos scanning");
+    add(ActionHRepScan, "ActionHRepScan", "Continuos scanning");
+    add(ActionStop, "ActionStop", "Stop");
+    add(ActionHStop, "ActionHStop", "Stop");
+    add(ActionReload, "ActionReload", "Reload");
+    add(ActionChangePlans, "ActionChangePlans", "Channel plans", QKeySequence(Qt::Key_F4));
+    add(ActionShowNBList, "ActionShowNBList", "Data Logger", QKeySequence(Qt::Key_F5));
+    add(ActionDigitalMeasure, "ActionDigitalMeasure", "Digital measuring", QKeySequence(Qt::Key_F6));
+    add(ActionTVSystems, "ActionTVSystems", "TV systems", QKeySequence(Qt::Key_F7));
+    add(ActionShowDevInfo, "ActionShowDevInfo", "Information about device");
+    add(ActionShowCalibr, "ActionShowCalibr", "Calibration table");
+    add(ActionGetDynamicTest, "ActionGetDynamicTest", "Reading results of the dynamic test");
+    add(ActionGetTempTable, "ActionGetTempTable", "Show temperature table");
+    add(ActionShowTemper, "ActionShowTemper", "Temperature test");
+    add(ActionStoreNBList, "ActionStoreNBList", "Store Data Logger pages", QKeySequence(Qt::Key_F8));
+    add(ActionContent, "ActionContent", "Contents", QKeySequence(Qt::Key_F1));
+    add(ActionAbout, "ActionAbout", "About...");
+    add(ActionDvbC, "ActionDvbC", "DVB-C");
+    add(ActionDvbT, "ActionDvbT", "DVB-T");
+
+    for (TAction* a : {ActionRepScan, ActionHRepScan, ActionScan, ActionhScan, ActionStop, ActionHStop,
+                       ActionShowLabels})
+        a->setCheckable(true);
+    ActionHRepScan->setChecked(true);
+    ActionRepScan->setChecked(true);
+    ActionShowDevInfo->setVisible(false);
+
+    auto on = [](TAction* a, std::function<void()> fn) { a->OnExecute = [fn](TAction*) { fn(); }; };
+    auto upd = [](TAction* a, std::function<void()> fn) { a->OnUpdate = [fn](TAction*) { fn(); }; };
+    on(ActionShowOptions, [this] { guarded([this] { ActionShowOptionsExecute(); }); });
+    on(ActionExit, [this] { ActionExitExecute(); });
+    on(ActionContent, [this] { guarded([this] { ActionContentExecute(); }); });
+    on(ActionAbout, [this] { guarded([this] { ActionAboutExecute(); }); });
+    on(ActionShowLabels, [this] { guarded([this] { ActionShowLabelsExecute(); }); });
+    upd(ActionShowLabels, [this] { ActionShowLabelsUpdate(); });
+    on(ActionShowFreqDiagramm, [this] { guarded([this] { ActionShowFreqDiagrammExecute(); }); });
+    on(ActionShowFreqTable, [this] { guarded([this] { ActionShowFreqTableExecute(); }); });
+    on(ActionShowChanDiagramm, [this] { guarded([this] { ActionShowChanDiagrammExecute(); }); });
+    on(ActionShowChanTable, [this] { guarded([this] { ActionShowChanTableExecute(); }); });
+    on(ActionShowFreqLabels, [this] { guarded([this] { ActionShowFreqLabelsExecute(); }); });
+    upd(ActionShowFreqLabels, [this] { ActionShowFreqLabelsUpdate(); });
+    upd(ActionChangePlans, [this] { ActionChangePlansUpdate(); });
+    upd(ActionOpenFile, [this] { LinkAlive = !TypePanel->text().isEmpty(); });
+    upd(ActionScan, [this] { ActionScanUpdate(); });
+    upd(ActionhScan, [this] { ActionScanUpdate(); });
+    upd(ActionRepScan, [this] { ActionRepScanUpdate(); });
+    upd(ActionHRepScan, [this] { ActionRepScanUpdate(); });
+    upd(ActionStop, [this] { ActionStopUpdate(); });
+    upd(ActionHStop, [this] { ActionStopUpdate(); });
+    on(ActionStop, [this] { ActionStopExecute(); });
+    on(ActionHStop, [this] { ActionStopExecute(); });
+    // Commands whose windows come later say so.
+    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionSelectPlan, ActionScan, ActionhScan,
+                       ActionRepScan, ActionHRepScan, ActionReload, ActionChangePlans, ActionShowNBList,
+                       ActionDigitalMeasure, ActionTVSystems, ActionShowDevInfo, ActionShowCalibr,
+                       ActionGetDynamicTest, ActionGetTempTable, ActionShowTemper, ActionStoreNBList, ActionDvbC,
+                       ActionDvbT})
+        on(a, [this] { notAvailableYet(); });
+}
+
+void TForm1::buildComponents()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientPanel"));
+    setCentralWidget(client);
+    auto* v = new QVBoxLayout(client);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(3);
+
+    auto* top = new QWidget(client);
+    top->setObjectName(QStringLiteral("ToolPanel"));
+    buildToolPanel(top);
+    v->addWidget(top);
+
+    auto* middle = new QWidget(client);
+    middle->setObjectName(QStringLiteral("WorkPanel"));
+    auto* h = new QHBoxLayout(middle);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(3);
+    Splitter1 = new QSplitter(Qt::Vertical, middle);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    ChanlsPanel = new QWidget(Splitter1);
+    ChanlsPanel->setObjectName(QStringLiteral("ChanlsPanel"));
+    ChanlsPanel->setMinimumHeight(60);
+    auto* cl = new QVBoxLayout(ChanlsPanel);
+    cl->setContentsMargins(0, 0, 0, 0);
+    Panel3 = new QWidget(Splitter1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setMinimumHeight(120);
+    auto* pl = new QVBoxLayout(Panel3);
+    pl->setContentsMargins(0, 0, 0, 0);
+    Splitter1->addWidget(ChanlsPanel);
+    Splitter1->addWidget(Panel3);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    h->addWidget(Splitter1, 1);
+    LabelsPanel = new QWidget(middle);
+    LabelsPanel->setObjectName(QStringLiteral("LabelsPanel"));
+    LabelsPanel->setFixedWidth(190);
+    auto* ll = new QVBoxLayout(LabelsPanel);
+    ll->setContentsMargins(0, 0, 0, 0);
+    LabelsPanel->hide();
+    h->addWidget(LabelsPanel);
+    v->addWidget(middle, 1);
+
+    ListBox2 = new QListWidget(client);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->setToolTip(QStringLiteral("Transferred"));
+    ListBox2->setFixedHeight(110);
+    ListBox2->setProperty("tarvelNoTranslate", true);
+    {
+        QPalette pal = ListBox2->palette();
+        pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+        ListBox2->setPalette(pal);
+    }
+    connect(ListBox2, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBox2Click(); }); });
+    ListBox2->hide();
+    v->addWidget(ListBox2);
+
+    buildStatusBar();
+
+    ChanSourceList = new QComboBox(this);
+    ChanSourceList->setObjectName(QStringLiteral("ChanSourceList"));
+    ChanSourceList->addItems({QStringLiteral("Channel table"), QStringLiteral("Channel plan")});
+    ChanSourceList->hide();
+
+    TermoTimer = new QTimer(this);
+    TermoTimer->setObjectName(QStringLiteral("TermoTimer"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+}
+
+void TForm1::buildToolPanel(QWidget* parent)
+{
+    auto* h = new QHBoxLayout(parent);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+
+    auto group = [parent, h](const char* name, const char* headerName, const char* title) {
+        auto* box = new QWidget(parent);
+        box->setObjectName(QString::fromLatin1(name));
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+        v->addWidget(header(box, headerName, title));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        v->addLayout(row);
+        h->addWidget(box);
+        return std::pair{box, row};
+    };
+
+    auto [scanBox, scanRow] = group("ScanPanel", "ScanHeader", "Scaning");
+    SpeedButton2 = toolButton(scanBox, "SpeedButton2", QString(), false);
+    SpeedButton1 = toolButton(scanBox, "SpeedButton1", QString(), true);
+    SpeedButton3 = toolButton(scanBox, "SpeedButton3", QString(), true);
+    SpeedButton2->setDefaultAction(ActionhScan);
+    SpeedButton1->setDefaultAction(ActionRepScan);
+    SpeedButton3->setDefaultAction(ActionHStop);
+    ActionhScan->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ActionRepScan->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ActionHStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    for (QToolButton* b : {SpeedButton2, SpeedButton1, SpeedButton3}) {
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setMinimumSize(34, 24);
+        scanRow->addWidget(b);
+    }
+
+    auto [attBox, attRow] = group("AttPanel", "AttHeader", "Attenuation, dB");
+    Att0 = toolButton(attBox, "Att0", QStringLiteral("0"), true);
+    Att10 = toolButton(attBox, "Att10", QStringLiteral("20"), true);
+    Att20 = toolButton(attBox, "Att20", QStringLiteral("40"), true);
+    Att0->setToolTip(QStringLiteral("Attenuator 0 dB"));
+    Att10->setToolTip(QStringLiteral("Attenuator 20 dB"));
+    Att20->setToolTip(QStringLiteral("Attenuator 40 dB"));
+    for (QToolButton* b : {Att0, Att10, Att20}) {
+        attRow->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, b] { AttClick(b); });
+    }
+    Att0->setChecked(true);
+
+    auto [unitBox, unitRow] = group("UnitPanel", "UnitHeader", "Unit");
+    dB = new QComboBox(unitBox);
+    dB->setObjectName(QStringLiteral("dB"));
+    dB->addItems({TxtDBuV.text(), TxtDBmV.text(), TxtDBm.text()});
+    dB->setProperty("tarvelNoTranslate", true);
+    dB->setMinimumWidth(80);
+    unitRow->addWidget(dB);
+    connect(dB, &QComboBox::activated, this, [this](int index) {
+        LevelUnit = std::clamp(index, 0, 2);
+        if (FGraphDisplay)
+            FGraphDisplay->update();
+        if (ChanalsDisplay)
+            ChanalsDisplay->update();
+    });
+
+    auto [chanBox, chanRow] = group("ChannelPanel", "ChannelHeader", "Channel");
+    ChanBox = new QComboBox(chanBox);
+    ChanBox->setObjectName(QStringLiteral("ChanBox"));
+    ChanBox->setMinimumWidth(130);
+    ChanBox->setProperty("tarvelNoTranslate", true);
+    chanRow->addWidget(ChanBox);
+
+    auto [rangeBox, rangeRow] = group("RangePanel", "RangeHeader", "Frequency range");
+    auto freqBox = [rangeBox = rangeBox](const char* name) {
+        auto* c = new QComboBox(rangeBox);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setMinimumWidth(130);
+        c->setProperty("tarvelNoTranslate", true);
+        return c;
+    };
+    LeftFreqChanger = freqBox("LeftFreqChanger");
+    RightFreqChanger = freqBox("RightFreqChanger");
+    rangeRow->addWidget(LeftFreqChanger);
+    rangeRow->addWidget(RightFreqChanger);
+    for (QComboBox* c : {LeftFreqChanger, RightFreqChanger}) {
+        connect(c, &QComboBox::activated, this, [this, c] { ApplyBand(c); });
+        connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, c] { ApplyBand(c); });
+    }
+
+    auto [tvBox, tvRow] = group("TvSystemPanel", "TvSystemHeader", "TV system");
+    Panel1 = new QLabel(tvBox);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setMinimumWidth(120);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setProperty("tarvelNoTranslate", true);
+    tvRow->addWidget(Panel1);
+
+    Panel20 = new QWidget(parent);
+    Panel20->setObjectName(QStringLiteral("Panel20"));
+    auto* t = new QHBoxLayout(Panel20);
+    t->setContentsMargins(0, 0, 0, 0);
+    t->addWidget(header(Panel20, "TestHeader", "Temperature test"));
+    h->addWidget(Panel20);
+    h->addStretch(1);
+}
+
+void TForm1::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    ComNamePan = statusPanel(bar, "ComNamePan", 110);
+    MsgPan = statusPanel(bar, "MsgPan", 260);
+    AttPan = statusPanel(bar, "AttPan", 40);
+    CGauge1 = new QProgressBar(bar);
+    CGauge1->setObjectName(QStringLiteral("CGauge1"));
+    CGauge1->setRange(0, 100);
+    CGauge1->setValue(0);
+    CGauge1->setFixedWidth(120);
+    CGauge1->setTextVisible(false);
+    TypePanel = statusPanel(bar, "TypePanel", 90);
+    TypePanel->setAlignment(Qt::AlignCenter);
+    TypePanel->setAutoFillBackground(true);
+    SerialN = statusPanel(bar, "SerialN", 150);
+    SpeedButton4 = toolButton(bar, "SpeedButton4", QStringLiteral("⟳"), false);
+    SpeedButton4->setDefaultAction(ActionReload);
+    ActionReload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    SpeedButton4->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->addWidget(ComNamePan);
+    bar->addWidget(MsgPan, 1);
+    bar->addWidget(AttPan);
+    bar->addWidget(CGauge1);
+    bar->addPermanentWidget(TypePanel);
+    bar->addPermanentWidget(SerialN);
+    bar->addPermanentWidget(SpeedButton4);
+}
+
+void TForm1::buildMenus()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto* style = new TMainMenuStyle(this);
+    style->setParent(MainMenu1);
+    MainMenu1->setStyle(style);
+    auto menu = [this](const char* name, const char* title) {
+        QMenu* m = MainMenu1->addMenu(QString::fromUtf8(title));
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Item"));
+        return m;
+    };
+    QMenu* file = menu("N1", "File");
+    file->addAction(ActionOpenFile);
+    file->addAction(ActionSaveFile);
+    file->addAction(ActionSaveAs);
+    file->addAction(ActionShowOptions);
+    file->addSeparator();
+    file->addAction(ActionExit);
+
+    QMenu* chans = menu("N4", "Channels");
+    chans->addAction(ActionSelectPlan);
+    chans->addSeparator();
+    QMenu* chanReport = chans->addMenu(QStringLiteral("Report"));
+    chanReport->setObjectName(QStringLiteral("N5"));
+    chanReport->addAction(ActionShowChanDiagramm);
+    chanReport->addAction(ActionShowChanTable);
+    chans->addSeparator();
+    QAction* chanSave = chans->addAction(QStringLiteral("Save as..."));
+    chanSave->setObjectName(QStringLiteral("ChanSaveAs"));
+    connect(chanSave, &QAction::triggered, this, [this] { notAvailableYet(); });
+
+    QMenu* spec = menu("N9", "Spectrum");
+    QMenu* specReport = spec->addMenu(QStringLiteral("Report"));
+    specReport->setObjectName(QStringLiteral("N10"));
+    specReport->addAction(ActionShowFreqDiagramm);
+    specReport->addAction(ActionShowFreqTable);
+    spec->addSeparator();
+    QMenu* markers = spec->addMenu(QStringLiteral("Markers"));
+    markers->setObjectName(QStringLiteral("N11"));
+    markers->addAction(ActionShowLabels);
+    markers->addSeparator();
+    m_specMenu = spec;
+    m_markersMenu = markers;
+
+    QMenu* dev = menu("N12", "Device");
+    dev->addAction(ActionScan);
+    dev->addAction(ActionRepScan);
+    dev->addAction(ActionStop);
+    dev->addSeparator();
+    dev->addAction(ActionChangePlans);
+    dev->addAction(ActionShowNBList);
+    dev->addAction(ActionDigitalMeasure);
+    dev->addAction(ActionTVSystems);
+    dev->addSeparator();
+    dev->addAction(ActionShowDevInfo);
+    Loader1 = dev->addAction(QStringLiteral("Loader"));
+    Loader1->setObjectName(QStringLiteral("Loader1"));
+    connect(Loader1, &QAction::triggered, this, [this] { notAvailableYet(); });
+
+    TeshnologyMenu = menu("TeshnologyMenu", "Technological menu");
+    TeshnologyMenu->addAction(ActionShowCalibr);
+    TeshnologyMenu->addAction(ActionGetDynamicTest);
+    TeshnologyMenu->addAction(ActionGetTempTable);
+    INISetting1 = TeshnologyMenu->addAction(QStringLiteral("INI Options"));
+    INISetting1->setObjectName(QStringLiteral("INISetting1"));
+    INISetting1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    INISetting1->setVisible(false);
+    // A hidden item's shortcut still works: the window holds the action too.
+    addAction(INISetting1);
+    connect(INISetting1, &QAction::triggered, this, [this] { guarded([this] { INISetting1Click(); }); });
+    QMenu* gsk = TeshnologyMenu->addMenu(QStringLiteral("GSK-512 mode"));
+    gsk->setObjectName(QStringLiteral("GSK512Mode"));
+    gsk->addAction(ActionDvbC);
+    gsk->addAction(ActionDvbT);
+    TeshnologyMenu->addAction(ActionShowTemper);
+
+    QMenu* help = menu("N15", "?");
+    help->addAction(ActionContent);
+    help->addSeparator();
+    help->addAction(ActionAbout);
+    help->addAction(ActionShowDevInfo);
+
+    ActionList1->watchMenuBar(MainMenu1);
+}
+
+void TForm1::bindDisplayMenus()
+{
+    // The spectrum display's own commands sit in the Spectrum menu, and the
+    // main window's report and marker commands in its pop-up menu.
+    if (!FGraphDisplay)
+        return;
+    m_specMenu->insertSeparator(m_markersMenu->menuAction());
+    m_specMenu->insertAction(m_markersMenu->menuAction(), FGraphDisplay->ActionSaveAs);
+    m_specMenu->insertSeparator(m_markersMenu->menuAction());
+    m_markersMenu->addAction(FGraphDisplay->ActionAddLabelMode);
+    m_markersMenu->addAction(FGraphDisplay->ActionDeleteLabel);
+    m_markersMenu->addAction(FGraphDisplay->ActionLoadLabels);
+    m_markersMenu->addAction(FGraphDisplay->ActionSaveLabelsAs);
+    m_markersMenu->addSeparator();
+    m_markersMenu->addAction(ActionShowFreqLabels);
+    if (FGraphDisplay->PopupMenu1) {
+        if (auto* n7 = FGraphDisplay->PopupMenu1->findChild<QMenu*>(QStringLiteral("N7"))) {
+            n7->addAction(ActionShowFreqDiagramm);
+            n7->addAction(ActionShowFreqTable);
+            n7->addAction(ActionShowFreqLabels);
+            ActionList1->watchMenu(n7);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- create / destroy
+
+void TForm1::FormCreate()
+{
+    TranslateForm(this);
+    refillUnitBox();
+    if (FOptions)
+        setTrafficListVisible(FOptions->FDebug);
+    ChanSourceList->setCurrentIndex(1);
+    ApplicationTitle = TranslateText("Tarvel");
+    if (FOptions)
+        LoadSettings(FOptions->FIni.get());
+}
+
+void TForm1::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    // 1. The temperature timer stops.
+    if (TermoTimer) {
+        TermoTimer->stop();
+        TermoTimer->disconnect();
+    }
+    // 2. A paused device thread is let go, so that it can end.
+    releaseDevicePause();
+    // 3. The channel display saves its settings and goes.
+    if (ChanalsDisplay) {
+        if (FOptions)
+            ChanalsDisplay->SaveSettings(FOptions->FIni.get());
+        ChanalsDisplay->FOnApplyTVSystem = nullptr;
+        ChanalsDisplay->Panel1 = nullptr;
+        delete ChanalsDisplay;
+        ChanalsDisplay = nullptr;
+    }
+    // 4. The spectrum display.
+    if (FGraphDisplay) {
+        FGraphDisplay->FOnLabelsChange = nullptr;
+        delete FGraphDisplay;
+        FGraphDisplay = nullptr;
+    }
+    // 5. The window's own settings (also writes the file).
+    if (FOptions)
+        SaveSettings(FOptions->FIni.get());
+    // 6. The options with the settings file.
+    if (FOptions) {
+        if (OptionsForm == FOptions)
+            OptionsForm = nullptr;
+        delete FOptions;
+        FOptions = nullptr;
+    }
+    // 7. The markers window.
+    if (FLabelsForm) {
+        delete FLabelsForm;
+        FLabelsForm = nullptr;
+    }
+    // 8.-10. The device thread: slots cleared, stopped with a pumped wait, freed.
+    StopDeviceThread();
+    // 11. The language table is released at the end of the program by its owner.
+}
+
+// ---------------------------------------------------------------- painting, resizing, showing
 
 void TForm1::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     PaintFormBackground(this, p);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (height() == minimumHeight() && Panel3)
+        Panel3->resize(Panel3->width(), Panel3->minimumHeight());
+    if (ChanalsDisplay)
+        ChanalsDisplay->update();
+    if (FGraphDisplay)
+        FGraphDisplay->update();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placedSplitter)
+        placeSplitter();
+    refillUnitBox();
+    // Headers as wide as their translated texts.
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->objectName().endsWith(QLatin1String("Header")))
+            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text()) + 12);
+    }
+    // Channel names carry the prefix of the current language.
+    fillChannelBox();
+    showRangeBoxes();
+    // The frequency texts carry the unit of the current language.
+    if (ChanalsDisplay) {
+        LeftFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMin));
+        RightFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMax));
+    }
+    // Without an instrument the editors still work on files.
+    if (!LinkAlive) {
+        ActionChangePlans->setEnabled(true);
+        ActionTVSystems->setEnabled(true);
+        ActionShowNBList->setEnabled(true);
+    }
+}
+
+// ---------------------------------------------------------------- helpers
+
+void TForm1::guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, ApplicationTitle, QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::notAvailableYet()
+{
+    if (ShowInfoMessage)
+        ShowInfoMessage(this, TranslateText("This command is not available yet."));
+}
+
+void TForm1::placeSplitter()
+{
+    if (QWidget* c = centralWidget(); c && c->layout())
+        c->layout()->activate();
+    const int total = std::max(Splitter1->height(), m_wantedSplitter + Panel3->minimumHeight());
+    Splitter1->setSizes({m_wantedSplitter, total - m_wantedSplitter});
+    m_placedSplitter = true;
+}
+
+void TForm1::fillChannelBox()
+{
+    const QSignalBlocker block(ChanBox);
+    ChanBox->clear();
+    if (ChanalsDisplay)
+        ChanBox->addItems(FreqAndChannTable().DisplayNames());
+    if (ChanBox->count() > 0)
+        ChanBox->setCurrentIndex(0);
+}
+
+void TForm1::refillUnitBox()
+{
+    // The unit names are global texts of the current language.
+    const int unit = std::max(0, dB->currentIndex());
+    const QSignalBlocker block(dB);
+    dB->clear();
+    dB->addItems({TxtDBuV.text(), TxtDBmV.text(), TxtDBm.text()});
+    dB->setCurrentIndex(unit);
+}
+
+void TForm1::setTrafficListVisible(bool on)
+{
+    ListBox2->setVisible(on);
+    m_trafficVisible = on;
+}
+
+QString TForm1::FrequencyText(int freqIndex)
+{
+    return QLocale().toString(freqIndex * 0.125, 'f', 3) + u' ' + TxtMHz.text();
+}
+
+void TForm1::showRangeBoxes()
+{
+    if (!ChanalsDisplay)
+        return;
+    for (QComboBox* c : {LeftFreqChanger, RightFreqChanger}) {
+        const QSignalBlocker block(c);
+        c->clear();
+        c->addItems(FreqAndChannTable().DisplayNames());
+    }
+    if (LeftFreqChanger->count() > 0) {
+        LeftFreqChanger->setCurrentIndex(0);
+        RightFreqChanger->setCurrentIndex(RightFreqChanger->count() - 1);
+    }
+    LeftFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMin));
+    RightFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMax));
+}
+
+int TForm1::GetAttenuation() const
+{
+    if (Att0 && Att0->isChecked())
+        return 0;
+    if (Att10 && Att10->isChecked())
+        return 20;
+    if (Att20 && Att20->isChecked())
+        return 40;
+    return 0;
+}
+
+void TForm1::AttClick(QToolButton* button)
+{
+    for (QToolButton* b : {Att0, Att10, Att20})
+        b->setChecked(b == button);
+}
+
+void TForm1::SetStandingRequest(int code)
+{
+    FStandingRequest = code;
+    FRequestQueue.clear();
+}
+
+void TForm1::ApplyBand(QWidget* sender)
+{
+    if (!ChanalsDisplay || !FGraphDisplay)
+        return;
+    auto edge = [](QComboBox* box, int& value) {
+        const QString text = box->currentText().trimmed();
+        const ChannelTable& table = FreqAndChannTable();
+        for (int i = 0; i < table.FChanCount(); ++i) {
+            if (table.ChannelDisplayName(i) == text) {
+                value = table.Entry(i).FreqIndex;
+                return true;
+            }
+        }
+        // The leading number; a unit after it is ignored.
+        QString number;
+        for (QChar ch : text) {
+            if (ch.isDigit() || ch == QLocale().decimalPoint() || ch == u'.' || ch == u',' ||
+                (number.isEmpty() && ch == u'-'))
+                number += ch;
+            else
+                break;
+        }
+        number.replace(u',', u'.');
+        bool ok = false;
+        const double mhz = number.toDouble(&ok);
+        if (!ok) {
+            QApplication::beep();
+            box->setFocus();
+            return false;
+        }
+        value = int(std::trunc(mhz * 8 + 0.5));
+        return true;
+    };
+    int a = 0;
+    int b = 0;
+    if (!edge(LeftFreqChanger, a) || !edge(RightFreqChanger, b))
+        return;
+    a = std::clamp(a, 40, 7199);
+    b = std::clamp(b, 41, 7200);
+    if (b < a + 48) {
+        QApplication::beep();
+        const QString reason = b > a ? TranslateText("Increase width of a frequency range.")
+                                     : TranslateText("The bottom border cannot be more top!");
+        if (ShowInfoMessage)
+            ShowInfoMessage(this, TranslateText("Are set incorrect border of area of viewing:") + u'\n' + reason);
+        if (sender)
+            sender->setFocus();
+        return;
+    }
+    {
+        const QSignalBlocker l(LeftFreqChanger);
+        const QSignalBlocker r(RightFreqChanger);
+        LeftFreqChanger->setCurrentIndex(TChanalsDisplay::ChannelAtFreq(a));
+        RightFreqChanger->setCurrentIndex(TChanalsDisplay::ChannelAtFreq(b));
+        ChanalsDisplay->SetFreqWindow(a, b, true);
+        FGraphDisplay->SetFreqWindow(a, b);
+        LeftFreqChanger->setEditText(FrequencyText(a));
+        RightFreqChanger->setEditText(FrequencyText(b));
+    }
+    if (auto* box = qobject_cast<QComboBox*>(sender); box && box->lineEdit())
+        box->lineEdit()->selectAll();
+}
+
+// ---------------------------------------------------------------- settings and colours
+
+bool TForm1::SaveSettings(MemIniFile* ini)
+{
+    if (!ini || !FOptions)
+        return false;
+    MainWindowSettings s;
+    s.Attenuation = GetAttenuation();
+    const QRect g = isVisible() ? frameGeometry() : geometry();
+    s.Width = width();
+    s.Height = height();
+    // Before the window was first shown its panels have no size yet.
+    s.Spliter = m_placedSplitter ? Splitter1->sizes().value(0) : m_wantedSplitter;
+    s.Top = g.top();
+    s.Left = g.left();
+    s.Unit = LevelUnit;
+    s.write(*ini);
+    return FOptions->SaveOptions();
+}
+
+bool TForm1::LoadSettings(MemIniFile* ini)
+{
+    if (!ini)
+        return false;
+    MainWindowSettings s;
+    s.read(*ini);
+    AttClick(s.Attenuation == 20 ? Att10 : s.Attenuation == 40 ? Att20 : Att0);
+    dB->setCurrentIndex(s.Unit);
+    LevelUnit = s.Unit;
+    if (FGraphDisplay)
+        FGraphDisplay->update();
+    if (ChanalsDisplay)
+        ChanalsDisplay->update();
+    // A saved geometry may lie off the current screen (another monitor, a
+    // smaller screen): it is brought back onto it.
+    QRect screen;
+    if (const QScreen* sc = QApplication::primaryScreen())
+        screen = sc->availableGeometry();
+    const QRect r = FitWindowToScreen(QRect(s.Left, s.Top, s.Width, s.Height), screen, minimumSize());
+    resize(r.size());
+    move(r.topLeft());
+    m_wantedSplitter = s.Spliter;
+    if (isVisible())
+        placeSplitter();
+    return true;
+}
+
+void TForm1::ApplyColorStyle()
+{
+    if (!FOptions)
+        return;
+    const auto& c = FOptions->FColors;
+    // 1.-2. The theme and the window colour.
+    ThemeFormColor = c[0].Color;
+    RGBToHLS(c[0].Color, ThemeHue, ThemeLightness, ThemeSaturation);
+    if (ThemeLightness + GradientLighten < HLSMAX) {
+        m_windowColor = HLSToRGB(ThemeHue, ThemeLightness + GradientLighten, ThemeSaturation);
+    } else {
+        m_windowColor = HLSToRGB(ThemeHue, HLSMAX, ThemeSaturation);
+        ThemeFormColor = m_windowColor;
+        ThemeLightness = 210;
+    }
+    m_fontColor = c[6].Color;
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, toQColor(m_windowColor));
+        pal.setColor(QPalette::WindowText, toQColor(m_fontColor));
+        setPalette(pal);
+    }
+    // 3. The markers window takes colour 0 and the font colour (when it exists).
+    // 4. Display backgrounds.
+    if (FGraphDisplay) {
+        FGraphDisplay->SetBackgroundColor(toQColor(c[0].Color));
+        // 7. Spectrum line; 9. grid; 10. scale font; 11. scales.
+        FGraphDisplay->FLineColor = toQColor(c[3].Color);
+        FGraphDisplay->FGridColor = toQColor(c[4].Color);
+        FGraphDisplay->FGridColor2 = toQColor(c[4].Color);
+        FGraphDisplay->SetScaleFontColor(toQColor(c[6].Color));
+        FGraphDisplay->FScaleColor = toQColor(c[5].Color);
+        FGraphDisplay->FScaleColor2 = toQColor(c[5].Color);
+    }
+    // 5. Colours other windows read.
+    GlobalBgndColorChanal = c[7].Color;
+    GlobalBgndColorSp = c[8].Color;
+    GlobalBgndFonChanal = c[9].Color;
+    // 8. Diagram lines.
+    GlobalLineColor1 = c[1].Color;
+    GlobalLineColor2 = c[2].Color;
+    GlobalLineColor3 = c[3].Color;
+    if (ChanalsDisplay) {
+        ChanalsDisplay->SetBackgroundColor(toQColor(c[0].Color));
+        ChanalsDisplay->SetLineColor1(toQColor(c[1].Color));
+        ChanalsDisplay->SetLineColor2(toQColor(c[2].Color));
+        ChanalsDisplay->SetLineColor3(toQColor(c[3].Color));
+        ChanalsDisplay->FGridColor = toQColor(c[4].Color);
+        ChanalsDisplay->FGridColor2 = toQColor(c[4].Color);
+        ChanalsDisplay->SetScaleFontColor(toQColor(c[6].Color));
+        ChanalsDisplay->FScaleColor = toQColor(c[5].Color);
+        ChanalsDisplay->FScaleColor2 = toQColor(c[5].Color);
+    }
+    // 12. Repaint.
+    if (FGraphDisplay)
+        FGraphDisplay->update();
+    if (ChanalsDisplay)
+        ChanalsDisplay->update();
+    MainMenu1->update();
+    update();
+    // 13. The window settings again (every caller has saved them).
+    LoadSettings(FOptions->FIni.get());
+    // 14. The model panel.
+    QPalette pal = TypePanel->palette();
+    pal.setColor(QPalette::Window, toQColor(c[0].Color));
+    pal.setColor(QPalette::WindowText, toQColor(c[6].Color));
+    TypePanel->setPalette(pal);
+}
+
+void TForm1::ActionShowOptionsExecute()
+{
+    if (!FOptions)
+        return;
+    MemIniFile* ini = FOptions->FIni.get();
+    FOptions->StyleIndex = ini->readInteger(SettingsKeys::Settings, QStringLiteral("ColorStyle"), 0);
+    const QString language = LanguageName();
+    SaveSettings(ini);
+    if (language == QLatin1String("ru_RU") || language == QLatin1String("ru"))
+        FOptions->Lang->setCurrentIndex(1);
+    else if (language == QLatin1String("en_US") || language == QLatin1String("en"))
+        FOptions->Lang->setCurrentIndex(0);
+    const QString shownPort = ComNamePan->text();
+    if (FOptions->exec() != QDialog::Accepted)
+        return;
+    FOptions->FormShow();
+    if (FOptions->ShownPortName() != shownPort)
+        portChanged();
+    if (LanguageName() != language)
+        refillUnitBox();
 }

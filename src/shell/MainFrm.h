@@ -1,15 +1,280 @@
 #pragma once
-// The main window: the frame of the program.
+// The main window: the frame of the program. It owns what lives as long as
+// the program (the options with the settings file, the markers window, the
+// device thread, the channel and spectrum displays), builds and wires them in
+// a fixed order, starts the device thread last and stops it again without a
+// hang when the program ends. Its menus, actions, status panels, settings and
+// colours are here too; its side of the device exchange is in
+// MainFrmDevice.cpp.
+#include "platform/ActionList.h"
+#include "platform/ColorText.h"
+
 #include <QMainWindow>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MemIniFile;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class TChanalsDisplay;
+class TGraphDisplay;
+class TOptionsForm;
+class TRQDeviceInterface;
+class TMainDeviceHost;
+class QMenuBar;
+struct TDeviceRequestBlock;
+struct TDeviceStatus;
+struct TTvSysInfo;
+
+// Colours of the colour style in use, set by ApplyColorStyle and read by
+// other windows (user-interface thread only).
+extern TColor ThemeFormColor;
+extern TColor GlobalLineColor1;
+extern TColor GlobalLineColor2;
+extern TColor GlobalLineColor3;
+extern TColor GlobalBgndColorChanal;
+extern TColor GlobalBgndColorSp;
+extern TColor GlobalBgndFonChanal;
+
+// The caption a menu-bar title shows: the text before its first "(".
+QString MenuTitleCaption(const QString& caption);
+// Window geometry from the settings file, made to fit the screen: a window
+// larger than the screen shrinks to it (not below the minimum size) and one
+// that would lie off screen is moved back onto it.
+QRect FitWindowToScreen(const QRect& wanted, const QRect& screen, const QSize& minimum);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    // What the constructor builds; tests leave out the device thread.
+    struct Parts {
+        bool deviceThread = true;
+        // Creates the device thread object; the default makes the real one.
+        std::function<TRQDeviceInterface*()> makeDevice;
+    };
     explicit TForm1(QWidget* parent = nullptr);
+    TForm1(QWidget* parent, Parts parts);
     ~TForm1() override;
+
+    // ---- fields other windows use
+    int FSavedRequest = 0;
+    int FSelectedPlan = 0;
+    int FStandingRequest = 0;
+    TRQDeviceInterface* FDevice = nullptr;
+    TGraphDisplay* FGraphDisplay = nullptr;
+    QString FFileName;
+    QWidget* FLabelsForm = nullptr; // the markers window, when it exists
+    TOptionsForm* FOptions = nullptr;
+    int FChannelPrefixLen = 0;
+    bool FStorePortFailed = false;
+    std::vector<int> FRequestQueue;
+    bool FChannelScanBusy = false;
+
+    // ---- components read or written from outside
+    QMenuBar* MainMenu1 = nullptr;
+    QLabel* TypePanel = nullptr;   // model of the connected instrument
+    QLabel* SerialN = nullptr;     // serial numbers
+    QLabel* ComNamePan = nullptr;  // port
+    QLabel* MsgPan = nullptr;      // status text
+    QLabel* AttPan = nullptr;      // attenuation of the last status
+    QProgressBar* CGauge1 = nullptr;
+    QLabel* Panel1 = nullptr;      // TV system name
+    QComboBox* dB = nullptr;       // level unit
+    QComboBox* ChanBox = nullptr;  // channel
+    QComboBox* LeftFreqChanger = nullptr;
+    QComboBox* RightFreqChanger = nullptr;
+    QComboBox* ChanSourceList = nullptr; // hidden
+    QListWidget* ListBox2 = nullptr; // traffic list
+    QWidget* LabelsPanel = nullptr;
+    QWidget* ChanlsPanel = nullptr;
+    QWidget* Panel3 = nullptr;
+    QWidget* Panel20 = nullptr;    // test panel of the technological mode
+    QSplitter* Splitter1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr; // continuous scanning
+    QToolButton* SpeedButton2 = nullptr; // one scan
+    QToolButton* SpeedButton3 = nullptr; // stop
+    QToolButton* SpeedButton4 = nullptr; // reload
+    QToolButton* Att0 = nullptr;
+    QToolButton* Att10 = nullptr;
+    QToolButton* Att20 = nullptr;
+    QTimer* TermoTimer = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* TeshnologyMenu = nullptr;
+    QAction* INISetting1 = nullptr;
+    QAction* Loader1 = nullptr;
+
+    TActionList* ActionList1 = nullptr;
+    TAction* ActionOpenFile = nullptr;
+    TAction* ActionSaveFile = nullptr;
+    TAction* ActionSaveAs = nullptr;
+    TAction* ActionShowOptions = nullptr;
+    TAction* ActionExit = nullptr;
+    TAction* ActionSelectPlan = nullptr;
+    TAction* ActionShowChanDiagramm = nullptr;
+    TAction* ActionShowChanTable = nullptr;
+    TAction* ActionShowFreqDiagramm = nullptr;
+    TAction* ActionShowFreqTable = nullptr;
+    TAction* ActionShowLabels = nullptr;
+    TAction* ActionShowFreqLabels = nullptr;
+    TAction* ActionScan = nullptr;
+    TAction* ActionhScan = nullptr;
+    TAction* ActionRepScan = nullptr;
+    TAction* ActionHRepScan = nullptr;
+    TAction* ActionStop = nullptr;
+    TAction* ActionHStop = nullptr;
+    TAction* ActionReload = nullptr;
+    TAction* ActionChangePlans = nullptr;
+    TAction* ActionShowNBList = nullptr;
+    TAction* ActionDigitalMeasure = nullptr;
+    TAction* ActionTVSystems = nullptr;
+    TAction* ActionShowDevInfo = nullptr;
+    TAction* ActionShowCalibr = nullptr;
+    TAction* ActionGetDynamicTest = nullptr;
+    TAction* ActionGetTempTable = nullptr;
+    TAction* ActionShowTemper = nullptr;
+    TAction* ActionStoreNBList = nullptr;
+    TAction* ActionContent = nullptr;
+    TAction* ActionAbout = nullptr;
+    TAction* ActionDvbC = nullptr;
+    TAction* ActionDvbT = nullptr;
+
+    // ---- create and destroy handlers
+    void FormCreate();
+    void FormDestroy();
+
+    // ---- settings and colours
+    bool SaveSettings(MemIniFile* ini);
+    bool LoadSettings(MemIniFile* ini);
+    void ApplyColorStyle();
+    void ActionShowOptionsExecute();
+    // The main window's own colour (the lightened theme colour).
+    TColor WindowColor() const { return m_windowColor; }
+    TColor FontColor() const { return m_fontColor; }
+
+    // ---- scan state used by every command
+    int GetAttenuation() const;
+    void SetStandingRequest(int code);
+    // Sets the standing request to idle and, while the link is alive, waits
+    // (pumping events) until the device thread has taken it.
+    void WaitRequestTaken(unsigned timeoutMs);
+    // Applies the two frequency boxes to both displays; sender gets the focus
+    // on an error (may be null).
+    void ApplyBand(QWidget* sender);
+    // Shows a frequency index (1/8 MHz) in a frequency box.
+    static QString FrequencyText(int freqIndex);
+
+    // ---- commands
+    void ActionContentExecute();
+    void ActionAboutExecute();
+    void INISetting1Click();
+    void ActionShowLabelsExecute();
+    void ActionShowLabelsUpdate();
+    void ActionShowFreqDiagrammExecute();
+    void ActionShowFreqTableExecute();
+    void ActionShowChanDiagrammExecute();
+    void ActionShowChanTableExecute();
+    void ActionShowFreqLabelsExecute();
+    void ActionShowFreqLabelsUpdate();
+    void ActionChangePlansUpdate();
+    void ActionExitExecute();
+    void ActionStopExecute();
+    void ActionScanUpdate();
+    void ActionRepScanUpdate();
+    void ActionStopUpdate();
+    void AttClick(QToolButton* button);
+    // Writes the traffic list to debuglog.txt in the work folder.
+    void ListBox2Click();
+    // The closing handlers: true when the window may close.
+    bool FormCloseQuery();
+    void FormClose();
+
+    // ---- the device link (MainFrmDevice.cpp)
+    // The handlers the main window installs in the device thread's slots.
+    void InstallDeviceHandlers();
+    // Clears the slots the main window fills (closing, destruction).
+    void ClearDeviceHandlers(bool all);
+    void ResetDeviceLink();
+    // Stops the device thread (never blocks the event loop) and frees it.
+    void StopDeviceThread();
+    // Whether the traffic list shows (kept for the device thread).
+    bool TrafficListVisible() const { return m_trafficVisible.load(); }
+    void AppendTrafficLine(const QString& line);
+
+    // Where the help page of a language lies, and how it is opened (tests
+    // replace the opener).
+    static QString HelpFileName(const QString& language);
+    static std::function<bool(const QString& file)> OpenHelpFile;
+    // Shown instead of commands whose windows are not in this build.
+    static std::function<void(QWidget* owner, const QString& text)> ShowInfoMessage;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void construct(const Parts& parts);
+    void buildComponents();
+    void buildActions();
+    void buildMenus();
+    void buildToolPanel(QWidget* parent);
+    void buildStatusBar();
+    void bindDisplayMenus();
+    void setTrafficListVisible(bool on);
+    void refillUnitBox();
+    void fillChannelBox();
+    void showRangeBoxes();
+    void notAvailableYet();
+    // Runs a command and shows what it throws (EAbort-like stops stay silent).
+    void guarded(const std::function<void()>& command);
+
+    // Device handlers (MainFrmDevice.cpp).
+    friend class TMainDeviceHost;
+    void OnInitialRequest(TDeviceRequestBlock* block);
+    void OnDeviceIdentified(int item);
+    void OnIdentifiedRequest(TDeviceRequestBlock* block);
+    void OnStatus(TDeviceStatus* status);
+    void OnLinkLost(int zero);
+    void createDeviceThread(const Parts& parts);
+    void startDeviceThread();
+    void releaseDevicePause();
+    // The port in the options differs from the one in use: the link is rebuilt.
+    void portChanged();
+    // What the displays read of the device thread (fallbacks without one).
+    int deviceDataAtten() const;
+    int deviceScanNext() const;
+    void setDeviceScanRange(float lower, float upper);
+    TTvSysInfo deviceTvSystem() const;
+    bool deviceConnected() const;
+    int deviceRequestCode() const;
+    // The device's current channel plan, -1 for none.
+    int currentPlanNumber() const;
+
+    QMenu* m_specMenu = nullptr;
+    QMenu* m_markersMenu = nullptr;
+    int m_wantedSplitter = 200;
+    bool m_placedSplitter = false;
+    bool m_portOpen = false;
+    void placeSplitter();
+
+    TColor m_windowColor = 0xC0C0C0;
+    TColor m_fontColor = 0;
+    std::atomic<bool> m_trafficVisible{false};
+    bool m_closing = false;
+    bool m_destroyed = false;
+    TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
 };
 
 // The one main window, null when none exists.

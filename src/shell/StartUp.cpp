@@ -6,6 +6,9 @@
 #include "platform/Registry.h"
 #include "platform/ShellUtil.h"
 #include "shell/MainFrm.h"
+#include "shell/RepFormStandIn.h"
+#include "shell/Wait.h"
+#include "shell/dialog.h"
 #include "shell/Transl.h"
 
 #include <QApplication>
@@ -189,9 +192,24 @@ int RunProgram(int argc, char** argv)
         }
         TranslateGlobalTexts();
 
-        // The windows that live for the whole run come here, in this order:
-        // report window, device information, scan-plan choice, file dialog,
-        // search dialog, wait window.
+        // The windows that live for the whole run, in this order: report
+        // window, device information, scan-plan choice, file dialog, search
+        // dialog, wait window (the device information, the plan choice and
+        // the search dialog join them with their windows).
+        auto reports = std::make_unique<TRepForm>();
+        RepForm = reports.get();
+        auto fileDialog = std::make_unique<TMyDialog>();
+        MyDialog = fileDialog.get();
+        auto waiting = std::make_unique<TWaiting>();
+        Waiting = waiting.get();
+        struct ClearWindows {
+            ~ClearWindows()
+            {
+                RepForm = nullptr;
+                MyDialog = nullptr;
+                Waiting = nullptr;
+            }
+        } clearWindows;
 
         splash.reset();
         QApplication::restoreOverrideCursor();

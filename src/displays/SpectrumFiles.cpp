@@ -1,0 +1,136 @@
+#include "displays/SpectrumFiles.h"
+
+#include "platform/Language.h"
+#include "platform/MemIniFile.h"
+#include "platform/TextFormat.h"
+
+#include <algorithm>
+
+namespace SpectrumFiles {
+
+QString ProgressText(const QString& pattern, int percent)
+{
+    QString out = pattern;
+    const qsizetype at = out.indexOf(u'0');
+    if (at >= 0)
+        out.replace(at, 1, QString::number(percent));
+    return out;
+}
+
+void WriteSpectrum(MemIniFile& ini, const Levels& levels, int freqMin, int freqMax,
+                   int unitOffset, const Progress& progress)
+{
+    ini.eraseSection(kSpectrogram);
+    ini.writeInteger(kSpectrogram, QStringLiteral("Spectrogram from"), freqMin);
+    ini.writeInteger(kSpectrogram, QStringLiteral("Spectrogram to"), freqMax);
+    const QString text = TranslateText("Save spectrum data 0%");
+    if (progress)
+        progress(ProgressText(text, 0), 0);
+    ini.eraseSection(kSpectrogramData);
+    QString value;
+    for (int s = 0; s < Spectrum::kPoints; s += kRunLength) {
+        value.clear();
+        const int end = std::min(s + kRunLength, Spectrum::kPoints);
+        for (int i = s; i < end; ++i) {
+            value += QString::number(levels[static_cast<std::size_t>(i)] + unitOffset);
+            value += u',';
+        }
+        ini.writeString(kSpectrogramData, QString::number(s + Spectrum::kFreqIndexMin), value);
+        if (progress) {
+            const int percent = (s * 100 + 100) / Spectrum::kPoints;
+            progress(ProgressText(text, percent), percent);
+        }
+    }
+}
+
+int WriteLabels(MemIniFile& ini, const std::vector<int>& freqIndexes, const Progress& progress)
+{
+    ini.eraseSection(kLabels);
+    const QString text = TranslateText("Save of markers of 0 %");
+    int written = 0;
+    const int count = static_cast<int>(freqIndexes.size());
+    for (int r = 0; r < count; ++r) {
+        const int f = freqIndexes[static_cast<std::size_t>(r)];
+        if (f < Spectrum::kFreqIndexMin || f > Spectrum::kFreqIndexMax)
+            continue;
+        ++written;
+        ini.writeInteger(kLabels, QString::number(written), f);
+        if (progress) {
+            const int percent = (r + 1) * 100 / count;
+            progress(ProgressText(text, percent), percent);
+        }
+    }
+    ini.writeInteger(kLabels, QStringLiteral("Num"), written);
+    return written;
+}
+
+bool ReadSpectrum(const MemIniFile& ini, int unitOffset, SpectrumRead& out, const Levels& start,
+                  QString* error, const Progress& progress)
+{
+    const QString text = TranslateText("Loading spectrum data 0%");
+    if (progress)
+        progress(text, 0);
+    out.levels = start;
+    for (int s = 0; s < Spectrum::kPoints; s += kRunLength) {
+        const QString value = ini.readString(kSpectrogramData,
+                                             QString::number(s + Spectrum::kFreqIndexMin), {});
+        const QStringList items = TextFormat::SplitCommaText(value);
+        // Each run sets its own points only: the empty item after the
+        // trailing comma does not spill into the next run.
+        const int end = std::min({s + static_cast<int>(items.size()), s + kRunLength,
+                                  Spectrum::kPoints});
+        for (int i = s; i < end; ++i) {
+            bool ok = false;
+            int v = items.at(i - s).toInt(&ok);
+            if (!ok)
+                v = 0;
+            out.levels[static_cast<std::size_t>(i)] = v - unitOffset;
+        }
+        if (progress) {
+            const int percent = (s * 100 + 100) / Spectrum::kPoints;
+            progress(ProgressText(text, percent), percent);
+        }
+    }
+    out.freqFrom = ini.readInteger(kSpectrogram, QStringLiteral("Spectrogram from"),
+                                   Spectrum::kFreqIndexMin);
+    out.freqTo = ini.readInteger(kSpectrogram, QStringLiteral("Spectrogram to"),
+                                 Spectrum::kFreqIndexMax);
+    if (!(out.freqFrom < out.freqTo && out.freqFrom >= Spectrum::kFreqIndexMin
+          && out.freqTo <= Spectrum::kFreqIndexMax)) {
+        if (error)
+            *error = QStringLiteral("Bounds error!");
+        return false;
+    }
+    return true;
+}
+
+std::vector<LabelEntry> ReadLabels(const MemIniFile& ini, const Progress& progress)
+{
+    std::vector<LabelEntry> out;
+    const int num = ini.readInteger(kLabels, QStringLiteral("Num"), 0);
+    if (num <= 0)
+        return out;
+    // Keys past the highest numbered key of the section cannot hold a marker:
+    // a damaged Num of millions does not cost millions of look-ups.
+    int highest = 0;
+    for (const QString& k : ini.keys(kLabels)) {
+        bool ok = false;
+        const int n = k.toInt(&ok);
+        if (ok)
+            highest = std::max(highest, n);
+    }
+    const int last = std::min(num, highest);
+    const QString text = TranslateText("Loading of markers of 0 %");
+    for (int i = 0; i < last && static_cast<int>(out.size()) < kMaxMarkers; ++i) {
+        const int v = ini.readInteger(kLabels, QString::number(i + 1), 0);
+        if (v >= Spectrum::kFreqIndexMin && v <= Spectrum::kFreqIndexMax)
+            out.push_back({i + 1, v});
+        if (progress) {
+            const int percent = static_cast<int>((static_cast<long long>(i) * 100 + 100) / num);
+            progress(ProgressText(text, percent), percent);
+        }
+    }
+    return out;
+}
+
+} // namespace SpectrumFiles

@@ -1,0 +1,285 @@
+// The main window's menu commands, the enabling rules of the device commands
+// and closing.
+#include "shell/MainFrm.h"
+
+#include "device/DeviceGlobals.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
+#include "platform/ShellUtil.h"
+#include "platform/ThreadBase.h"
+#include "shell/AboutForm.h"
+#include "shell/Options.h"
+#include "shell/RepFormStandIn.h"
+#include "shell/SettingINI.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QSaveFile>
+#include <QToolButton>
+
+#include <stdexcept>
+
+// ---------------------------------------------------------------- help, about, INI editor
+
+QString TForm1::HelpFileName(const QString& language)
+{
+    const QString folder = ProgramDataFolder() + QStringLiteral("Locale/");
+    const QString own = folder + QStringLiteral("Help(") + language + QStringLiteral(").html");
+    // No language (English texts) or a language without a page of its own
+    // gets the English page.
+    if (language.isEmpty() || !QFileInfo::exists(own))
+        return folder + QStringLiteral("Help(en).html");
+    return own;
+}
+
+void TForm1::ActionContentExecute()
+{
+    const QString file = HelpFileName(LanguageName());
+    // A missing page fails silently, like the shell call it stands for.
+    if (!QFileInfo::exists(file))
+        return;
+    if (OpenHelpFile)
+        OpenHelpFile(file);
+    else
+        ShellUtil::openDocument(file);
+}
+
+void TForm1::ActionAboutExecute()
+{
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TForm1::INISetting1Click()
+{
+    if (!FOptions)
+        return;
+    // Made anew at each use; the previous (hidden) one goes.
+    if (SetIni) {
+        SetIni->deleteLater();
+        SetIni = nullptr;
+    }
+    TSetIni::ThemeFormColor = [] { return ThemeFormColor; };
+    auto* editor = new TSetIni(this, FOptions->FIni.get());
+    editor->OnSaved = [this](const QStringList&) {
+        if (!FOptions)
+            return;
+        FOptions->LoadOptions();
+        LoadSettings(FOptions->FIni.get());
+    };
+    SetIni = editor;
+    editor->show();
+}
+
+// ---------------------------------------------------------------- markers panel
+
+void TForm1::ActionShowLabelsExecute()
+{
+    if (!FLabelsForm)
+        return;
+    FLabelsForm->setVisible(!FLabelsForm->isVisible());
+    LabelsPanel->setVisible(FLabelsForm->isVisible());
+    if (FLabelsForm->isVisible()) {
+        FLabelsForm->setGeometry(0, 0, 168, LabelsPanel->height());
+        LabelsPanel->setFixedWidth(168);
+    }
+    if (FGraphDisplay) {
+        FGraphDisplay->FMarkersShown = LabelsPanel->isVisible();
+        FGraphDisplay->update();
+    }
+}
+
+void TForm1::ActionShowLabelsUpdate()
+{
+    ActionShowLabels->setChecked(FLabelsForm && FLabelsForm->isVisible());
+    // Without a markers window there is nothing to show.
+    ActionShowLabels->setEnabled(FLabelsForm != nullptr);
+}
+
+void TForm1::ActionShowFreqLabelsUpdate()
+{
+    ActionShowFreqLabels->setEnabled(FLabelsForm && FGraphDisplay && !FGraphDisplay->FMarkers.empty());
+}
+
+// ---------------------------------------------------------------- reports
+
+void TForm1::ActionShowFreqDiagrammExecute()
+{
+    if (!RepForm)
+        return;
+    RepForm->BlackWhite->setChecked(false);
+    RepForm->BlackWhite->setVisible(true);
+    RepForm->Detail->setVisible(false);
+    RepForm->FReportKind = 2;
+    RepForm->ShowFreqDiagramm(FGraphDisplay, GetAttenuation());
+}
+
+void TForm1::ActionShowFreqTableExecute()
+{
+    if (!RepForm)
+        return;
+    RepForm->BlackWhite->setVisible(false);
+    RepForm->CheckBox1->setVisible(false);
+    RepForm->Detail->setVisible(false);
+    RepForm->ShowFreqTable(FGraphDisplay, GetAttenuation());
+}
+
+void TForm1::ActionShowChanDiagrammExecute()
+{
+    if (!RepForm)
+        return;
+    RepForm->BlackWhite->setChecked(false);
+    RepForm->BlackWhite->setVisible(true);
+    RepForm->CheckBox1->setChecked(false);
+    RepForm->CheckBox1->setVisible(true);
+    RepForm->Detail->setVisible(false);
+    RepForm->FPlan = currentPlanNumber();
+    RepForm->FReportKind = 0;
+    RepForm->ShowReport(QStringLiteral("ChanalsDiagrammReport"));
+}
+
+void TForm1::ActionShowChanTableExecute()
+{
+    if (!RepForm)
+        return;
+    const int saved = FStandingRequest;
+    try {
+        // Unmeasured channels are measured first (the channel scan comes
+        // with the device handlers).
+        RepForm->BlackWhite->setVisible(false);
+        RepForm->CheckBox1->setVisible(false);
+        RepForm->Detail->setVisible(false);
+        if (FDevice) {
+            RepForm->FReportKind = 1;
+            RepForm->ShowChanTable(currentPlanNumber());
+        }
+    } catch (const std::exception&) {
+        // Failures of the preparation are ignored; the scan goes on below.
+    }
+    SetStandingRequest(saved);
+}
+
+void TForm1::ActionShowFreqLabelsExecute()
+{
+    if (!RepForm)
+        return;
+    RepForm->BlackWhite->setVisible(false);
+    RepForm->CheckBox1->setVisible(false);
+    RepForm->Detail->setVisible(false);
+    RepForm->ShowLabels(FLabelsForm);
+}
+
+// ---------------------------------------------------------------- enabling rules
+
+void TForm1::ActionChangePlansUpdate()
+{
+    LinkAlive = !TypePanel->text().isEmpty();
+    if (LinkAlive)
+        return;
+    ActionTVSystems->setEnabled(true);
+    ActionShowNBList->setEnabled(true);
+    ActionChangePlans->setEnabled(true);
+    ActionShowCalibr->setEnabled(false);
+    ActionShowDevInfo->setEnabled(false);
+    ActionSelectPlan->setEnabled(false);
+    ActionDigitalMeasure->setEnabled(false);
+}
+
+void TForm1::ActionScanUpdate()
+{
+    const bool on = deviceConnected() && ActionChangePlans->isEnabled();
+    ActionScan->setEnabled(on);
+    ActionhScan->setEnabled(on);
+}
+
+void TForm1::ActionRepScanUpdate()
+{
+    const bool on = deviceConnected() && ActionChangePlans->isEnabled();
+    ActionRepScan->setEnabled(on);
+    ActionHRepScan->setEnabled(on);
+}
+
+void TForm1::ActionStopUpdate()
+{
+    const bool on = deviceConnected() && ActionChangePlans->isEnabled() && deviceRequestCode() != 0;
+    ActionStop->setEnabled(on);
+    ActionHStop->setEnabled(on);
+}
+
+void TForm1::ActionStopExecute()
+{
+    SetStandingRequest(0);
+    for (TAction* a : {ActionRepScan, ActionHRepScan, ActionScan, ActionhScan})
+        a->setChecked(false);
+    SpeedButton1->setChecked(false);
+    ActionStop->setChecked(true);
+    ActionHStop->setChecked(true);
+}
+
+// ---------------------------------------------------------------- traffic list
+
+void TForm1::ListBox2Click()
+{
+    const QString name = QFileInfo(IniFileName).absolutePath() + QStringLiteral("/debuglog.txt");
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    for (int i = 0; i < ListBox2->count(); ++i) {
+        file.write(ListBox2->item(i)->text().toLocal8Bit());
+        file.write("\r\n");
+    }
+    if (!file.commit())
+        throw std::runtime_error((name + QStringLiteral(": ") + file.errorString()).toStdString());
+}
+
+void TForm1::AppendTrafficLine(const QString& line)
+{
+    ListBox2->addItem(line);
+    ListBox2->scrollToBottom();
+}
+
+// ---------------------------------------------------------------- exit and closing
+
+void TForm1::ActionExitExecute()
+{
+    WaitRequestTaken(3000);
+    close();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    ActionStop->Execute();
+    setTrafficListVisible(false);
+    ClearDeviceHandlers(false);
+    return true;
+}
+
+void TForm1::FormClose()
+{
+    guarded([this] { ListBox2Click(); });
+    hide();
+    ActionStop->Execute();
+    setTrafficListVisible(false);
+    ClearDeviceHandlers(false);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    FormClose();
+    event->accept();
+}

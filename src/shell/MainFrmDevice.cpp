@@ -1,0 +1,292 @@
+// The main window's side of the device link: the thread object, the handlers
+// in its slots, what the link asks of the window, and the stop at the end.
+#include "shell/MainFrm.h"
+
+#include "device/DeviceGlobals.h"
+#include "device/DeviceTypes.h"
+#include "device/RQDeviceInterface.h"
+#include "device/TvSystemRecord.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
+#include "platform/ThreadBase.h"
+#include "shell/Options.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+
+#include <stdexcept>
+
+// What the device thread asks of the main window besides its slots. Every
+// call but TrafficListVisible() arrives inside a synchronous call, so on the
+// user-interface thread while the device thread waits.
+class TMainDeviceHost : public TDeviceHost {
+public:
+    explicit TMainDeviceHost(TForm1* form) : m_form(form) {}
+
+    bool TrafficListVisible() const override { return m_form->TrafficListVisible(); }
+    void AppendTrafficLine(const QString& line) override { m_form->AppendTrafficLine(line); }
+    void ClearDeviceLabels() override
+    {
+        // The port could not be opened.
+        m_form->m_portOpen = false;
+        m_form->SerialN->clear();
+        m_form->TypePanel->clear();
+    }
+    void ShowTvSystemsAction() override
+    {
+        m_form->ActionTVSystems->setVisible(true);
+        m_form->ActionTVSystems->setEnabled(true);
+    }
+    void ResetDeviceLink() override { m_form->ResetDeviceLink(); }
+    void DisableDeviceActions() override
+    {
+        for (TAction* a : {m_form->ActionChangePlans, m_form->ActionShowNBList, m_form->ActionDigitalMeasure,
+                           m_form->ActionTVSystems, m_form->ActionSelectPlan, m_form->ActionShowDevInfo})
+            a->setEnabled(false);
+        m_form->SerialN->clear();
+        m_form->m_portOpen = true;
+    }
+    void ClearSerialNumber() override
+    {
+        // The port is being changed: the old one is closed.
+        m_form->SerialN->clear();
+        m_form->m_portOpen = false;
+    }
+    void ClearModelPanel() override { m_form->TypePanel->clear(); }
+    void StorePortFailed() override { m_form->FStorePortFailed = true; }
+
+private:
+    TForm1* m_form;
+};
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::createDeviceThread(const Parts& parts)
+{
+    FDevice = parts.makeDevice ? parts.makeDevice() : new TRQDeviceInterface();
+    m_host = new TMainDeviceHost(this);
+    FDevice->SetHost(m_host);
+    InstallDeviceHandlers();
+    FDevice->SetSerialMode(7);
+}
+
+void TForm1::startDeviceThread()
+{
+    FDevice->Resume();
+}
+
+void TForm1::releaseDevicePause()
+{
+    if (!FDevice)
+        return;
+    while (FDevice->Parked())
+        FDevice->ReleasePause();
+}
+
+void TForm1::InstallDeviceHandlers()
+{
+    if (!FDevice)
+        return;
+    FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnInitialRequest(b); };
+    FDevice->OnStatusChanged = [this](TDeviceStatus* s) { OnStatus(s); };
+    FDevice->OnJobDone = [this](int item) { OnDeviceIdentified(item); };
+    FDevice->OnConnectionLost = [this](int zero) { OnLinkLost(zero); };
+    // The data handlers (channel levels, channel scan, spectrum blocks,
+    // marker levels, device data, temperature) join them with the scan cycle.
+}
+
+void TForm1::ClearDeviceHandlers(bool all)
+{
+    if (!FDevice)
+        return;
+    FDevice->OnStatusChanged = nullptr;
+    FDevice->OnChannelLevelsRead = nullptr;
+    FDevice->OnMarkerLevelRead = nullptr;
+    FDevice->OnDataBlock = nullptr;
+    FDevice->OnChannelScanned = nullptr;
+    FDevice->OnDeviceDataRead = nullptr;
+    FDevice->OnJobDone = nullptr;
+    FDevice->OnTemperatureRead = nullptr;
+    if (all) {
+        FDevice->OnNeedRequest = nullptr;
+        FDevice->OnConnectionLost = nullptr;
+    } else {
+        // The loop leaves at its next pass.
+        FDevice->FStopRequested = true;
+    }
+}
+
+void TForm1::ResetDeviceLink()
+{
+    WaitRequestTaken(3000);
+    if (LinkAlive && FGraphDisplay) {
+        FGraphDisplay->ClearSpectrum();
+        FGraphDisplay->update();
+        if (ChanalsDisplay)
+            ChanalsDisplay->update();
+    }
+    InstallDeviceHandlers();
+    if (FDevice)
+        FDevice->SetSerialMode(7);
+    TeshnologyMenu->setTitle(TranslateText("Technological menu"));
+    FStandingRequest = 15;
+}
+
+void TForm1::portChanged()
+{
+    if (!FDevice)
+        return;
+    // Only the device thread closes its port: a new port name makes it close
+    // the old one at its next pass and open the new one.
+    ResetDeviceLink();
+}
+
+void TForm1::StopDeviceThread()
+{
+    if (FDevice) {
+        ClearDeviceHandlers(true);
+        if (FDevice->Started()) {
+            FDevice->RequestStop();
+            releaseDevicePause();
+            FDevice->Terminate();
+            // The wait serves the thread's pending calls (they are dropped
+            // after Terminate) and ends at once when the thread has left.
+            FDevice->WaitFor(2000);
+            PumpedWait([this] { return !FDevice->FStopRequested.load(); }, 300);
+        }
+        FDevice->SetHost(nullptr);
+        delete FDevice;
+        FDevice = nullptr;
+    }
+    delete m_host;
+    m_host = nullptr;
+}
+
+void TForm1::WaitRequestTaken(unsigned timeoutMs)
+{
+    SetStandingRequest(0);
+    if (!LinkAlive || !FDevice)
+        return;
+    PumpedWait([this] { return FDevice->FRequest.Code.load() == FStandingRequest; }, int(timeoutMs));
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TForm1::OnInitialRequest(TDeviceRequestBlock* block)
+{
+    block->PortName = FOptions ? FOptions->FPortName : QString();
+    block->Code = drIdentify;
+}
+
+void TForm1::OnDeviceIdentified(int)
+{
+    // The model and its limits.
+    const TDeviceTypeInfo* info = FDevice ? FDevice->DeviceTypeInfo() : nullptr;
+    if (info) {
+        TypePanel->setText(info->type == 145 ? TxtRQ32C.text() : TranslateText(info->model));
+        MaxPlanCount = info->maxPlanCount;
+        MaxLoggerPages = info->loggerPages;
+        FDevice->FLoggerPageCount = info->loggerPages;
+    } else {
+        TypePanel->clear();
+    }
+    LinkAlive = !TypePanel->text().isEmpty();
+    ActionDigitalMeasure->setVisible(info && info->digitalMeasure);
+    ActionTVSystems->setVisible(info && info->tvSystem);
+    // Until the scan cycle takes over, the instrument is left idle.
+    FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnIdentifiedRequest(b); };
+    FDevice->OnJobDone = nullptr;
+    for (TAction* a : {ActionChangePlans, ActionShowNBList, ActionTVSystems, ActionShowCalibr})
+        a->setEnabled(true);
+    if (LinkAlive)
+        for (TAction* a : {ActionShowDevInfo, ActionSelectPlan, ActionDigitalMeasure})
+            a->setEnabled(true);
+}
+
+void TForm1::OnIdentifiedRequest(TDeviceRequestBlock* block)
+{
+    block->PortName = FOptions ? FOptions->FPortName : QString();
+    block->Atten = int8_t(GetAttenuation());
+}
+
+void TForm1::OnStatus(TDeviceStatus* status)
+{
+    const QColor normal = palette().color(QPalette::WindowText);
+    QPalette pal = MsgPan->palette();
+    const bool blinkRed =
+        status->Text == TxtLossOfContact.text() && pal.color(QPalette::WindowText) == normal;
+    pal.setColor(QPalette::WindowText, blinkRed ? QColor(Qt::red) : normal);
+    MsgPan->setPalette(pal);
+    ComNamePan->setText(status->PortName);
+    const QString text = u' ' + status->Text;
+    if (MsgPan->text() != text) {
+        MsgPan->setText(text);
+        MsgPan->repaint();
+    }
+    AttPan->setText(u' ' + QString::number(GetAttenuation()));
+    CGauge1->setValue(std::clamp(status->Progress, 0, 100));
+}
+
+void TForm1::OnLinkLost(int)
+{
+    ActionStop->Execute();
+    ActionHStop->Execute();
+    if (FDevice && FDevice->FUnsupported && !StoreMode)
+        QMessageBox::warning(this, ApplicationTitle,
+                             TranslateText("Device with an old modification. The program does not support such devices."));
+}
+
+// ---------------------------------------------------------------- what the displays read
+
+int TForm1::deviceDataAtten() const
+{
+    return FDevice ? FDevice->FDataAtten : 0;
+}
+
+int TForm1::deviceScanNext() const
+{
+    return FDevice ? FDevice->FScanNext : 40;
+}
+
+void TForm1::setDeviceScanRange(float lower, float upper)
+{
+    if (lower >= upper)
+        throw std::invalid_argument(TranslateText("Incorrect borders of scanning").toStdString());
+    if (FDevice) {
+        FDevice->FScanFromMHz = lower;
+        FDevice->FScanToMHz = upper;
+    }
+}
+
+TTvSysInfo TForm1::deviceTvSystem() const
+{
+    return {};
+}
+
+bool TForm1::deviceConnected() const
+{
+    // Kept from what the link reports, so the port object itself (the
+    // device thread's) is never read from here.
+    return FDevice && m_portOpen;
+}
+
+int TForm1::deviceRequestCode() const
+{
+    return FDevice ? FDevice->FRequest.Code.load() : 0;
+}
+
+int TForm1::currentPlanNumber() const
+{
+    return FDevice ? FDevice->FCurrentPlan : -1;
+}

@@ -1,0 +1,244 @@
+#include "common/TestSupport.h"
+#include "device/FreqPlanRecord.h"
+#include "displays/ChanlsScreen.h"
+#include "platform/MemIniFile.h"
+#include "platform/ProgramState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+          Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+class Diagram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UIFontName = QStringLiteral("DejaVu Sans");
+        LevelUnit = 0;
+        d = std::make_unique<TChanalsDisplay>(nullptr, DisplayDeviceLink{},
+                                              testsupport::sourceDir() + QStringLiteral("/data/TvSystems"));
+        d->ChanBox.setLines = [this](const QStringList& l) { lines = l; };
+        d->ChanBox.select = [this](int i) { selected = i; };
+        d->ChanBox.focus = [this] { ++focused; };
+        d->FRequestAtten = [this] { return atten; };
+        d->resize(1000, 254);
+        d->SetPlan(nullptr);
+    }
+    // Synthetic levels: every column, analogue and digital, with ratios.
+    void fill()
+    {
+        for (int i = 0; i < d->FColumnCount(); ++i) {
+            TFreqAndChann& c = d->Column(i);
+            c.Level = static_cast<std::int16_t>(350 + (i * 53) % 450);
+            c.IsDigital = i % 5 == 4;
+            c.VARatio = c.IsDigital ? 0xFFFF : static_cast<std::uint16_t>(100 + i);
+            c.CNRatio = static_cast<std::uint16_t>(400 + 3 * i);
+        }
+    }
+    QStringList lines;
+    int selected = -2;
+    int focused = 0;
+    int atten = 0;
+    std::unique_ptr<TChanalsDisplay> d;
+};
+
+TEST_F(Diagram, ColumnsFromTheTableAndFromAPlan)
+{
+    ASSERT_GT(d->FChanCount(), 10);
+    EXPECT_EQ(d->FColumnCount(), d->FChanCount());
+    EXPECT_EQ(lines.size(), d->FColumnCount());
+    EXPECT_EQ(selected, 0);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Channel ")));
+
+    TNotebookFreqPlan010 plan;
+    TNotebookFreqPlan010Point p;
+    p.Freq = TNotebookFreqPlan010Point::PackFreqIndex(d->Column(3).FreqIndex, false);
+    p.setNameText(QStringLiteral("One"));
+    plan.Points.push_back(p);
+    p.Freq = 0x8A58;
+    p.setNameText(QStringLiteral("Two"));
+    plan.Points.push_back(p);
+    plan.PointCount = 2;
+    selected = -2;
+    d->SetPlan(&plan);
+    EXPECT_EQ(d->FColumnCount(), 2);
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(d->ColumnPlanName(1), QStringLiteral("Two"));
+    EXPECT_EQ(d->ChannelTypeLetter(1), QStringLiteral("D"));
+}
+
+TEST_F(Diagram, ClicksSelectTheColumnUnderTheMouse)
+{
+    fill();
+    const ChanlsFrame f = d->Frame();
+    const TFreqAndChann& c = d->Column(5);
+    const int x = ChanlsMap::ColumnX(f, c.FreqIndex);
+    send(d.get(), QEvent::MouseButtonPress, QPoint(x, f.H - f.B - 2), Qt::LeftButton);
+    EXPECT_EQ(focused, 1);
+    EXPECT_EQ(selected, 5);
+    EXPECT_EQ(d->FChanFlag->FColumn, 5);
+    EXPECT_EQ(d->Label3->text(), d->FData.ColumnDisplayName(5));
+    EXPECT_TRUE(d->Label5->text().startsWith(QStringLiteral("F=")));
+    EXPECT_EQ(d->FChanFlag->x(), x - 4);
+
+    int dbl = -1;
+    d->FOnChannelDblClick = [&dbl](int i) { dbl = i; };
+    send(d.get(), QEvent::MouseButtonDblClick, QPoint(x, f.H - f.B - 2), Qt::LeftButton);
+    EXPECT_EQ(dbl, 5);
+
+    // Above every bar: the focus moves, nothing else changes.
+    selected = -2;
+    send(d.get(), QEvent::MouseButtonPress, QPoint(x, f.T), Qt::LeftButton);
+    EXPECT_EQ(selected, -2);
+    EXPECT_EQ(d->FChanFlag->FColumn, 5);
+    EXPECT_EQ(focused, 3);
+
+    // The flag gives the focus to the channel list.
+    send(d->FChanFlag, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
+    EXPECT_EQ(focused, 4);
+
+    // An index outside the columns empties the readout and hides the flag.
+    d->ShowChannelInfo(-1);
+    EXPECT_TRUE(d->Label3->text().isEmpty());
+    d->FChanFlag->FColumn = d->FColumnCount();
+    QImage img(d->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    d->DrawDiagram(p);
+    EXPECT_FALSE(d->LastLayout().flagVisible);
+}
+
+TEST_F(Diagram, PointersReportEveryDragStep)
+{
+    struct Step {
+        int old, proposed;
+        bool shift;
+    };
+    std::vector<Step> steps;
+    int ups = 0;
+    QObject* upSender = nullptr;
+    TFPointer* fp = d->FLeftPointer;
+    fp->FOnTrack = [&](int old, int& proposed, bool shift) { steps.push_back({old, proposed, shift}); };
+    fp->OnMouseUp = [&](QObject* s) {
+        ++ups;
+        upSender = s;
+    };
+    send(fp, QEvent::MouseMove, QPoint(12, 5), Qt::NoButton); // no button: nothing
+    EXPECT_TRUE(steps.empty());
+    send(fp, QEvent::MouseButtonPress, QPoint(8, 5), Qt::LeftButton);
+    send(fp, QEvent::MouseMove, QPoint(12, 5), Qt::LeftButton);
+    send(fp, QEvent::MouseMove, QPoint(2, 5), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].old, fp->x());
+    EXPECT_EQ(steps[0].proposed, fp->x() + 12 - 8);
+    EXPECT_FALSE(steps[0].shift);
+    EXPECT_TRUE(steps[1].shift);
+    send(fp, QEvent::MouseButtonRelease, QPoint(2, 5), Qt::NoButton);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(upSender, fp);
+
+    std::vector<Step> level;
+    TDBPointer* lp = d->FMaxPointer;
+    lp->FOnTrack = [&](int old, int& proposed, int snap) { level.push_back({old, proposed, snap != 0}); };
+    send(lp, QEvent::MouseButtonPress, QPoint(8, 8), Qt::LeftButton);
+    send(lp, QEvent::MouseMove, QPoint(8, 8), Qt::LeftButton); // centre row: no call
+    EXPECT_TRUE(level.empty());
+    send(lp, QEvent::MouseMove, QPoint(8, 13), Qt::LeftButton);
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0].old, lp->y() + 8 + 1);
+    EXPECT_EQ(level[0].proposed, lp->y() + 8 + 1 + 5);
+}
+
+TEST_F(Diagram, WindowsMoveThePointers)
+{
+    const ChanlsFrame f = d->Frame();
+    d->SetFreqWindow(800, 4000, true);
+    EXPECT_EQ(d->FLeftPointer->x() + d->FLeftPointer->FHotX, ChanlsMap::FreqIndexToX(f, 800, 0));
+    EXPECT_EQ(d->FRightPointer->x(), d->FreqIndexToX(4000));
+    d->SetFreqWindow(100, 200, false); // the pointers stay
+    EXPECT_EQ(d->FRightPointer->x(), d->FreqIndexToX(4000));
+    EXPECT_EQ(d->FData.FFreqMin, 100);
+    d->SetLevelWindow(300, 900);
+    EXPECT_EQ(d->FMaxPointer->y() + d->FMaxPointer->FHotY, d->LevelToY(900));
+    EXPECT_EQ(d->FMinPointer->y() + d->FMinPointer->FHotY, d->LevelToY(300));
+    d->SetLevelMin(300);
+    EXPECT_EQ(d->FMinPointer->y() + d->FMinPointer->FHotY, d->LevelToY(300) + 1);
+}
+
+TEST_F(Diagram, FileSectionsAndSettings)
+{
+    fill();
+    MemIniFile file;
+    ASSERT_TRUE(d->SaveData(file));
+    d->SetPlan(nullptr);
+    TNotebookFreqPlan010 plan;
+    plan.Points.resize(1);
+    plan.PointCount = 1;
+    d->SetPlan(&plan);
+    ASSERT_EQ(d->FColumnCount(), 1);
+    ASSERT_TRUE(d->LoadData(file));
+    EXPECT_EQ(d->FColumnCount(), d->FChanCount()); // the file's rows, all shown
+    EXPECT_EQ(lines.size(), d->FColumnCount());
+    EXPECT_EQ(d->Column(3).Level, static_cast<std::int16_t>(350 + (3 * 53) % 450));
+    EXPECT_TRUE(d->FData.FFromFile);
+
+    EXPECT_FALSE(d->LoadSettings(nullptr));
+    EXPECT_FALSE(d->SaveSettings(nullptr));
+    QTemporaryDir tmp;
+    MemIniFile ini(tmp.filePath(QStringLiteral("Tarvel.ini")), MemIniFile::Encoding::Utf8Bom);
+    ini.writeInteger(QStringLiteral("CHDSettings"), QStringLiteral("FminIndex"), 400);
+    ini.writeInteger(QStringLiteral("CHDSettings"), QStringLiteral("FmaxIndex"), 4400);
+    ini.writeInteger(QStringLiteral("CHDSettings"), QStringLiteral("Umin"), 200);
+    ini.writeInteger(QStringLiteral("CHDSettings"), QStringLiteral("Umax"), 1000);
+    ini.writeInteger(QStringLiteral("CHDSettings"), QStringLiteral("HSize"), 250);
+    ASSERT_TRUE(d->LoadSettings(&ini));
+    EXPECT_EQ(d->FData.FFreqMin, 400);
+    EXPECT_EQ(d->FData.FLevelMax, 1000);
+    EXPECT_EQ((d->height() - 18 - 30 - 2) % 12, 0);
+    ASSERT_TRUE(d->SaveSettings(&ini));
+    MemIniFile back(tmp.filePath(QStringLiteral("Tarvel.ini")));
+    EXPECT_EQ(back.readInteger(QStringLiteral("CHDSettings"), QStringLiteral("FmaxIndex"), 0), 4400);
+    EXPECT_EQ(back.readInteger(QStringLiteral("CHDSettings"), QStringLiteral("HSize"), 0), d->height());
+}
+
+TEST_F(Diagram, Screenshot)
+{
+    fill();
+    d->StyleChanBackColor = QColor(0, 0, 40);
+    d->FGradientTop = QColor(70, 90, 130);
+    d->FGradientBottom = QColor(20, 30, 50);
+    d->PlanNameLabel->setText(QStringLiteral("TV System: 'D/K'"));
+    d->SetFreqWindow(800, 5200, true);
+    d->SetLevelWindow(300, 1000);
+    const ChanlsFrame f = d->Frame();
+    const int x = ChanlsMap::ColumnX(f, d->Column(7).FreqIndex);
+    send(d.get(), QEvent::MouseButtonPress, QPoint(x, f.H - f.B - 2), Qt::LeftButton);
+    d->show();
+    QTemporaryDir tmp;
+    const QByteArray env = qgetenv("TARVEL_SCREENSHOT_DIR");
+    const QString folder = env.isEmpty() ? tmp.path() : QString::fromLocal8Bit(env);
+    QDir().mkpath(folder);
+    const QImage img = d->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save(folder + QStringLiteral("/diagram.png")));
+    EXPECT_FALSE(d->LastLayout().names.empty());
+}
+
+} // namespace

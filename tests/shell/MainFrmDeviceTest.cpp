@@ -1,0 +1,182 @@
+// The whole main window with its device thread against the instrument
+// emulator on a pseudo-terminal.
+#include "shell/MainFrm.h"
+
+#include "RqEmulator.h"
+#include "RqProfiles.h"
+#include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
+#include "platform/ThreadBase.h"
+#include "shell/Options.h"
+#include "shell/ShellTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QLabel>
+#include <QListWidget>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+Timing shortTiming(int readConstantMs = 400)
+{
+    Timing t;
+    t.pacingMs = 2;
+    t.failurePauseMs = 1;
+    t.lossPauseMs = 1;
+    t.readIntervalMs = 100;
+    t.readMultiplierMs = 1;
+    t.readConstantMs = readConstantMs;
+    t.writeMultiplierMs = 1;
+    t.writeConstantMs = 200;
+    t.idleSleepMs = 2;
+    t.portRetryMs = 5;
+    t.exceptionBackoffMs = 5;
+    return t;
+}
+
+class MainWindowDevice : public shelltest::WorkFolderTest {
+protected:
+    void SetUp() override
+    {
+        shelltest::WorkFolderTest::SetUp();
+        ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        LinkAlive = false;
+    }
+    void useProfile(uint8_t type)
+    {
+        responder = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(type));
+    }
+    std::unique_ptr<TForm1> makeWindow(const Timing& timing, bool debug = true)
+    {
+        writeIni(QString("[Settings]\r\nPortName=%1\r\nDebug=%2\r\n").arg(emulator.portPath()).arg(debug ? 1 : 0));
+        TForm1::Parts parts;
+        parts.makeDevice = [timing] { return new TRQDeviceInterface(timing); };
+        return std::make_unique<TForm1>(nullptr, parts);
+    }
+    static bool waitUntil(const std::function<bool()>& done, int ms = 10000) { return PumpedWait(done, ms); }
+
+    emu::RqEmulator emulator;
+    std::unique_ptr<emu::ProfileResponder> responder;
+};
+
+TEST_F(MainWindowDevice, IdentifiesTheInstrumentAndClosesWithItsSettingsWritten)
+{
+    useProfile(145);
+    auto w = makeWindow(shortTiming());
+    ASSERT_NE(w->FDevice, nullptr);
+    w->show();
+    ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
+    EXPECT_EQ(w->TypePanel->text(), "RQ32C");
+    EXPECT_TRUE(LinkAlive.load());
+    EXPECT_EQ(w->ComNamePan->text(), emulator.portPath());
+    EXPECT_EQ(MaxPlanCount.load(), 16);
+    EXPECT_EQ(MaxLoggerPages, 130);
+    EXPECT_TRUE(w->ActionTVSystems->isVisible());
+    EXPECT_TRUE(w->ActionDigitalMeasure->isVisible());
+    // The traffic lines reach the list.
+    EXPECT_GE(w->ListBox2->count(), 4);
+    // The first request asked for identification on the configured port.
+    const auto frames = emulator.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().command, 0x0F);
+    EXPECT_EQ(emulator.lineSettings().stopBits, 1);
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(w->close());
+    w.reset();
+    EXPECT_LT(t.elapsed(), 1000);
+    const MemIniFile ini = fileOnDisk();
+    EXPECT_EQ(ini.readString("Settings", "PortName", ""), emulator.portPath());
+    EXPECT_GT(ini.readInteger("Settings", "Width", 0), 0);
+    EXPECT_TRUE(QFile::exists(WorkFolder + "debuglog.txt"));
+}
+
+TEST_F(MainWindowDevice, ModelTableOfEachType)
+{
+    for (uint8_t type : emu::deviceTypes()) {
+        const emu::DeviceProfile p = emu::profileFor(type);
+        useProfile(type);
+        auto w = makeWindow(shortTiming(), false);
+        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); })) << int(type);
+        EXPECT_EQ(w->TypePanel->text(), QString::fromLatin1(p.model)) << int(type);
+        EXPECT_EQ(MaxPlanCount.load(), p.maxPlanCount) << int(type);
+        EXPECT_EQ(MaxLoggerPages, p.loggerPages) << int(type);
+        // The traffic list is hidden, so no lines are made.
+        EXPECT_EQ(w->ListBox2->count(), 0);
+        w.reset();
+        responder.reset();
+    }
+}
+
+// A silent instrument: the thread sits in a long read when the window goes.
+TEST_F(MainWindowDevice, ClosesWithinASecondDuringALongRead)
+{
+    useProfile(24);
+    emulator.setFault(0x0F, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1});
+    auto w = makeWindow(shortTiming(60000));
+    w->show();
+    ASSERT_TRUE(waitUntil([&] { return !emulator.frames().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(w->close());
+    w.reset();
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+// The thread waits in a synchronous call that the user-interface thread has
+// not served yet when the window goes.
+TEST_F(MainWindowDevice, ClosesWithinASecondWhileTheThreadWaitsInACall)
+{
+    useProfile(24);
+    auto w = makeWindow(shortTiming());
+    // No events are processed: the thread's first call into the window waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(w->FDevice->Started());
+    QElapsedTimer t;
+    t.start();
+    w->close();
+    w.reset();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(Form1, nullptr);
+}
+
+// A window that borrowed the link has paused the thread (a report, the
+// firmware loader): the window still goes at once.
+TEST_F(MainWindowDevice, ClosesWhileTheThreadIsPaused)
+{
+    useProfile(24);
+    auto w = makeWindow(shortTiming());
+    ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
+    ASSERT_TRUE(w->FDevice->RequestPause(true));
+    ASSERT_TRUE(w->FDevice->Parked());
+    QElapsedTimer t;
+    t.start();
+    w.reset();
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+TEST_F(MainWindowDevice, UnavailablePortIsShownAndTheEditorsStayUsable)
+{
+    writeIni("[Settings]\r\nPortName=/nonexistent/ttyRQ\r\n");
+    TForm1::Parts parts;
+    parts.makeDevice = [] { return new TRQDeviceInterface(shortTiming()); };
+    auto w = std::make_unique<TForm1>(nullptr, parts);
+    w->show();
+    ASSERT_TRUE(waitUntil([&] { return w->MsgPan->text().contains("/nonexistent/ttyRQ"); }));
+    EXPECT_TRUE(w->TypePanel->text().isEmpty());
+    emit w->findChild<QMenu*>("N12")->aboutToShow();
+    EXPECT_FALSE(LinkAlive.load());
+    EXPECT_TRUE(w->ActionChangePlans->isEnabled());
+    EXPECT_FALSE(w->ActionScan->isEnabled());
+    EXPECT_FALSE(w->ActionShowCalibr->isEnabled());
+}
+
+} // namespace

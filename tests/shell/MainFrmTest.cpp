@@ -1,0 +1,473 @@
+#include "shell/MainFrm.h"
+
+#include "common/TestSupport.h"
+#include "device/DeviceGlobals.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "platform/GlobalTexts.h"
+#include "shell/Options.h"
+#include "shell/Painting.h"
+#include "shell/RepFormStandIn.h"
+#include "shell/SettingINI.h"
+#include "shell/ShellTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// Builds the main window without a device thread; messages are collected.
+class MainWindowTest : public shelltest::WorkFolderTest {
+protected:
+    QStringList messages;
+    std::function<void(QWidget*, const QString&)> savedInfo;
+    std::function<void(const QString&)> savedNotify;
+    std::unique_ptr<TRepForm> reports;
+
+    void SetUp() override
+    {
+        shelltest::WorkFolderTest::SetUp();
+        savedInfo = TForm1::ShowInfoMessage;
+        TForm1::ShowInfoMessage = [this](QWidget*, const QString& t) { messages << t; };
+        savedNotify = TRepForm::Notify;
+        TRepForm::Notify = [this](const QString& t) { messages << t; };
+        reports = std::make_unique<TRepForm>();
+        RepForm = reports.get();
+        LinkAlive = false;
+    }
+    void TearDown() override
+    {
+        reports.reset();
+        TForm1::ShowInfoMessage = savedInfo;
+        TRepForm::Notify = savedNotify;
+        TechMenuMode = false;
+        shelltest::WorkFolderTest::TearDown();
+    }
+    static std::unique_ptr<TForm1> makeWindow()
+    {
+        TForm1::Parts parts;
+        parts.deviceThread = false;
+        return std::make_unique<TForm1>(nullptr, parts);
+    }
+};
+
+TEST_F(MainWindowTest, BuildsAndWiresTheDisplaysInTheirPanels)
+{
+    auto w = makeWindow();
+    ASSERT_NE(w->FOptions, nullptr);
+    ASSERT_NE(w->FGraphDisplay, nullptr);
+    ASSERT_NE(ChanalsDisplay, nullptr);
+    EXPECT_EQ(OptionsForm, w->FOptions);
+    EXPECT_EQ(ChanalsDisplay->parentWidget(), w->ChanlsPanel);
+    EXPECT_EQ(w->FGraphDisplay->parentWidget(), w->Panel3);
+    EXPECT_EQ(w->FStandingRequest, 15);
+    EXPECT_TRUE(w->FRequestQueue.empty());
+    EXPECT_FALSE(w->FStorePortFailed);
+    EXPECT_EQ(w->FChannelPrefixLen, TranslateText("Channel").length() + 1);
+    EXPECT_EQ(w->minimumSize(), QSize(1000, 400));
+    // The frequency boxes hold the channel names and show the window.
+    EXPECT_EQ(w->LeftFreqChanger->count(), FreqAndChannTable().FChanCount());
+    EXPECT_EQ(w->LeftFreqChanger->currentText(), TForm1::FrequencyText(ChanalsDisplay->FData.FFreqMin));
+    EXPECT_EQ(w->RightFreqChanger->currentText(), TForm1::FrequencyText(ChanalsDisplay->FData.FFreqMax));
+    // The spectrum display's pop-up menu carries the main window's reports.
+    QMenu* n7 = w->FGraphDisplay->PopupMenu1->findChild<QMenu*>("N7");
+    ASSERT_NE(n7, nullptr);
+    EXPECT_TRUE(n7->actions().contains(w->ActionShowFreqDiagramm));
+    EXPECT_TRUE(n7->actions().contains(w->ActionShowFreqTable));
+    w.reset();
+    EXPECT_EQ(ChanalsDisplay, nullptr);
+    EXPECT_EQ(OptionsForm, nullptr);
+}
+
+TEST_F(MainWindowTest, TechnologicalPartsOnlyInTheTechnologicalMode)
+{
+    for (bool tech : {false, true}) {
+        TechMenuMode = tech;
+        auto w = makeWindow();
+        EXPECT_EQ(w->TeshnologyMenu->menuAction()->isVisible(), tech);
+        EXPECT_EQ(w->ActionShowTemper->isVisible(), tech);
+        EXPECT_EQ(w->ActionGetTempTable->isVisible(), tech);
+        EXPECT_EQ(w->Panel20->isVisibleTo(w.get()), tech);
+    }
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirCommandsWithTheirShortcuts)
+{
+    auto w = makeWindow();
+    const QList<QAction*> titles = w->MainMenu1->actions();
+    QStringList names;
+    for (QAction* a : titles)
+        names << a->menu()->objectName();
+    EXPECT_EQ(names, QStringList({"N1", "N4", "N9", "N12", "TeshnologyMenu", "N15"}));
+    struct Case {
+        TAction* action;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {w->ActionOpenFile, QKeySequence("Ctrl+O")},   {w->ActionSaveFile, QKeySequence("Ctrl+S")},
+        {w->ActionShowOptions, QKeySequence("Ctrl+N")}, {w->ActionExit, QKeySequence("Alt+F4")},
+        {w->ActionSelectPlan, QKeySequence("F2")},      {w->ActionChangePlans, QKeySequence("F4")},
+        {w->ActionShowNBList, QKeySequence("F5")},      {w->ActionDigitalMeasure, QKeySequence("F6")},
+        {w->ActionTVSystems, QKeySequence("F7")},       {w->ActionContent, QKeySequence("F1")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.action->shortcut(), c.key) << c.action->objectName().toStdString();
+    EXPECT_EQ(w->INISetting1->shortcut(), QKeySequence("Ctrl+Alt+I"));
+    EXPECT_FALSE(w->INISetting1->isVisible());
+    QMenu* file = titles[0]->menu();
+    EXPECT_EQ(file->actions().first(), w->ActionOpenFile);
+    EXPECT_EQ(file->actions().last(), w->ActionExit);
+}
+
+// The update rule: menus that open, tool buttons on idle, and every
+// execution run the update handlers; an execution of a disabled action by
+// code does nothing.
+TEST_F(MainWindowTest, UpdateRuleDecidesEveryCommand)
+{
+    auto w = makeWindow();
+    struct Case {
+        const char* name;
+        QString model;
+        bool linkAlive;
+        bool calibration;
+        bool plans;
+    };
+    const Case cases[] = {
+        {"no instrument", "", false, false, true},
+        {"instrument identified", "RQ32C", true, true, true},
+    };
+    for (const Case& c : cases) {
+        w->TypePanel->setText(c.model);
+        w->ActionShowCalibr->setEnabled(true);
+        w->ActionChangePlans->setEnabled(false);
+        LinkAlive = !c.linkAlive;
+        // Opening the Device menu runs the update of its commands.
+        QMenu* device = w->findChild<QMenu*>("N12");
+        emit device->aboutToShow();
+        EXPECT_EQ(LinkAlive.load(), c.linkAlive) << c.name;
+        EXPECT_EQ(w->ActionShowCalibr->isEnabled(), c.calibration) << c.name;
+        // With a link the handler leaves the actions as the link set them.
+        EXPECT_EQ(w->ActionChangePlans->isEnabled(), !c.linkAlive) << c.name;
+        // Opening the File menu recomputes the link flag too.
+        LinkAlive = !c.linkAlive;
+        emit w->findChild<QMenu*>("N1")->aboutToShow();
+        EXPECT_EQ(LinkAlive.load(), c.linkAlive) << c.name;
+    }
+
+    // Without a connected port the scan commands are disabled: an execution
+    // by code runs no handler and changes nothing.
+    w->SetStandingRequest(15);
+    EXPECT_FALSE(w->ActionStop->Execute());
+    EXPECT_EQ(w->FStandingRequest, 15);
+    EXPECT_FALSE(w->ActionStop->isEnabled());
+    EXPECT_FALSE(w->ActionHStop->isEnabled());
+    // The tool buttons' actions are updated on idle.
+    w->ActionhScan->setEnabled(true);
+    w->show();
+    w->ActionList1->runIdleUpdates();
+    EXPECT_FALSE(w->ActionhScan->isEnabled());
+    // "Frequency markers" needs a marker.
+    EXPECT_FALSE(w->ActionShowFreqLabels->Execute());
+    EXPECT_TRUE(messages.isEmpty());
+    // An enabled command runs its handler once.
+    EXPECT_TRUE(w->ActionShowFreqTable->Execute());
+    EXPECT_EQ(RepForm->Calls, 1);
+}
+
+TEST_F(MainWindowTest, MissingWindowSettingsGiveTheDefaults)
+{
+    writeIni("[Common]\r\nX=1\r\n");
+    auto w = makeWindow();
+    // 900 wide is below the minimum width; the screen may move the window.
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(QRect(w->pos(), w->size()), FitWindowToScreen(QRect(210, 160, 900, 550), screen, {1000, 400}));
+    EXPECT_EQ(w->size(), QSize(1000, 550));
+    EXPECT_EQ(w->GetAttenuation(), 0);
+    EXPECT_TRUE(w->Att0->isChecked());
+    EXPECT_EQ(w->dB->currentIndex(), 0);
+    EXPECT_EQ(LevelUnit, 0);
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->Splitter1->sizes().value(0), 200);
+}
+
+TEST_F(MainWindowTest, AttenuationAndUnitFromTheSettings)
+{
+    struct Case {
+        int stored;
+        int expected;
+    };
+    for (const Case c : {Case{20, 20}, Case{40, 40}, Case{30, 0}, Case{0, 0}}) {
+        writeIni(QString("[ScanSettings]\r\nAttenuation=%1\r\nUnit=2\r\n").arg(c.stored));
+        auto w = makeWindow();
+        EXPECT_EQ(w->GetAttenuation(), c.expected) << c.stored;
+        EXPECT_EQ(w->dB->currentIndex(), 2);
+        EXPECT_EQ(LevelUnit, 2);
+        w.reset();
+        LevelUnit = 0;
+    }
+}
+
+TEST_F(MainWindowTest, SettingsWrittenWhenTheWindowGoes)
+{
+    {
+        auto w = makeWindow();
+        w->AttClick(w->Att20);
+        w->resize(1100, 600);
+    }
+    const MemIniFile ini = fileOnDisk();
+    EXPECT_EQ(ini.readInteger("ScanSettings", "Attenuation", -1), 40);
+    EXPECT_EQ(ini.readInteger("Settings", "Width", -1), 1100);
+    EXPECT_EQ(ini.readInteger("Settings", "Height", -1), 600);
+    EXPECT_EQ(ini.readInteger("ScanSettings", "Unit", -1), 0);
+    EXPECT_TRUE(ini.sectionExists("ColorStyles.0"));
+}
+
+TEST(FitWindowToScreen, SavedGeometryIsBroughtOntoTheScreen)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize min(1000, 400);
+    struct Case {
+        QRect wanted;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(210, 160, 1000, 550), QRect(210, 160, 1000, 550)},  // fits: unchanged
+        {QRect(3000, 2000, 1000, 550), QRect(280, 250, 1000, 550)}, // off to the right and below
+        {QRect(-5000, -300, 1000, 550), QRect(0, 0, 1000, 550)},    // off to the left and above
+        {QRect(0, 0, 4000, 3000), QRect(0, 0, 1280, 800)},          // larger than the screen
+        {QRect(10, 10, 200, 100), QRect(10, 10, 1000, 400)},        // below the minimum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitWindowToScreen(c.wanted, screen, min), c.expected);
+}
+
+TEST_F(MainWindowTest, VeryLightBackgroundGivesTheWhitestWindowAndTheme210)
+{
+    auto w = makeWindow();
+    // Lightness 220 of 240: grey 0xEAEAEA.
+    const TColor light = 0xEAEAEA;
+    int h = 0, l = 0, s = 0;
+    RGBToHLS(light, h, l, s);
+    ASSERT_GE(l + GradientLighten, HLSMAX);
+    w->FOptions->FColors[0].Color = light;
+    w->ApplyColorStyle();
+    EXPECT_EQ(ThemeLightness, 210);
+    EXPECT_EQ(w->WindowColor(), HLSToRGB(h, HLSMAX, s));
+    EXPECT_EQ(ThemeFormColor, w->WindowColor());
+
+    // A darker one: the window is 30 steps lighter than the colour.
+    const TColor mid = 0x808080;
+    RGBToHLS(mid, h, l, s);
+    w->FOptions->FColors[0].Color = mid;
+    w->FOptions->FColors[3].Color = 0x0000FF;
+    w->FOptions->FColors[6].Color = 0x00FF00;
+    w->ApplyColorStyle();
+    EXPECT_EQ(ThemeLightness, l);
+    EXPECT_EQ(w->WindowColor(), HLSToRGB(h, l + GradientLighten, s));
+    EXPECT_EQ(ThemeFormColor, mid);
+    EXPECT_EQ(w->FGraphDisplay->FLineColor, QColor(255, 0, 0));
+    EXPECT_EQ(GlobalLineColor3, TColor(0x0000FF));
+    EXPECT_EQ(w->TypePanel->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+}
+
+TEST(MenuTitleCaption, PartInParenthesesIsNotShown)
+{
+    EXPECT_EQ(MenuTitleCaption("File"), "File");
+    EXPECT_EQ(MenuTitleCaption("Spectrum (Alt+S)"), "Spectrum ");
+    EXPECT_EQ(MenuTitleCaption("&Device"), "Device");
+    EXPECT_EQ(MenuTitleCaption("?"), "?");
+}
+
+TEST_F(MainWindowTest, LastMenuTitleFillsTheRestOfTheBarWithTheWindowColour)
+{
+    auto w = makeWindow();
+    w->show();
+    QApplication::processEvents();
+    const QImage bar = w->MainMenu1->grab().toImage();
+    const QRect last = w->MainMenu1->actionGeometry(w->MainMenu1->actions().last());
+    const int x = std::min(bar.width() - 3, last.right() + 40);
+    EXPECT_EQ(QColor(bar.pixel(x, bar.height() / 2)), ColorText::toQColor(w->WindowColor()));
+}
+
+TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
+{
+    auto w = makeWindow();
+    struct Case {
+        TAction* action;
+        bool blackWhite;
+        bool allChannels;
+        int kind;
+    };
+    const Case cases[] = {
+        {w->ActionShowFreqDiagramm, true, false, 2},
+        {w->ActionShowFreqTable, false, false, 3},
+        {w->ActionShowChanDiagramm, true, true, 0},
+    };
+    w->AttClick(w->Att10);
+    int calls = 0;
+    for (const Case& c : cases) {
+        RepForm->BlackWhite->setChecked(true);
+        RepForm->CheckBox1->setChecked(true);
+        RepForm->CheckBox1->setVisible(false);
+        RepForm->FReportKind = -1;
+        ASSERT_TRUE(c.action->Execute());
+        EXPECT_EQ(RepForm->Calls, ++calls);
+        EXPECT_EQ(!RepForm->BlackWhite->isHidden(), c.blackWhite) << c.kind;
+        if (c.blackWhite) {
+            EXPECT_FALSE(RepForm->BlackWhite->isChecked());
+        }
+        EXPECT_EQ(!RepForm->CheckBox1->isHidden(), c.allChannels) << c.kind;
+        EXPECT_TRUE(RepForm->Detail->isHidden());
+        EXPECT_EQ(RepForm->FReportKind, c.kind);
+    }
+    EXPECT_EQ(messages.size(), calls);
+    EXPECT_EQ(messages.first(), TranslateText("Reports are not available yet."));
+    // The channel table report keeps the standing request.
+    w->SetStandingRequest(14);
+    ASSERT_TRUE(w->ActionShowChanTable->Execute());
+    EXPECT_EQ(w->FStandingRequest, 14);
+}
+
+TEST_F(MainWindowTest, HelpOpensThePageOfTheLanguage)
+{
+    QStringList opened;
+    auto saved = TForm1::OpenHelpFile;
+    TForm1::OpenHelpFile = [&opened](const QString& f) {
+        opened << f;
+        return true;
+    };
+    auto w = makeWindow();
+    for (const QString& lang : {QString("ru"), QString("en"), QString(), QString("de")}) {
+        SetLanguageTable(lang, shelltest::languageTable("[" + lang + "]\r\n"));
+        opened.clear();
+        ASSERT_TRUE(w->ActionContent->Execute());
+        ASSERT_EQ(opened.size(), 1) << lang.toStdString();
+        const QString expected = lang == "ru" ? "Help(ru).html" : "Help(en).html";
+        EXPECT_TRUE(opened[0].endsWith("Locale/" + expected)) << opened[0].toStdString();
+        EXPECT_TRUE(QFile::exists(opened[0]));
+    }
+    TForm1::OpenHelpFile = saved;
+}
+
+TEST_F(MainWindowTest, TooNarrowFrequencyWindowIsRefused)
+{
+    auto w = makeWindow();
+    const int from = ChanalsDisplay->FData.FFreqMin;
+    const int to = ChanalsDisplay->FData.FFreqMax;
+    struct Case {
+        const char* left;
+        const char* right;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"100", "103", "Increase width of a frequency range."},
+        {"500", "100", "The bottom border cannot be more top!"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        w->LeftFreqChanger->setEditText(c.left);
+        w->RightFreqChanger->setEditText(c.right);
+        w->ApplyBand(nullptr);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].endsWith(TranslateText(c.reason)));
+        EXPECT_EQ(ChanalsDisplay->FData.FFreqMin, from);
+        EXPECT_EQ(ChanalsDisplay->FData.FFreqMax, to);
+    }
+    // A good window reaches both displays; the boxes show frequencies.
+    messages.clear();
+    w->LeftFreqChanger->setEditText("100");
+    w->RightFreqChanger->setEditText("200 MHz");
+    w->ApplyBand(nullptr);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(ChanalsDisplay->FData.FFreqMin, 800);
+    EXPECT_EQ(w->FGraphDisplay->FData.FFreqMax, 1600);
+    EXPECT_EQ(w->RightFreqChanger->currentText(), TForm1::FrequencyText(1600));
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheTrafficList)
+{
+    auto w = makeWindow();
+    w->show();
+    w->ListBox2->addItem("Frame: 01 02");
+    w->ListBox2->addItem("Header of the answer (1): 03");
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->ListBox2->isVisibleTo(w.get()));
+    EXPECT_EQ(testsupport::readFile(WorkFolder + "debuglog.txt"),
+              QByteArray("Frame: 01 02\r\nHeader of the answer (1): 03\r\n"));
+}
+
+TEST_F(MainWindowTest, IniEditorIsMadeAnewAtEachUseAndNotModal)
+{
+    auto w = makeWindow();
+    w->INISetting1->trigger();
+    TSetIni* editor = SetIni;
+    ASSERT_NE(editor, nullptr);
+    QPointer<TSetIni> first = editor;
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
+    editor->reject();
+    EXPECT_FALSE(editor->isVisible());
+    w->INISetting1->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(SetIni, nullptr);
+    // A save reaches the main window's settings at once.
+    SetIni->SetValue("ScanSettings", "Attenuation", "20");
+    SetIni->Button1Click();
+    EXPECT_EQ(w->GetAttenuation(), 20);
+}
+
+TEST_F(MainWindowTest, TrafficListShownWithTheDebugSetting)
+{
+    for (int debug : {0, 1}) {
+        writeIni(QString("[Settings]\r\nDebug=%1\r\n").arg(debug));
+        auto w = makeWindow();
+        EXPECT_EQ(w->ListBox2->isVisibleTo(w.get()), debug == 1);
+        EXPECT_EQ(w->TrafficListVisible(), debug == 1);
+    }
+}
+
+TEST_F(MainWindowTest, RussianTextsFitAndAreTranslated)
+{
+    LoadLanguage(testsupport::binDir() + "/Locale", "ru");
+    TranslateGlobalTexts();
+    auto w = makeWindow();
+    w->show();
+    QApplication::processEvents();
+    QStringList titles;
+    for (QAction* a : w->MainMenu1->actions())
+        titles << a->text();
+    EXPECT_EQ(titles.mid(0, 4), QStringList({"Файл", "Каналы", "Спектр", "Прибор"}));
+    for (TAction* a : {w->ActionExit, w->ActionChangePlans, w->ActionShowLabels, w->ActionContent})
+        EXPECT_NE(a->text(), TranslateText(a->objectName())) << a->objectName().toStdString();
+    for (QLabel* l : w->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+    }
+    EXPECT_TRUE(w->LeftFreqChanger->currentText().endsWith(TxtMHz.text()));
+    const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath("MainWindow.png"));
+    w.reset();
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+    TranslateGlobalTexts();
+}
+
+} // namespace
