@@ -14,6 +14,7 @@
 #include "device/DeviceFrame.h"
 #include "device/DeviceIdentity.h"
 #include "device/DeviceTypes.h"
+#include "device/FreqPlanRecord.h"
 #include "device/SerialComm.h"
 #include "device/Timing.h"
 #include "platform/ThreadBase.h"
@@ -400,6 +401,8 @@ public:
     int8_t FTemperatureMax = -100;
     std::atomic<bool> FStopRequested{false};
     int FLoggerPageCount = 112;
+    // The instrument's channel plans by plan number (1 .. MaxPlanCount).
+    TFreqPlanMap FPlans;
 
 protected:
     // The thread loop.
