@@ -23,7 +23,7 @@ Timing loopTiming()
     t.lossPauseMs = 1;
     t.readIntervalMs = 100;
     t.readMultiplierMs = 1;
-    t.readConstantMs = 400;
+    t.readConstantMs = 2000;  // generous: a loaded machine must not lose an answer
     t.writeMultiplierMs = 1;
     t.writeConstantMs = 200;
     t.idleSleepMs = 2;

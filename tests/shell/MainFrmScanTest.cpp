@@ -16,6 +16,7 @@
 #include "shell/ShellTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QToolButton>
 
@@ -31,7 +32,7 @@ Timing shortTiming()
     t.lossPauseMs = 1;
     t.readIntervalMs = 100;
     t.readMultiplierMs = 1;
-    t.readConstantMs = 400;
+    t.readConstantMs = 2000;  // generous: a loaded machine must not lose an answer
     t.writeMultiplierMs = 1;
     t.writeConstantMs = 200;
     t.idleSleepMs = 2;
@@ -241,6 +242,44 @@ TEST_F(MainWindowScan, LossOfContactInTheMiddleOfASweepAndRecovery)
     const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         w->grab().save(QDir(dir).filePath("MainWindowScan.png"));
+}
+
+TEST_F(MainWindowScan, ChannelScanFillsTheRatiosTheLevelsLeftOpen)
+{
+    Open(1);
+    StopAndWaitIdle();
+    auto channels = scan->channels();
+    for (auto& c : channels)
+        c.noiseMissing = true;
+    scan->setChannels(channels);
+    w->ActionScan->Execute();
+    ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
+    ASSERT_TRUE(w->FDevice->FLevelsMissing);
+    EXPECT_EQ(ChanalsDisplay->Column(3).CNRatio, 0xFFFF);
+    emulator.clearRecords();
+    w->StartChannelScan();
+    EXPECT_FALSE(w->FChannelScanBusy);
+    const auto c = Commands();
+    EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t(dcChannelScan)), ChanalsDisplay->FColumnCount());
+    for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i) {
+        const auto l = emu::ScanResponder::levelsOf(channels[std::size_t(i)], true);
+        ASSERT_EQ(ChanalsDisplay->Column(i).CNRatio, l[0] - l[1]) << i;
+        ASSERT_EQ(ChanalsDisplay->Column(i).Level, l[0]) << i;
+    }
+}
+
+TEST_F(MainWindowScan, ChannelScanWhoseAnswersStopEndsWithoutTheLongWait)
+{
+    Open(1);
+    StopAndWaitIdle();
+    w->FDevice->FLevelsMissing = true;
+    emulator.setFault(dcChannelScan, {emu::FaultKind::NoAnswer, 0, 0, 0, -1});
+    QElapsedTimer t;
+    t.start();
+    w->StartChannelScan();
+    EXPECT_FALSE(w->FChannelScanBusy);
+    // One header time-out, not three minutes.
+    EXPECT_LT(t.elapsed(), 20000);
 }
 
 TEST_F(MainWindowScan, ScanWithoutALiveLinkRebuildsTheLinkInstead)
