@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -175,11 +176,16 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
 
 bool TRQDeviceInterface::Fail(const char* text)
 {
+    return FailWith(TranslateText(text));
+}
+
+bool TRQDeviceInterface::FailWith(const QString& translated)
+{
     // A device that went away (unplugged adapter) is closed, so that the
     // loop opens it again instead of failing against a dead descriptor.
     if (FComm && FComm->HungUp())
         FComm->Disconnect();
-    HandleLinkFailure(TranslateText(text));
+    HandleLinkFailure(translated);
     return false;
 }
 
@@ -194,15 +200,21 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
         return TranslateText(text) + QString::number(n) + TranslateText("):");
     };
     const auto title = [&titled, number](const char* text) { return titled(text, number); };
+    const auto failAt = [this](TExchangeStage stage, const QString& text) {
+        m_lastFailStage = stage;
+        return FailWith(text);
+    };
+    const QString lossText = ex.LossText.value_or(TranslateText("Loss of contact"));
+    m_lastFailStage = TExchangeStage::None;
 
     if (ex.ReportStatus)
         StatusChanged();
     if (info->pacing != TPacing::None)
         WaitForPacing();
     if (StopWanted())
-        return Fail("Loss of contact");
+        return failAt(TExchangeStage::Write, lossText);
     if (!IsConnected())
-        return Fail("Loss of contact");
+        return failAt(TExchangeStage::Write, lossText);
 
     try {
         FComm->Purge(pfRxClear);
@@ -211,19 +223,21 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
         // a fault of the program.
         if (!FComm->HungUp())
             throw;
-        return Fail("Loss of contact");
+        return failAt(TExchangeStage::Write, lossText);
     }
     const auto* frameBytes = reinterpret_cast<const uint8_t*>(frame.bytes.constData());
     const unsigned written = FComm->Write(frameBytes, unsigned(frame.size()));
     if (ex.CheckWrite.value_or(info->checkWrite) && written != unsigned(frame.size()))
-        return Fail("Loss of contact");
+        return failAt(TExchangeStage::Write, lossText);
     if (ex.RequestTitle)
         LogTraffic(title(ex.RequestTitle), number, frameBytes, std::size_t(frame.size()));
+    if (ex.AfterWrite)
+        ex.AfterWrite();
     Sleep(ex.ReadDelayMs);
 
     uint8_t header[kAnswerHeaderSize] = {};
     if (FComm->Read(header, kAnswerHeaderSize) < kAnswerHeaderSize)
-        return Fail("Loss of contact");
+        return failAt(TExchangeStage::Header, lossText);
     std::copy(std::begin(header), std::end(header), FRxHeader.begin());
     if (ex.HeaderTitle)
         LogTraffic(title(ex.HeaderTitle), number, header, kAnswerHeaderSize);
@@ -231,13 +245,15 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
         ex.AfterHeader();
 
     const unsigned length = TDeviceAnswerHeader::FromBytes(header).length;
-    if (length == 0)
-        return Fail(ex.ZeroLengthText);
+    if (length == 0) {
+        const bool isLoss = std::strcmp(ex.ZeroLengthText, "Loss of contact") == 0;
+        return failAt(TExchangeStage::Length, isLoss ? lossText : TranslateText(ex.ZeroLengthText));
+    }
     if (length < info->minLength || length > info->maxLength) {
         // A garbled header: reading L bytes could stall for minutes and the
         // command could not use them anyway. Whatever follows is discarded.
         FComm->Purge(pfRxClear);
-        return Fail("Device error");
+        return failAt(TExchangeStage::Length, TranslateText("Device error"));
     }
 
     std::vector<uint8_t>& data = ex.Data ? *ex.Data : FRxData;
@@ -248,12 +264,14 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
                              QString::number(got) + QLatin1Char(' ') + TranslateText("from") +
                              QLatin1Char(' ') + QString::number(length) + TranslateText(":");
         LogTraffic(head, number, data.data(), got);
-        return Fail("Loss of contact");
+        return failAt(TExchangeStage::Data, lossText);
     }
     if (ex.DataTitle)
         LogTraffic(titled(ex.DataTitle, dataNumber), dataNumber, data.data(), length);
+    if (ex.AfterData)
+        ex.AfterData();
     if (!AnswerCheckOk(header, data.data(), length))
-        return Fail("Bad CRC");
+        return failAt(TExchangeStage::Check, TranslateText("Bad CRC"));
 
     if (info->pacing == TPacing::Paced)
         FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
@@ -495,14 +513,23 @@ void TRQDeviceInterface::Dispatch(int code)
         ReadDeviceState();
         break;
     case drMarkerLevels:
+        ReadMarkerLevels();
+        break;
+    case drSpectrum:
+        ReadSpectrum();
+        break;
+    case drChannelLevels:
+        ReadChannelLevels();
+        break;
+    case drChannelScan:
+        ScanChannels(FScanChannel);
+        break;
     case drPlanHeaders:
     case drPlanPoints:
     case drChanLoggerHeaders:
     case drChanLoggerPage:
     case drSpecLoggerHeaders:
     case drSpecLoggerPage:
-    case drSpectrum:
-    case drChannelLevels:
     case drCalibration0:
     case drCalibration20:
     case drCalibration40:
@@ -521,7 +548,6 @@ void TRQDeviceInterface::Dispatch(int code)
     case drDigitalStatus:
     case drExtraLoggerPage:
     case drQuadratures:
-    case drChannelScan:
     case drDemodDvbC:
     case drDemodDvbT:
         NotSupported(code);

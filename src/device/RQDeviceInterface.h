@@ -14,6 +14,7 @@
 #include "device/DeviceFrame.h"
 #include "device/DeviceIdentity.h"
 #include "device/DeviceTypes.h"
+#include "device/FreqPlanRecord.h"
 #include "device/SerialComm.h"
 #include "device/Timing.h"
 #include "platform/ThreadBase.h"
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -40,6 +42,19 @@ struct TDeviceRequestBlock {
     std::atomic<int> Code{0};
     int8_t Atten = 0;        // dB: 0, 20 or 40
     bool Restart = false;
+
+    // What the scan requests need of the owner's windows, copied in by the
+    // owner's request handler so that the device thread never reads a
+    // window. Frequency indexes (1/8 MHz) of the markers, in list order;
+    // empty optional: there is no marker list.
+    std::optional<std::vector<int>> Markers;
+    // Column of the channel display's current-channel flag (-1 none) and the
+    // display's column count.
+    int FlagColumn = -1;
+    int ColumnCount = 0;
+    // A channel scan runs and the owner waits for its last column; the
+    // owner's channel-scan handler clears it at the last column.
+    bool ChannelScanBusy = false;
 };
 
 // The status handed to OnStatusChanged.
@@ -139,6 +154,9 @@ public:
     virtual void DisableDeviceActions() = 0;
     // Empties the serial-number label (port change).
     virtual void ClearSerialNumber() = 0;
+    // Empties only the serial-number label (a failed channel-level read), so
+    // that the serial numbers are read again at the end of the next step.
+    virtual void EmptySerialLabel() {}
     // Empties the model panel (unexpected failure of a pass).
     virtual void ClearModelPanel() = 0;
     // In store mode: the port of the command line cannot be opened.
@@ -169,10 +187,28 @@ struct TExchange {
     bool ResetFailCount = true;
     // Pause between the write and the header read, ms.
     int ReadDelayMs = 0;
+    // Called after the frame has been written.
+    std::function<void()> AfterWrite;
     // Called between the header and the data read.
     std::function<void()> AfterHeader;
+    // Called after the data part has been read, before its check.
+    std::function<void()> AfterData;
+    // Translated text of the "Loss of contact" failures (short write, no
+    // header, L = 0, short data); the translated "Loss of contact" when not
+    // given.
+    std::optional<QString> LossText;
     // Where the data part goes; FRxData when null.
     std::vector<uint8_t>* Data = nullptr;
+};
+
+// Where the last exchange failed.
+enum class TExchangeStage {
+    None,       // it did not fail
+    Write,      // not connected, or a short write
+    Header,     // fewer than four header bytes
+    Length,     // L = 0 or outside the command's bounds
+    Data,       // a short data part
+    Check,      // a bad check byte
 };
 
 class TRQDeviceInterface : public TThreadBase {
@@ -253,6 +289,29 @@ public:
     void LogTraffic(const QString& head, int number, const uint8_t* data, std::size_t count);
     // Waits until the pacing time.
     void WaitForPacing();
+    // Where the last Exchange() failed.
+    TExchangeStage LastFailStage() const { return m_lastFailStage; }
+
+    // ---- spectrum sweep, marker levels, channel levels and channel scan
+    // Sets the scan range in MHz: a lower border below 5 (or not a number)
+    // becomes 5, above 900 it becomes 900; an upper border above 900 becomes
+    // 900. An empty range (or an upper border that is not a number) throws
+    // EDeviceError "Incorrect borders of scanning" and changes nothing. A
+    // cursor outside the new range restarts the sweep. Any thread.
+    void SetScanRange(float lower, float upper);
+    // Starts the next spectrum block at pos (FreqIndex); a position outside
+    // the scan range starts the sweep over. Any thread.
+    void SetScanPos(int pos);
+    // One block of request 14: at most 128 points from the cursor; the end
+    // of the sweep fires OnJobDone and starts it over. True on a good block.
+    bool ReadSpectrum();
+    // Request 7: the whole MHz of every marker of FRequest.Markers.
+    bool ReadMarkerLevels();
+    // Request 15: the levels of every channel, then (when the owner's
+    // handler found levels missing) one channel scan of the flagged column.
+    bool ReadChannelLevels();
+    // One channel of request 38 (and the single scan after request 15).
+    bool ScanChannels(uint8_t channel);
 
     // ---- identification
     // One module data exchange: fills FModuleInfo. True on a good answer.
@@ -342,6 +401,8 @@ public:
     int8_t FTemperatureMax = -100;
     std::atomic<bool> FStopRequested{false};
     int FLoggerPageCount = 112;
+    // The instrument's channel plans by plan number (1 .. MaxPlanCount).
+    TFreqPlanMap FPlans;
 
 protected:
     // The thread loop.
@@ -351,6 +412,9 @@ protected:
 
 private:
     bool Fail(const char* text);
+    bool FailWith(const QString& translated);
+    // Ends the channel scan request: progress 100, code 0, OnJobDone.
+    void EndChannelScan();
     // One pass of the loop; false to leave it.
     bool RunPass();
     void ConnectAttempt();
@@ -369,4 +433,8 @@ private:
     std::shared_ptr<serial::WakeEvent> m_wake;
     // Set by SetSerialMode on an open port; the loop closes the port.
     std::atomic<bool> m_reopenPort{false};
+    TExchangeStage m_lastFailStage = TExchangeStage::None;
+    // Guards the scan range and cursor, which the user-interface thread sets
+    // while the device thread sweeps.
+    mutable std::mutex m_scanMutex;
 };

@@ -29,6 +29,10 @@ struct Timing {
     // Pause after an unexpected failure of a pass, so that a fault that
     // repeats does not turn the loop into a busy one.
     int exceptionBackoffMs = 1000;
+    // The channel-level answer: pause after its header and after a good
+    // answer.
+    int channelHeaderPauseMs = 150;
+    int channelDonePauseMs = 50;
 
     // Every figure multiplied by factor, rounded up, at least 1 ms where the
     // original is not 0.
@@ -38,7 +42,7 @@ struct Timing {
         for (int* v : {&t.pacingMs, &t.failurePauseMs, &t.lossPauseMs, &t.readIntervalMs,
                        &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
                        &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
-                       &t.exceptionBackoffMs}) {
+                       &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs}) {
             if (*v > 0)
                 *v = std::max(1, int(std::ceil(*v * factor)));
         }

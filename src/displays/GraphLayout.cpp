@@ -147,7 +147,10 @@ GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm
         if (i % (10 * k) == 0) {
             const QString text = TextFormat::FormatFloat(QStringLiteral("0.000"), f, in.decimalSeparator);
             const int w = tm.width(text);
-            if (x - w / 2 >= 0 && x + w / 2 < W - R)
+            // A label that would touch the one before it is left out, so
+            // a narrow window does not run the numbers into each other.
+            const bool clear = out.freqLabels.empty() || x - w / 2 >= out.freqLabels.back().rect.right() + 6;
+            if (x - w / 2 >= 0 && x + w / 2 < W - R && clear)
                 out.freqLabels.push_back({QRect(x - w / 2, H - B + 4, w, hT), text,
                                           Qt::AlignLeft | Qt::AlignTop});
             len = 5;

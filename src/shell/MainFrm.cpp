@@ -372,9 +372,14 @@ void TForm1::buildActions()
     upd(ActionHStop, [this] { ActionStopUpdate(); });
     on(ActionStop, [this] { ActionStopExecute(); });
     on(ActionHStop, [this] { ActionStopExecute(); });
+    on(ActionScan, [this] { guarded([this] { ActionScanExecute(); }); });
+    on(ActionhScan, [this] { guarded([this] { ActionScanExecute(); }); });
+    on(ActionRepScan, [this] { guarded([this] { ActionRepScanExecute(); }); });
+    on(ActionHRepScan, [this] { guarded([this] { ActionRepScanExecute(); }); });
+    on(ActionReload, [this] { guarded([this] { ActionReloadExecute(); }); });
+    on(ActionSelectPlan, [this] { guarded([this] { ActionSelectPlanExecute(); }); });
     // Commands whose windows come later say so.
-    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionSelectPlan, ActionScan, ActionhScan,
-                       ActionRepScan, ActionHRepScan, ActionReload, ActionChangePlans, ActionShowNBList,
+    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionChangePlans, ActionShowNBList,
                        ActionDigitalMeasure, ActionTVSystems, ActionShowDevInfo, ActionShowCalibr,
                        ActionGetDynamicTest, ActionGetTempTable, ActionShowTemper, ActionStoreNBList, ActionDvbC,
                        ActionDvbT})
@@ -453,6 +458,8 @@ void TForm1::buildComponents()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
 }
 
 void TForm1::buildToolPanel(QWidget* parent)

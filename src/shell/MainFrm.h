@@ -39,6 +39,7 @@ class TOptionsForm;
 class TRQDeviceInterface;
 class TMainDeviceHost;
 class QMenuBar;
+struct TChannelLevels;
 struct TDeviceRequestBlock;
 struct TDeviceStatus;
 struct TTvSysInfo;
@@ -205,6 +206,34 @@ public:
     bool FormCloseQuery();
     void FormClose();
 
+    // ---- the scan cycle and the results (MainFrmScan.cpp)
+    // The regular request handler: the queue, then the standing request.
+    void OnNextRequest(TDeviceRequestBlock* block);
+    // End of a step: the next standing request by the scan mode.
+    void EndScan(int item);
+    // After the device state: the channel table, the plan, the range boxes.
+    void AfterScan(int zero);
+    void OnChannelLevels(const uint8_t* levels, int count);
+    void OnMarkerLevels(int marker, const uint8_t* levels, int position, int zero);
+    void OnSpectrumChunk(int start, const uint8_t* levels, int count, int atten);
+    void OnChannelScanItem(uint8_t channel, TChannelLevels levels);
+    // Measures the ratios the channel levels left open, waiting (pumped, at
+    // most three minutes) for the last column.
+    void StartChannelScan();
+    // Shows the current plan (or TV system) in the channel display.
+    void ShowPlanName();
+    void ActionScanExecute();
+    void ActionRepScanExecute();
+    void ActionReloadExecute();
+    void ActionSelectPlanExecute();
+    // Every second: in store mode a port that cannot be opened ends the program.
+    void Timer1Timer();
+    // Scan mode of the options; continuous scanning (SpeedButton1 down).
+    int ScanMode() const;
+    bool ContinuousScan() const;
+    // Ends the program with an exit code (tests replace it).
+    static std::function<void(int code)> ExitProgram;
+
     // ---- the device link (MainFrmDevice.cpp)
     // The handlers the main window installs in the device thread's slots.
     void InstallDeviceHandlers();
@@ -249,8 +278,10 @@ private:
     // Device handlers (MainFrmDevice.cpp).
     friend class TMainDeviceHost;
     void OnInitialRequest(TDeviceRequestBlock* block);
+public:
     void OnDeviceIdentified(int item);
-    void OnIdentifiedRequest(TDeviceRequestBlock* block);
+
+private:
     void OnStatus(TDeviceStatus* status);
     void OnLinkLost(int zero);
     void createDeviceThread(const Parts& parts);
@@ -281,6 +312,12 @@ private:
     bool m_closing = false;
     bool m_destroyed = false;
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
+    // Attenuation of the data the request handler saw last.
+    int m_lastDataAtten = 0;
+    // The serial numbers are being read as a request of the device thread;
+    // the standing request to go on with afterwards.
+    bool m_serialRefresh = false;
+    int m_afterSerialRefresh = 0;
 
     // ==== The displays, the range and unit controls, the diagram's pointers
     // and the measurement files (MainFrmDisplays.cpp, MainFrmRange.cpp,
@@ -367,8 +404,7 @@ private:
     void colourLabelsForm();
     void showError(const QString& text);
     std::optional<FileChoice> chooseFile(const FileRequest& request);
-    // Runs the instrument's channel scan before an export or a save, when
-    // the scan code provides it.
+    // Runs the instrument's channel scan before an export or a save.
     void runChannelScanFirst();
     void setRangeTexts(int from, int to);
     int pointerFreq(const TFPointer* p) const;

@@ -2,6 +2,7 @@
 // in its slots, what the link asks of the window, and the stop at the end.
 #include "shell/MainFrm.h"
 
+#include "device/DeviceErrors.h"
 #include "device/DeviceGlobals.h"
 #include "device/DeviceTypes.h"
 #include "device/RQDeviceInterface.h"
@@ -13,6 +14,7 @@
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
 #include "shell/Options.h"
+#include "shell/ScanLogic.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -59,6 +61,7 @@ public:
         m_form->m_portOpen = false;
     }
     void ClearModelPanel() override { m_form->TypePanel->clear(); }
+    void EmptySerialLabel() override { m_form->SerialN->clear(); }
     void StorePortFailed() override { m_form->FStorePortFailed = true; }
 
 private:
@@ -102,8 +105,11 @@ void TForm1::InstallDeviceHandlers()
     FDevice->OnStatusChanged = [this](TDeviceStatus* s) { OnStatus(s); };
     FDevice->OnJobDone = [this](int item) { OnDeviceIdentified(item); };
     FDevice->OnConnectionLost = [this](int zero) { OnLinkLost(zero); };
-    // The data handlers (channel levels, channel scan, spectrum blocks,
-    // marker levels, device data, temperature) join them with the scan cycle.
+    FDevice->OnChannelLevelsRead = [this](const uint8_t* l, int n) { OnChannelLevels(l, n); };
+    FDevice->OnChannelScanned = [this](uint8_t c, TChannelLevels l) { OnChannelScanItem(c, l); };
+    FDevice->OnDataBlock = [this](int start, const uint8_t* l, int n, int att) { OnSpectrumChunk(start, l, n, att); };
+    FDevice->OnMarkerLevelRead = [this](int m, const uint8_t* l, int p, int z) { OnMarkerLevels(m, l, p, z); };
+    FDevice->OnDeviceDataRead = [this](int zero) { AfterScan(zero); };
 }
 
 void TForm1::ClearDeviceHandlers(bool all)
@@ -133,9 +139,12 @@ void TForm1::ResetDeviceLink()
     if (LinkAlive && FGraphDisplay) {
         FGraphDisplay->ClearSpectrum();
         FGraphDisplay->update();
-        if (ChanalsDisplay)
+        if (ChanalsDisplay) {
+            ChanalsDisplay->ResetLevels();
             ChanalsDisplay->update();
+        }
     }
+    m_serialRefresh = false;
     InstallDeviceHandlers();
     if (FDevice)
         FDevice->SetSerialMode(7);
@@ -191,8 +200,20 @@ void TForm1::OnInitialRequest(TDeviceRequestBlock* block)
 
 void TForm1::OnDeviceIdentified(int)
 {
+    // A measurement file was shown: the instrument's data take its place.
+    if (windowTitle() != TranslateText("Tarvel")) {
+        FFileName.clear();
+        if (FDevice)
+            FDevice->FCurrentPlan = FSelectedPlan;
+        ShowPlanName();
+        ActionSaveFile->setEnabled(false);
+    }
+    if (!FDevice)
+        return;
+    FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnNextRequest(b); };
+    FDevice->OnJobDone = [this](int item) { EndScan(item); };
     // The model and its limits.
-    const TDeviceTypeInfo* info = FDevice ? FDevice->DeviceTypeInfo() : nullptr;
+    const TDeviceTypeInfo* info = FDevice->DeviceTypeInfo();
     if (info) {
         TypePanel->setText(info->type == 145 ? TxtRQ32C.text() : TranslateText(info->model));
         MaxPlanCount = info->maxPlanCount;
@@ -201,23 +222,10 @@ void TForm1::OnDeviceIdentified(int)
     } else {
         TypePanel->clear();
     }
-    LinkAlive = !TypePanel->text().isEmpty();
     ActionDigitalMeasure->setVisible(info && info->digitalMeasure);
     ActionTVSystems->setVisible(info && info->tvSystem);
-    // Until the scan cycle takes over, the instrument is left idle.
-    FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnIdentifiedRequest(b); };
-    FDevice->OnJobDone = nullptr;
-    for (TAction* a : {ActionChangePlans, ActionShowNBList, ActionTVSystems, ActionShowCalibr})
-        a->setEnabled(true);
-    if (LinkAlive)
-        for (TAction* a : {ActionShowDevInfo, ActionSelectPlan, ActionDigitalMeasure})
-            a->setEnabled(true);
-}
-
-void TForm1::OnIdentifiedRequest(TDeviceRequestBlock* block)
-{
-    block->PortName = FOptions ? FOptions->FPortName : QString();
-    block->Atten = int8_t(GetAttenuation());
+    // Plans, the model's extra reads, the device state, the channel levels.
+    FRequestQueue = ScanLogic::IdentificationQueue(FDevice->FDeviceType);
 }
 
 void TForm1::OnStatus(TDeviceStatus* status)
@@ -240,6 +248,7 @@ void TForm1::OnStatus(TDeviceStatus* status)
 
 void TForm1::OnLinkLost(int)
 {
+    m_serialRefresh = false;
     ActionStop->Execute();
     ActionHStop->Execute();
     if (FDevice && FDevice->FUnsupported && !StoreMode)
@@ -261,11 +270,15 @@ int TForm1::deviceScanNext() const
 
 void TForm1::setDeviceScanRange(float lower, float upper)
 {
-    if (lower >= upper)
-        throw std::invalid_argument(TranslateText("Incorrect borders of scanning").toStdString());
-    if (FDevice) {
-        FDevice->FScanFromMHz = lower;
-        FDevice->FScanToMHz = upper;
+    if (!FDevice) {
+        if (!(lower < upper))
+            throw std::invalid_argument(TranslateText("Incorrect borders of scanning").toStdString());
+        return;
+    }
+    try {
+        FDevice->SetScanRange(lower, upper);
+    } catch (const EDeviceError& e) {
+        throw std::invalid_argument(e.text().toStdString());
     }
 }
 

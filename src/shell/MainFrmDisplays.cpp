@@ -316,10 +316,9 @@ int TForm1::SnapDiagramHeight(int proposed)
 
 void TForm1::runChannelScanFirst()
 {
-    // CALL SITE: the instrument's channel scan (StartChannelScan) runs here
-    // once the scan code of the main window provides it: when the instrument
-    // is connected and some channel level is still unmeasured, it measures
-    // them first (at most 3 minutes, pumping events).
+    // With the instrument connected and some channel level still unmeasured,
+    // the channel scan measures them first (at most 3 minutes, pumping events).
+    StartChannelScan();
 }
 
 QImage TForm1::DiagramImage()

@@ -153,7 +153,7 @@ void TForm1::ActionOpenFileExecute()
         if (!number)
             return;
         ChanalsDisplay->LoadTVSystem(*number);
-        Panel1->setText(FreqAndChannTable().SystemName().trimmed());
+        ShowPlanName();
     }
     FileRequest r;
     r.title = TranslateText("Open");

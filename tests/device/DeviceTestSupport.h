@@ -28,6 +28,8 @@ inline Timing fastTiming()
     t.writeConstantMs = 200;
     t.idleSleepMs = 1;
     t.portRetryMs = 1;
+    t.channelHeaderPauseMs = 1;
+    t.channelDonePauseMs = 1;
     return t;
 }
 
@@ -42,11 +44,13 @@ public:
     void ClearSerialNumber() override {}
     void ClearModelPanel() override {}
     void StorePortFailed() override {}
+    void EmptySerialLabel() override { ++serialLabelEmptied; }
 
     bool visible = true;
     QStringList lines;
     int labelsCleared = 0;
     int tvActionShown = 0;
+    int serialLabelEmptied = 0;
 };
 
 inline std::optional<emu::Answer> answerWith(QByteArray payload, uint8_t first = 0, uint8_t status = 0)

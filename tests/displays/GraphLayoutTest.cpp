@@ -291,3 +291,17 @@ TEST_F(MarkerPass, OutsideThePlotKeepsTheFlag)
 }
 
 } // namespace
+
+TEST(GraphGrid, FrequencyLabelsNeverTouchEachOther)
+{
+    // Widths where the grid puts a label every 50 MHz but the label texts
+    // are wider than the gap.
+    for (int plot : {500, 700, 920, 1400}) {
+        GraphLayoutInput in = input700(40, 7200);
+        in.frame.W = plot + 48 + 29;
+        const GraphLayout lay = ComputeGraphLayout(in, fixedMetrics());
+        ASSERT_FALSE(lay.freqLabels.empty());
+        for (std::size_t i = 1; i < lay.freqLabels.size(); ++i)
+            EXPECT_GT(lay.freqLabels[i].rect.left(), lay.freqLabels[i - 1].rect.right()) << plot;
+    }
+}

@@ -35,6 +35,10 @@ bool FakeOwner::Shutdown(int ms)
     m_device.OnDeviceDataRead = nullptr;
     m_device.OnJobDone = nullptr;
     m_device.OnConnectionLost = nullptr;
+    m_device.OnDataBlock = nullptr;
+    m_device.OnChannelLevelsRead = nullptr;
+    m_device.OnMarkerLevelRead = nullptr;
+    m_device.OnChannelScanned = nullptr;
     if (!m_device.Started())
         return true;
     m_device.RequestStop();
@@ -78,6 +82,10 @@ void FakeOwner::InstallInitialHandlers()
     m_device.OnDeviceDataRead = [this](int z) { AfterScan(z); };
     m_device.OnJobDone = [this](int item) { OnDeviceIdentified(item); };
     m_device.OnConnectionLost = [this](int z) { OnLinkLost(z); };
+    m_device.OnDataBlock = [this](int start, const uint8_t* d, int n, int att) { OnDataBlock(start, d, n, att); };
+    m_device.OnChannelLevelsRead = [this](const uint8_t* d, int n) { OnChannelLevels(d, n); };
+    m_device.OnMarkerLevelRead = [this](int m, const uint8_t* d, int p, int z) { OnMarkerLevels(m, d, p, z); };
+    m_device.OnChannelScanned = [this](uint8_t c, TChannelLevels l) { OnChannelScanned(c, l); };
 }
 
 void FakeOwner::OnInitialRequest(TDeviceRequestBlock* block)
@@ -123,6 +131,10 @@ void FakeOwner::OnNextRequest(TDeviceRequestBlock* block)
         onRequest(block);
     block->PortName = portName;
     block->Atten = int8_t(attenuation);
+    block->Markers = markers;
+    block->FlagColumn = flagColumn;
+    block->ColumnCount = columnCount;
+    block->ChannelScanBusy = channelScanBusy;
     if (block->Code == drIdle) {
         if (!m_queue.empty()) {
             const int code = m_queue.front();
@@ -187,6 +199,55 @@ void FakeOwner::OnStatus(TDeviceStatus* status)
     if (onStatus)
         onStatus(status);
     statuses << status->Text;
+}
+
+void FakeOwner::OnDataBlock(int start, const uint8_t* data, int count, int atten)
+{
+    Record(QStringLiteral("block:%1+%2").arg(start).arg(count));
+    blocks.push_back({start, count, atten});
+    for (int i = 0; i < count; ++i) {
+        const int k = start + i;
+        if (k >= 0 && k < int(spectrum.size()))
+            spectrum[std::size_t(k)] = data[2 * i] | (data[2 * i + 1] << 8);
+    }
+}
+
+void FakeOwner::OnChannelLevels(const uint8_t* data, int count)
+{
+    Record(QStringLiteral("levels:%1").arg(count));
+    channelLevels.clear();
+    bool missing = false;
+    for (int i = 0; i < count; ++i) {
+        channelLevels.push_back(TChannelLevels::FromBytes(data + TChannelLevels::kSize * std::size_t(i)));
+        missing = missing || channelLevels.back().NoiseLevel == TChannelLevels::kNotMeasured;
+    }
+    m_device.FLevelsMissing = missing;
+    if (onChannelLevels)
+        onChannelLevels(channelLevels);
+}
+
+void FakeOwner::OnMarkerLevels(int marker, const uint8_t* data, int position, int)
+{
+    Record(QStringLiteral("marker:%1").arg(marker));
+    MarkerLevel m;
+    m.marker = marker;
+    m.position = position;
+    for (int i = 0; i < 8; ++i)
+        m.levels[std::size_t(i)] = uint16_t(data[2 * i] | (data[2 * i + 1] << 8));
+    markerLevels.push_back(m);
+}
+
+void FakeOwner::OnChannelScanned(uint8_t channel, TChannelLevels levels)
+{
+    Record(QStringLiteral("scanned:%1").arg(channel));
+    scanned.emplace_back(channel, levels);
+    if (onChannelScanned)
+        onChannelScanned(channel, levels);
+    // The last column ends the wait, as the main window does.
+    if (channelScanBusy && int(channel) == columnCount - 1) {
+        channelScanBusy = false;
+        m_device.FRequest.ChannelScanBusy = false;
+    }
 }
 
 // ---------------------------------------------------------------- host

@@ -13,7 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <deque>
 #include <functional>
 
@@ -32,6 +36,12 @@ public:
     int standingOnReset = 0;        // standing request after a link reset
     int serialModeOnReset = 7;      // serial mode a reset sets; < 0 leaves it
     std::atomic<bool> trafficVisible{false};
+    // What the windows hand the scan requests: marker frequencies (no list
+    // when empty), the flagged column, the column count, the scan flag.
+    std::optional<std::vector<int>> markers;
+    int flagColumn = -1;
+    int columnCount = 0;
+    bool channelScanBusy = false;
 
     // ---- the main window's services
     // Starts the device thread (the end of the main window's constructor).
@@ -63,6 +73,10 @@ public:
     std::function<void(TDeviceRequestBlock*)> onRequest;
     std::function<void(int)> onJobDone;
     std::function<void(TDeviceStatus*)> onStatus;
+    // Runs in the channel-level handler after the levels were recorded; by
+    // default the levels count as missing when any noise level is.
+    std::function<void(const std::vector<TChannelLevels>&)> onChannelLevels;
+    std::function<void(uint8_t, TChannelLevels)> onChannelScanned;
 
     // ---- what the window shows and was told
     QString modelText;
@@ -81,6 +95,25 @@ public:
 
     int count(const QString& event) const { return int(events.count(event)); }
 
+    // ---- scan data as it arrived
+    struct Block {
+        int start = 0;
+        int count = 0;
+        int atten = 0;
+    };
+    std::vector<Block> blocks;
+    // Raw levels by FreqIndex (0 .. 7207) as the last block gave them; -1
+    // where none came.
+    std::vector<int> spectrum = std::vector<int>(7208, -1);
+    std::vector<TChannelLevels> channelLevels;
+    struct MarkerLevel {
+        int marker = 0;
+        int position = 0;
+        std::array<uint16_t, 8> levels{};
+    };
+    std::vector<MarkerLevel> markerLevels;
+    std::vector<std::pair<uint8_t, TChannelLevels>> scanned;
+
 private:
     void InstallInitialHandlers();
     void OnInitialRequest(TDeviceRequestBlock* block);
@@ -90,6 +123,10 @@ private:
     void AfterScan(int zero);
     void OnLinkLost(int zero);
     void OnStatus(TDeviceStatus* status);
+    void OnDataBlock(int start, const uint8_t* data, int count, int atten);
+    void OnChannelLevels(const uint8_t* data, int count);
+    void OnMarkerLevels(int marker, const uint8_t* data, int position, int zero);
+    void OnChannelScanned(uint8_t channel, TChannelLevels levels);
     void Record(const QString& event);
 
     TRQDeviceInterface& m_device;

@@ -420,6 +420,11 @@ void RqEmulator::answer(const ReceivedFrame& frame)
     const std::optional<Answer> reply = handler(Request{frame.command, frame.params});
     if (!reply)
         return;
+    if (m_wirePace) {
+        // The pseudo-terminal hands the request over at once; on the line
+        // its last byte comes in only after all of them have been sent.
+        std::this_thread::sleep_for(std::chrono::microseconds(kByteMicros * frame.raw.size()));
+    }
     QByteArray bytes = Encode(*reply, m_deviceType);
     QByteArray first;   // sent before a pause, if any
     switch (fault.kind) {

@@ -106,7 +106,8 @@ public:
     void setDeviceType(uint8_t type);
     void setFault(uint8_t command, const Fault& fault);
     void clearFaults();
-    // Sends at the real speed of the line (10 bits a byte at 19200 baud).
+    // Sends at the real speed of the line (10 bits a byte at 19200 baud), and
+    // answers a request only after the time its own bytes need on the line.
     void setWirePace(bool on) { m_wirePace = on; }
 
     std::vector<ReceivedFrame> frames() const;

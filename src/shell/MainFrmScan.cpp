@@ -1,0 +1,344 @@
+// The main window's scan cycle: the requests it hands the device thread, the
+// end of every step, the results it stores into the displays, the channel
+// scan, and the scan controls (scan, continuous scan, reload, plan choice).
+// The window-free rules are in ScanLogic.
+#include "shell/MainFrm.h"
+
+#include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/ChannelTable.h"
+#include "displays/GraphScreen.h"
+#include "displays/LabelsFrm.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
+#include "platform/ThreadBase.h"
+#include "shell/Options.h"
+#include "shell/ScanLogic.h"
+#include "shell/SelectPlan.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+std::function<void(int code)> TForm1::ExitProgram = [](int code) { std::exit(code); };
+
+int TForm1::ScanMode() const
+{
+    return FOptions ? FOptions->GetScanMode() : 0;
+}
+
+bool TForm1::ContinuousScan() const
+{
+    return SpeedButton1 && SpeedButton1->isChecked();
+}
+
+// ---------------------------------------------------------------- requests
+
+void TForm1::OnNextRequest(TDeviceRequestBlock* block)
+{
+    block->PortName = FOptions ? FOptions->FPortName : QString();
+    block->Atten = int8_t(GetAttenuation());
+
+    // Data of another attenuation: the level windows back into the scale.
+    if (FDevice && FDevice->FDataAtten != m_lastDataAtten) {
+        if (ChanalsDisplay) {
+            const ScanLogic::LevelWindow w =
+                ScanLogic::LevelWindowForAttenuation(ChanalsDisplay->FData.FLevelMin, ChanalsDisplay->FData.FLevelMax);
+            ChanalsDisplay->SetLevelWindow(w.min, w.max);
+            if (FGraphDisplay)
+                FGraphDisplay->SetLevelWindow(w.min, w.max);
+            ChanalsDisplay->update();
+        } else if (FGraphDisplay) {
+            FGraphDisplay->SetLevelWindow(0, 0);
+        }
+        if (FGraphDisplay)
+            FGraphDisplay->update();
+    }
+    if (FDevice)
+        m_lastDataAtten = FDevice->FDataAtten;
+
+    int itemCount = FDevice ? FDevice->FItemCount : 0;
+    const ScanLogic::DeviceCounts counts{MaxPlanCount.load(), FDevice ? FDevice->FLoggerPageCount : 112};
+    const bool drained = ScanLogic::HandOutRequest(*block, FRequestQueue, FStandingRequest, counts, itemCount);
+    if (FDevice)
+        FDevice->FItemCount = itemCount;
+    if (drained && !ActionChangePlans->isEnabled()) {
+        for (TAction* a : {ActionChangePlans, ActionShowNBList, ActionShowCalibr, ActionTVSystems})
+            a->setEnabled(true);
+        if (LinkAlive)
+            for (TAction* a : {ActionShowDevInfo, ActionSelectPlan, ActionDigitalMeasure})
+                a->setEnabled(true);
+    }
+
+    // What the scan requests need of the windows, copied for the thread.
+    const int code = block->Code;
+    if (code == drMarkerLevels) {
+        if (FGraphDisplay && FGraphDisplay->HasLabelList())
+            block->Markers = FGraphDisplay->MarkerScanFrequencies();
+        else
+            block->Markers.reset();
+        SetStandingRequest(ScanLogic::StandingAfterMarkerLevels(ScanMode()));
+    }
+    block->FlagColumn = ChanalsDisplay && ChanalsDisplay->FChanFlag ? ChanalsDisplay->FChanFlag->FColumn : -1;
+    block->ColumnCount = ChanalsDisplay ? ChanalsDisplay->FColumnCount() : 0;
+    block->ChannelScanBusy = FChannelScanBusy;
+}
+
+void TForm1::EndScan(int)
+{
+    if (!FOptions || !FDevice)
+        return;
+    // The channel scan has ended, also when its last column never came.
+    if (FChannelScanBusy && FStandingRequest == drChannelScan)
+        FChannelScanBusy = false;
+    // The serial numbers were read as a request of their own.
+    if (m_serialRefresh) {
+        m_serialRefresh = false;
+        SerialN->setText(ScanLogic::SerialLabelText(FDevice->FDeviceType, FDevice->FModuleInfo,
+                                                    FDevice->FBaseInfo31, FDevice->FBaseInfo32));
+        SetStandingRequest(m_afterSerialRefresh);
+        return;
+    }
+    if (FStandingRequest == drTemperatureTest)
+        SetStandingRequest(FSavedRequest);
+    if (!FRequestQueue.empty())
+        return;
+    if (!ActionDigitalMeasure->isEnabled())
+        for (TAction* a : {ActionDigitalMeasure, ActionSelectPlan, ActionShowDevInfo})
+            a->setEnabled(true);
+    if (FStandingRequest == drDemodDvbC || FStandingRequest == drDemodDvbT) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ResetDeviceLink();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const bool continuous = ContinuousScan();
+    const int next = ScanLogic::NextStandingRequest(ScanMode(), FStandingRequest, continuous);
+    if (continuous && SerialN->text().isEmpty()) {
+        // Read by the device thread as an identification of its own; the
+        // scan goes on with `next` once it has completed.
+        m_serialRefresh = true;
+        m_afterSerialRefresh = next;
+        SetStandingRequest(drIdentify);
+        return;
+    }
+    SetStandingRequest(next);
+}
+
+void TForm1::AfterScan(int)
+{
+    if (FDevice && FDevice->FRequest.Code == drDeviceState) {
+        if (ChanalsDisplay) {
+            const uint8_t type = FDevice->FDeviceType;
+            const bool ownTvSystem = type == 120 || type == 136 || (type >= 144 && type <= 146);
+            try {
+                ChanalsDisplay->LoadTVSystem(ownTvSystem ? -1 : int(FDevice->FDeviceTvSystem));
+            } catch (const std::exception&) {
+                // The table stays as it was.
+            }
+            showRangeBoxes();
+        }
+        FDevice->FCurrentPlan = FDevice->FDevicePlan;
+        ShowPlanName();
+        if (FGraphDisplay)
+            FGraphDisplay->FChanNamesOn = true;
+        if (ChanalsDisplay) {
+            LeftFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMin));
+            RightFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMax));
+            ApplyBand(nullptr);
+        }
+    }
+    if (ChanalsDisplay)
+        ChanalsDisplay->repaint();
+    if (FGraphDisplay) {
+        FGraphDisplay->UpdateSweepX();
+        FGraphDisplay->repaint();
+        const QPoint p = FGraphDisplay->mapFromGlobal(QCursor::pos());
+        if (p.x() > 0 && p.y() > 0 && p.x() < FGraphDisplay->width() && p.y() < FGraphDisplay->height())
+            FGraphDisplay->FormMouseMove(Qt::NoModifier, p.x(), p.y());
+    }
+}
+
+// ---------------------------------------------------------------- results
+
+void TForm1::OnChannelLevels(const uint8_t* levels, int count)
+{
+    if (!ChanalsDisplay || !FDevice)
+        return;
+    const int flag = ChanalsDisplay->FChanFlag ? ChanalsDisplay->FChanFlag->FColumn : -1;
+    FDevice->FLevelsMissing =
+        ScanLogic::ApplyChannelLevels(ChanalsDisplay->FData.FColumns.data(), ChanalsDisplay->FColumnCount(), flag,
+                                      levels, count, LevelUnit, FDevice->FLevelsMissing);
+    ChanalsDisplay->update();
+    if (ChanBox->currentIndex() >= 0)
+        ChanalsDisplay->ShowChannelInfo(ChanBox->currentIndex());
+}
+
+void TForm1::OnMarkerLevels(int marker, const uint8_t* levels, int position, int)
+{
+    if (!FGraphDisplay || !FGraphDisplay->HasLabelList())
+        return;
+    const std::array<std::uint16_t, 8> values = ScanLogic::MarkerLevels(levels);
+    FGraphDisplay->StoreMarkerLevel(marker, values.data(), int(values.size()), position);
+    if (auto* labels = qobject_cast<TLabelsForm*>(FLabelsForm))
+        labels->RefreshValues();
+    FGraphDisplay->InvalidateLabelStrip();
+}
+
+void TForm1::OnSpectrumChunk(int start, const uint8_t* levels, int count, int atten)
+{
+    if (!FGraphDisplay)
+        return;
+    const ScanLogic::Range r =
+        ScanLogic::ApplySpectrumChunk(FGraphDisplay->FData.FSpectrum, start, levels, count, atten, LevelUnit);
+    if (TechMenuMode && FGraphDisplay->FThresholdOn && FDevice && start + count == FDevice->FScanNext)
+        FGraphDisplay->CheckThreshold(int(std::trunc(FGraphDisplay->FThreshold)));
+    if (r.from <= r.to)
+        FGraphDisplay->InvalidateRange(start, start + count);
+    FGraphDisplay->InvalidateLabelStrip();
+    FGraphDisplay->update();
+}
+
+void TForm1::OnChannelScanItem(uint8_t channel, TChannelLevels levels)
+{
+    if (!ChanalsDisplay || !FDevice)
+        return;
+    const int columns = ChanalsDisplay->FColumnCount();
+    ScanLogic::ApplyChannelScanItem(ChanalsDisplay->FData.FColumns.data(), columns, channel, levels, LevelUnit);
+    ChanalsDisplay->update();
+    if (ChanBox->currentIndex() >= 0)
+        ChanalsDisplay->ShowChannelInfo(ChanBox->currentIndex());
+    if (int(channel) == columns - 1 && FChannelScanBusy) {
+        FChannelScanBusy = false;
+        FDevice->FRequest.ChannelScanBusy = false;
+    }
+}
+
+void TForm1::StartChannelScan()
+{
+    if (!FDevice || !LinkAlive || !FDevice->FLevelsMissing)
+        return;
+    const bool wasContinuous = ContinuousScan();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ActionHStop->Execute();
+    SetStandingRequest(drIdle);
+    WaitRequestTaken(3000);
+    // The flag goes first: the thread copies it with the next request.
+    FChannelScanBusy = true;
+    FDevice->FScanChannel = 0;
+    FDevice->FRequest.Code = drChannelScan;
+    SetStandingRequest(drChannelScan);
+    MsgPan->setText(TranslateText("Wait...") + u' ' + TranslateText("Scan channels"));
+    PumpedWait([this] { return !FChannelScanBusy; }, 180000);
+    FChannelScanBusy = false;
+    QApplication::restoreOverrideCursor();
+    if (wasContinuous)
+        ActionRepScan->Execute();
+}
+
+// ---------------------------------------------------------------- scan controls
+
+namespace {
+
+void startScan(TForm1* w, bool continuous)
+{
+    if (!LinkAlive) {
+        w->ResetDeviceLink();
+        return;
+    }
+    // The port name goes to the request block; the identification code is
+    // not written there: the next request of the thread replaces it with
+    // the standing request anyway, and written while the thread is between
+    // its request and its step it would run an identification instead of
+    // the first sweep.
+    w->FDevice->FRequest.PortName = w->FOptions ? w->FOptions->FPortName : QString();
+    w->OnDeviceIdentified(0);
+    w->SetStandingRequest(ScanLogic::FirstStandingRequest(w->ScanMode(), continuous));
+    w->setWindowTitle(ApplicationTitle);
+    w->ActionRepScan->setChecked(continuous);
+    w->ActionHRepScan->setChecked(continuous);
+    w->SpeedButton1->setChecked(continuous);
+    if (!continuous) {
+        w->ActionStop->setChecked(false);
+        w->ActionHStop->setChecked(false);
+    }
+    if (ChanalsDisplay && ChanalsDisplay->FData.FFromFile) {
+        ChanalsDisplay->FData.FFromFile = false;
+        try {
+            ChanalsDisplay->LoadTVSystem(int(int8_t(w->FDevice->FDeviceTvSystem)));
+        } catch (const std::exception&) {
+            // The table stays as it was.
+        }
+    }
+    if (w->FGraphDisplay)
+        w->FDevice->SetScanPos(w->FGraphDisplay->FData.FFreqMin);
+}
+
+} // namespace
+
+void TForm1::ActionScanExecute()
+{
+    if (FDevice)
+        startScan(this, false);
+}
+
+void TForm1::ActionRepScanExecute()
+{
+    if (FDevice)
+        startScan(this, true);
+}
+
+void TForm1::ActionReloadExecute()
+{
+    WaitRequestTaken(3000);
+    ResetDeviceLink();
+}
+
+void TForm1::Timer1Timer()
+{
+    if (FStorePortFailed && ExitProgram)
+        ExitProgram(1);
+}
+
+void TForm1::ActionSelectPlanExecute()
+{
+    if (!FDevice)
+        return;
+    TSelScanPlanForm chooser(this, FDevice->FCurrentPlan, &FDevice->FPlans,
+                             ChanalsDisplay ? ChanalsDisplay->FChanCount() : 0);
+    if (chooser.exec() != 1)
+        return;
+    FDevice->FCurrentPlan = chooser.ChosenPlan();
+    ShowPlanName();
+    SetStandingRequest(drChannelLevels);
+    ApplyBand(nullptr);
+}
+
+void TForm1::ShowPlanName()
+{
+    if (!ChanalsDisplay || !FDevice)
+        return;
+    QLabel* label = ChanalsDisplay->PlanNameLabel;
+    const auto it = FDevice->FPlans.find(uint8_t(FDevice->FCurrentPlan));
+    if (it != FDevice->FPlans.end()) {
+        if (label)
+            label->setText(TranslateText("Frequency plan: '") + it->second.nameText().trimmed() +
+                           TranslateText("'"));
+        ChanalsDisplay->SetPlan(&it->second);
+    } else {
+        ChanalsDisplay->SetPlan(nullptr);
+        if (label)
+            label->setText(TxtTvSystemPrefix + Panel1->text().trimmed() + QStringLiteral("'"));
+    }
+    if (label) {
+        label->adjustSize();
+        label->move(ChanalsDisplay->width() - label->width() - 10, label->y());
+    }
+}

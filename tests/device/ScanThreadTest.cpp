@@ -1,0 +1,169 @@
+// The scan requests run by the device thread's own loop over the emulator,
+// with the stand-in owner: continuous sweeps, a loss of contact in the middle
+// of a sweep and the recovery, and a channel scan over every column.
+#include "FakeOwner.h"
+#include "RqEmulator.h"
+#include "RqProfiles.h"
+#include "RqScan.h"
+
+#include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+Timing loopTiming()
+{
+    Timing t;
+    t.pacingMs = 2;
+    t.failurePauseMs = 1;
+    t.lossPauseMs = 1;
+    t.readIntervalMs = 100;
+    t.readMultiplierMs = 1;
+    t.readConstantMs = 2000;  // generous: a loaded machine must not lose an answer
+    t.writeMultiplierMs = 1;
+    t.writeConstantMs = 200;
+    t.idleSleepMs = 2;
+    t.portRetryMs = 5;
+    t.exceptionBackoffMs = 5;
+    t.channelHeaderPauseMs = 1;
+    t.channelDonePauseMs = 1;
+    return t;
+}
+
+class ScanThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        profile = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(24));
+        scan = std::make_unique<emu::ScanResponder>(emulator);
+        device = std::make_unique<TRQDeviceInterface>(loopTiming());
+        owner = std::make_unique<emu::FakeOwner>(*device);
+        owner->portName = emulator.stablePath();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(owner->Shutdown());
+        EXPECT_FALSE(owner->offUiThread);
+        owner.reset();
+        device.reset();
+    }
+    int Done() const
+    {
+        int n = 0;
+        for (const QString& e : owner->events)
+            n += e.startsWith(QLatin1String("done:")) ? 1 : 0;
+        return n;
+    }
+    // The owner holds, for every index of the range, what the emulator sends.
+    void ExpectSpectrum(int from, int to, int attIndex)
+    {
+        for (int k = from; k <= to; ++k)
+            ASSERT_EQ(owner->spectrum[std::size_t(k)], scan->spectrumAt(k, attIndex)) << k;
+    }
+    bool StartIdentified()
+    {
+        owner->Start();
+        return owner->WaitUntil([&] { return owner->identified >= 1 && owner->count("data") >= 1; });
+    }
+
+    emu::RqEmulator emulator;
+    std::unique_ptr<emu::ProfileResponder> profile;
+    std::unique_ptr<emu::ScanResponder> scan;
+    std::unique_ptr<TRQDeviceInterface> device;
+    std::unique_ptr<emu::FakeOwner> owner;
+};
+
+TEST_F(ScanThread, StandingSpectrumSweepsAgainAndAgainWithTheOwnersAttenuator)
+{
+    ASSERT_TRUE(StartIdentified());
+    owner->attenuation = 20;
+    const int done = Done();
+    owner->SetStandingRequest(drSpectrum);
+    ASSERT_TRUE(owner->WaitUntil([&] { return Done() >= done + 2; }, 20000));
+    ExpectSpectrum(40, 7200, 1);
+    EXPECT_EQ(owner->blocks.front().atten, 20);
+    // The sweep leaves the code in force.
+    EXPECT_EQ(device->FRequest.Code.load(), drSpectrum);
+}
+
+TEST_F(ScanThread, LossOfContactInTheMiddleOfASweepAndRecovery)
+{
+    owner->standingOnReset = drSpectrum;
+    ASSERT_TRUE(StartIdentified());
+    owner->SetStandingRequest(drSpectrum);
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->blocks.size() >= 10; }));
+    const int resets = owner->resets;
+    emulator.hangUp();
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->resets > resets; }));
+    std::fill(owner->spectrum.begin(), owner->spectrum.end(), -1);
+    const int done = Done();
+    ASSERT_TRUE(emulator.reopen());
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 2; }));
+    // Identification again, then the sweep goes on to its end and a whole
+    // new one follows.
+    ASSERT_TRUE(owner->WaitUntil([&] { return Done() >= done + 3; }, 20000));
+    ExpectSpectrum(40, 7200, 0);
+}
+
+TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
+{
+    auto channels = emu::ScanResponder::defaultChannels();
+    channels.resize(12);
+    channels[5].noiseMissing = true;
+    scan->setChannels(channels);
+    owner->standingOnReset = drChannelLevels;
+    ASSERT_TRUE(StartIdentified());
+    // The identification sequence ends with channel levels: all twelve come,
+    // and without a flagged column nothing is scanned.
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->count("levels:12") >= 1; }));
+    ASSERT_EQ(owner->channelLevels.size(), 12u);
+    EXPECT_EQ(owner->channelLevels[5].NoiseLevel, TChannelLevels::kNotMeasured);
+    EXPECT_TRUE(owner->scanned.empty());
+
+    owner->columnCount = 12;
+    owner->channelScanBusy = true;
+    device->FScanChannel = 0;
+    owner->SetStandingRequest(drChannelScan);
+    // The scan ends with a completion after its last column.
+    ASSERT_TRUE(owner->WaitUntil([&] {
+        const qsizetype last = owner->events.indexOf("scanned:11");
+        if (last < 0)
+            return false;
+        for (qsizetype i = last; i < owner->events.size(); ++i) {
+            if (owner->events[i].startsWith(QLatin1String("done:")))
+                return true;
+        }
+        return false;
+    }));
+    owner->SetStandingRequest(drIdle);
+    ASSERT_EQ(owner->scanned.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(owner->scanned[i].first, i);
+        EXPECT_EQ(owner->scanned[i].second.Level & 0x7FFF, channels[i].level);
+    }
+    EXPECT_FALSE(owner->channelScanBusy);
+    EXPECT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
+}
+
+TEST_F(ScanThread, MarkerLevelsComeFromTheListTheOwnerHandsOver)
+{
+    ASSERT_TRUE(StartIdentified());
+    owner->markers = std::vector<int>{398, 1000, 7200};
+    owner->SetStandingRequest(drMarkerLevels);
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->markerLevels.size() >= 6; }));
+    owner->SetStandingRequest(drIdle);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& m = owner->markerLevels[i];
+        const int f = (*owner->markers)[i];
+        EXPECT_EQ(m.marker, int(i));
+        EXPECT_EQ(m.position, f % 8);
+        EXPECT_EQ(m.levels[std::size_t(m.position)], scan->spectrumAt(f, 0));
+    }
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+// The main window with its device thread scanning the emulator: the
+// identification sequence, a single and a continuous scan in each scan mode
+// with the displays compared against what the emulator sent, Stop, and a loss
+// of contact in the middle of a sweep with the recovery.
+#include "shell/MainFrm.h"
+
+#include "RqEmulator.h"
+#include "RqProfiles.h"
+#include "RqScan.h"
+#include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "platform/ProgramState.h"
+#include "platform/ThreadBase.h"
+#include "shell/ShellTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+Timing shortTiming()
+{
+    Timing t;
+    t.pacingMs = 2;
+    t.failurePauseMs = 1;
+    t.lossPauseMs = 1;
+    t.readIntervalMs = 100;
+    t.readMultiplierMs = 1;
+    t.readConstantMs = 2000;  // generous: a loaded machine must not lose an answer
+    t.writeMultiplierMs = 1;
+    t.writeConstantMs = 200;
+    t.idleSleepMs = 2;
+    t.portRetryMs = 5;
+    t.exceptionBackoffMs = 5;
+    t.channelHeaderPauseMs = 1;
+    t.channelDonePauseMs = 1;
+    return t;
+}
+
+class MainWindowScan : public shelltest::WorkFolderTest {
+protected:
+    void SetUp() override
+    {
+        shelltest::WorkFolderTest::SetUp();
+        ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        LinkAlive = false;
+        profile = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(24));
+        scan = std::make_unique<emu::ScanResponder>(emulator);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        shelltest::WorkFolderTest::TearDown();
+    }
+    void Open(int scanMode, int atten = 0)
+    {
+        writeIni(QString("[Settings]\r\nPortName=%1\r\n[ScanSettings]\r\nScanMode=%2\r\nAttenuation=%3\r\n")
+                     .arg(emulator.stablePath())
+                     .arg(scanMode)
+                     .arg(atten));
+        TForm1::Parts parts;
+        parts.makeDevice = [] { return new TRQDeviceInterface(shortTiming()); };
+        w = std::make_unique<TForm1>(nullptr, parts);
+        w->show();
+        // Identified, the device state read (its TV system loaded), and
+        // the identification sequence handed out.
+        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FDeviceState3 != 255; }));
+        ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
+        // The emulator measures the channels of the table the window shows.
+        std::vector<emu::ScanChannel> channels;
+        const ChannelTable& table = FreqAndChannTable();
+        for (int i = 0; i < table.FChanCount(); ++i)
+            channels.push_back({table.Entry(i).FreqIndex, uint16_t(550 + (i * 13) % 300), false, false});
+        scan->setChannels(channels);
+    }
+    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+
+    // Stops and waits until the thread idles.
+    void StopAndWaitIdle()
+    {
+        w->ActionStop->Execute();
+        ASSERT_EQ(w->FStandingRequest, 0);
+        ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0 && w->MsgPan->text() == " Stop"; }));
+    }
+    // The spectrum display holds, for every index, the emulator's level less
+    // 10 x attenuation (dBuV).
+    ::testing::AssertionResult SpectrumMatches(int atten)
+    {
+        const int att = atten / 20;
+        for (int k = 40; k <= 7200; ++k) {
+            const int want = scan->spectrumAt(k, att) - 10 * atten;
+            if (w->FGraphDisplay->FData.FSpectrum[std::size_t(k - 40)] != want)
+                return ::testing::AssertionFailure() << "index " << k;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult ChannelsMatch()
+    {
+        const auto channels = scan->channels();
+        const int n = std::min<int>(int(channels.size()), ChanalsDisplay->FColumnCount());
+        for (int i = 0; i < std::min(n, 99); ++i) {
+            const TFreqAndChann& c = ChanalsDisplay->Column(i);
+            const auto l = emu::ScanResponder::levelsOf(channels[std::size_t(i)], false);
+            if (c.Level != l[0] || c.CNRatio != l[0] - l[1] || c.VARatio != l[0] - l[2])
+                return ::testing::AssertionFailure() << "column " << i;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    std::vector<uint8_t> Commands() const
+    {
+        std::vector<uint8_t> out;
+        for (const auto& f : emulator.frames())
+            out.push_back(f.command);
+        return out;
+    }
+    void ClearDisplays()
+    {
+        w->FGraphDisplay->FData.FSpectrum.fill(-1);
+        for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i)
+            ChanalsDisplay->Column(i).Level = -1;
+    }
+
+    emu::RqEmulator emulator;
+    std::unique_ptr<emu::ProfileResponder> profile;
+    std::unique_ptr<emu::ScanResponder> scan;
+    std::unique_ptr<TForm1> w;
+};
+
+TEST_F(MainWindowScan, IdentificationSequenceThenTheSerialNumbersAndTheContinuousCycle)
+{
+    Open(0);
+    // The program starts scanning continuously: the first end of a step
+    // reads the serial numbers, as a request of the device thread.
+    ASSERT_TRUE(waitUntil([&] { return !w->SerialN->text().isEmpty(); }));
+    EXPECT_TRUE(w->SerialN->text().startsWith("Serial number: "));
+    EXPECT_TRUE(w->SerialN->text().contains('/'));
+    // Channel levels, marker levels, spectrum, and round again.
+    ClearDisplays();
+    emulator.clearRecords();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto c = Commands();
+        return std::count(c.begin(), c.end(), uint8_t(dcChannelLevels)) >= 2 &&
+               std::count(c.begin(), c.end(), uint8_t(dcSpectrum)) >= 56;
+    }));
+    StopAndWaitIdle();
+    EXPECT_TRUE(SpectrumMatches(0));
+    EXPECT_TRUE(ChannelsMatch());
+}
+
+TEST_F(MainWindowScan, ContinuousScanInEachModeFillsTheDisplaysItScans)
+{
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Open(mode, 20);
+        StopAndWaitIdle();
+        ClearDisplays();
+        emulator.clearRecords();
+        w->ActionRepScan->Execute();
+        ASSERT_TRUE(w->SpeedButton1->isChecked());
+        const int first = mode == 2 ? dcSpectrum : dcChannelLevels;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto c = Commands();
+            const bool spectrum = mode == 1 || std::count(c.begin(), c.end(), uint8_t(dcSpectrum)) >= 57;
+            const bool levels = mode == 2 || std::count(c.begin(), c.end(), uint8_t(dcChannelLevels)) >= 2;
+            return spectrum && levels;
+        }));
+        const auto c = Commands();
+        ASSERT_FALSE(c.empty());
+        EXPECT_EQ(c.front(), first);
+        StopAndWaitIdle();
+        if (mode != 1) {
+            EXPECT_TRUE(SpectrumMatches(20));
+        } else {
+            EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t(dcSpectrum)), 0);
+        }
+        if (mode != 2) {
+            EXPECT_TRUE(ChannelsMatch());
+        } else {
+            EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t(dcChannelLevels)), 0);
+        }
+        w.reset();
+    }
+}
+
+TEST_F(MainWindowScan, SingleScanInEachModeStopsAfterItsPass)
+{
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Open(mode);
+        StopAndWaitIdle();
+        ClearDisplays();
+        emulator.clearRecords();
+        w->ActionScan->Execute();
+        EXPECT_FALSE(w->SpeedButton1->isChecked());
+        ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
+        PumpedWait([] { return false; }, 50);
+        const auto c = Commands();
+        const long spectra = std::count(c.begin(), c.end(), uint8_t(dcSpectrum));
+        const long levels = std::count(c.begin(), c.end(), uint8_t(dcChannelLevels));
+        // Mode 0: the spectrum, then the channel levels; 1: the levels; 2: the spectrum.
+        EXPECT_EQ(spectra, mode == 1 ? 0 : 56);
+        EXPECT_EQ(levels, mode == 2 ? 0 : 1);
+        if (mode == 0) {
+            ASSERT_EQ(c.size(), 57u);
+            EXPECT_EQ(c.back(), dcChannelLevels);
+        }
+        if (mode != 1) {
+            EXPECT_TRUE(SpectrumMatches(0));
+        }
+        w.reset();
+    }
+}
+
+TEST_F(MainWindowScan, LossOfContactInTheMiddleOfASweepAndRecovery)
+{
+    Open(2);
+    StopAndWaitIdle();
+    emulator.clearRecords();
+    w->ActionRepScan->Execute();
+    ASSERT_TRUE(waitUntil([&] { return Commands().size() >= 10; }));
+    emulator.hangUp();
+    ASSERT_TRUE(waitUntil([&] { return w->TypePanel->text().isEmpty(); }));
+    ASSERT_TRUE(emulator.reopen());
+    ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
+    // Scanning again after the recovery fills the whole spectrum.
+    ClearDisplays();
+    emulator.clearRecords();
+    w->ActionRepScan->Execute();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto c = Commands();
+        return std::count(c.begin(), c.end(), uint8_t(dcSpectrum)) >= 57;
+    }));
+    StopAndWaitIdle();
+    EXPECT_TRUE(SpectrumMatches(0));
+    const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath("MainWindowScan.png"));
+}
+
+TEST_F(MainWindowScan, ChannelScanFillsTheRatiosTheLevelsLeftOpen)
+{
+    Open(1);
+    StopAndWaitIdle();
+    auto channels = scan->channels();
+    for (auto& c : channels)
+        c.noiseMissing = true;
+    scan->setChannels(channels);
+    w->ActionScan->Execute();
+    ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
+    ASSERT_TRUE(w->FDevice->FLevelsMissing);
+    EXPECT_EQ(ChanalsDisplay->Column(3).CNRatio, 0xFFFF);
+    emulator.clearRecords();
+    w->StartChannelScan();
+    EXPECT_FALSE(w->FChannelScanBusy);
+    const auto c = Commands();
+    EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t(dcChannelScan)), ChanalsDisplay->FColumnCount());
+    for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i) {
+        const auto l = emu::ScanResponder::levelsOf(channels[std::size_t(i)], true);
+        ASSERT_EQ(ChanalsDisplay->Column(i).CNRatio, l[0] - l[1]) << i;
+        ASSERT_EQ(ChanalsDisplay->Column(i).Level, l[0]) << i;
+    }
+}
+
+TEST_F(MainWindowScan, ChannelScanWhoseAnswersStopEndsWithoutTheLongWait)
+{
+    Open(1);
+    StopAndWaitIdle();
+    w->FDevice->FLevelsMissing = true;
+    emulator.setFault(dcChannelScan, {emu::FaultKind::NoAnswer, 0, 0, 0, -1});
+    QElapsedTimer t;
+    t.start();
+    w->StartChannelScan();
+    EXPECT_FALSE(w->FChannelScanBusy);
+    // One header time-out, not three minutes.
+    EXPECT_LT(t.elapsed(), 20000);
+}
+
+TEST_F(MainWindowScan, ScanWithoutALiveLinkRebuildsTheLinkInstead)
+{
+    Open(0);
+    StopAndWaitIdle();
+    LinkAlive = false;
+    w->ActionScan->Execute();
+    // The link reset sets the standing request to the channel levels.
+    EXPECT_EQ(w->FStandingRequest, drChannelLevels);
+}
+
+} // namespace
