@@ -293,3 +293,55 @@ TEST_F(MainWindowScan, ScanWithoutALiveLinkRebuildsTheLinkInstead)
 }
 
 } // namespace
+
+// A measurement saved after a scan against the emulator opens in a fresh
+// window without an instrument with the levels as they were measured.
+TEST_F(MainWindowScan, MeasurementFileSavedAfterAScanOpensAsScanned)
+{
+    QStringList errors;
+    const auto savedError = TForm1::ShowErrorMessage;
+    const auto savedChoose = TForm1::ChooseFile;
+    const auto savedTable = TForm1::ChooseTvTable;
+    TForm1::ShowErrorMessage = [&errors](QWidget*, const QString& t) { errors << t; };
+    const QString file = tmp.path() + "/scan.RQ";
+    TForm1::ChooseFile = [file](QWidget*, const TForm1::FileRequest&) {
+        return std::optional<TForm1::FileChoice>(TForm1::FileChoice{file, "*.rq"});
+    };
+    TForm1::ChooseTvTable = [](QWidget*, const QStringList&, const QList<int>&) { return std::optional<int>(0); };
+
+    Open(0, 20);
+    ClearDisplays();
+    emulator.clearRecords();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto c = Commands();
+        return std::count(c.begin(), c.end(), uint8_t(dcChannelLevels)) >= 2 &&
+               std::count(c.begin(), c.end(), uint8_t(dcSpectrum)) >= 57;
+    }));
+    StopAndWaitIdle();
+    ASSERT_TRUE(SpectrumMatches(20));
+    const auto spectrum = w->FGraphDisplay->FData.FSpectrum;
+    std::vector<int> levels;
+    for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i)
+        levels.push_back(ChanalsDisplay->Column(i).Level);
+    ASSERT_TRUE(w->ActionSaveAs->Execute());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    w.reset();
+    LinkAlive = false;
+
+    TForm1::Parts parts;
+    parts.deviceThread = false;
+    w = std::make_unique<TForm1>(nullptr, parts);
+    w->ActionOpenFile->Execute();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(w->FGraphDisplay->FData.FSpectrum, spectrum);
+    std::vector<int> opened;
+    for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i)
+        opened.push_back(ChanalsDisplay->Column(i).Level);
+    EXPECT_EQ(opened, levels);
+    EXPECT_EQ(w->GetAttenuation(), 20);
+    EXPECT_EQ(w->FGraphDisplay->DataAtten(), 20);
+
+    TForm1::ShowErrorMessage = savedError;
+    TForm1::ChooseFile = savedChoose;
+    TForm1::ChooseTvTable = savedTable;
+}
