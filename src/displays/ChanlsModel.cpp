@@ -389,7 +389,10 @@ bool ChanlsModel::LoadData(const MemIniFile& file, int levelUnit, int chanCount,
             return fail();
         read.push_back(std::move(c));
         percent = (i * 100 + 100) / rows;
-        report(progressText("Loading channels data 0%", percent), percent);
+        if (progress)
+            progress(progressText("Loading channels data 0%", percent), percent);
+        if (pause)
+            pause();
     }
     const int from = file.readInteger(Cnannels, From, Chanls::kFreqIndexMin);
     const int to = file.readInteger(Cnannels, To, Chanls::kFreqIndexMax);

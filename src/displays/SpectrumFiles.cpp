@@ -74,9 +74,21 @@ bool ReadSpectrum(const MemIniFile& ini, int unitOffset, SpectrumRead& out, cons
     for (int s = 0; s < Spectrum::kPoints; s += kRunLength) {
         const QString value = ini.readString(kSpectrogramData,
                                              QString::number(s + Spectrum::kFreqIndexMin), {});
-        const QStringList items = TextFormat::SplitCommaText(value);
-        // Each run sets its own points only: the empty item after the
-        // trailing comma does not spill into the next run.
+        // A run is plain numbers; only a run with quotes needs the full
+        // comma-text rules (and gives the same items).
+        QStringList quoted;
+        QList<QStringView> items;
+        if (value.contains(u'"') || value.contains(u' ')) {
+            quoted = TextFormat::SplitCommaText(value);
+            for (const QString& q : std::as_const(quoted))
+                items.push_back(q);
+        } else {
+            items = QStringView(value).split(u',');
+            if (value.isEmpty())
+                items.clear();
+        }
+        // Each run sets its own points only: the item after the trailing
+        // comma does not spill into the next run.
         const int end = std::min({s + static_cast<int>(items.size()), s + kRunLength,
                                   Spectrum::kPoints});
         for (int i = s; i < end; ++i) {

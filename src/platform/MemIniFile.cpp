@@ -118,7 +118,8 @@ void MemIniFile::setText(const QString& text)
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            m_sections.push_back(Section{line.mid(1, line.size() - 2), {}});
+            m_sections.emplace_back();
+            m_sections.back().name = line.mid(1, line.size() - 2);
             current = &m_sections.back();
             continue;
         }
@@ -193,15 +194,34 @@ const MemIniFile::Section* MemIniFile::findSection(const QString& name) const
     return nullptr;
 }
 
+std::optional<std::size_t> MemIniFile::entryIndex(const Section& s, const QString& key)
+{
+    if (!s.indexed) {
+        s.index.clear();
+        s.index.reserve(static_cast<qsizetype>(s.entries.size()));
+        for (std::size_t i = 0; i < s.entries.size(); ++i) {
+            const Entry& e = s.entries[i];
+            if (!e.hasValue)
+                continue;
+            const QString folded = e.key.toCaseFolded();
+            if (!s.index.contains(folded))
+                s.index.insert(folded, i);
+        }
+        s.indexed = true;
+    }
+    const auto it = s.index.constFind(key.toCaseFolded());
+    if (it == s.index.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
 const MemIniFile::Entry* MemIniFile::findEntry(const QString& section, const QString& key) const
 {
     const Section* s = findSection(section);
     if (!s)
         return nullptr;
-    for (const Entry& e : s->entries)
-        if (e.hasValue && sameName(e.key, key))
-            return &e;
-    return nullptr;
+    const auto i = entryIndex(*s, key);
+    return i ? &s->entries[*i] : nullptr;
 }
 
 bool MemIniFile::sectionExists(const QString& section) const
@@ -272,16 +292,16 @@ void MemIniFile::writeString(const QString& section, const QString& key, const Q
 {
     Section* s = findSection(section);
     if (!s) {
-        m_sections.push_back(Section{section, {}});
+        m_sections.emplace_back();
+        m_sections.back().name = section;
         s = &m_sections.back();
     }
-    for (Entry& e : s->entries) {
-        if (e.hasValue && sameName(e.key, key)) {
-            e.value = value;
-            return;
-        }
+    if (const auto i = entryIndex(*s, key)) {
+        s->entries[*i].value = value;
+        return;
     }
     s->entries.push_back(Entry{key, value, true});
+    s->index.insert(key.toCaseFolded(), s->entries.size() - 1);
 }
 
 void MemIniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -311,6 +331,7 @@ void MemIniFile::deleteKey(const QString& section, const QString& key)
     for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
         if (it->hasValue && sameName(it->key, key)) {
             s->entries.erase(it);
+            s->indexed = false;
             return;
         }
     }

@@ -7,6 +7,7 @@
 // empty line after each section.
 #include <QByteArray>
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -81,10 +82,15 @@ private:
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        // Case-folded key -> position of its first entry; built on the first
+        // look-up after a change, so reading a large section stays linear.
+        mutable QHash<QString, std::size_t> index;
+        mutable bool indexed = false;
     };
     Section* findSection(const QString& name);
     const Section* findSection(const QString& name) const;
     const Entry* findEntry(const QString& section, const QString& key) const;
+    static std::optional<std::size_t> entryIndex(const Section& s, const QString& key);
 
     QString m_fileName;
     Encoding m_encoding = Encoding::Ansi;
