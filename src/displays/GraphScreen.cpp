@@ -967,7 +967,9 @@ int TGraphDisplay::LabelLevel(const Marker& m) const
 {
     if (m.measuredDbuV)
         return *m.measuredDbuV - GraphLevelOffset();
-    return FData.LevelAt(m.freqIndex);
+    // The level the curve shows there: live levels are held behind the
+    // attenuator, which the curve (and so the list) adds back.
+    return FData.LevelAt(m.freqIndex) + 10 * drawAtten();
 }
 
 std::vector<int> TGraphDisplay::MarkerScanFrequencies()

@@ -775,3 +775,15 @@ TEST(MarkersWindowRussian, Screenshot)
 }
 
 } // namespace
+
+TEST_F(Markers, ListedLevelIsTheLevelTheCurveShows)
+{
+    // Live levels are held behind the attenuator; the curve adds it back,
+    // and so does the list.
+    graph->FData.FSpectrum[1000 - 40] = 428; // 42.8 dBµV behind 20 dB
+    graph->AddLabel(1000, 0);
+    dev.atten = 20;
+    EXPECT_EQ(graph->LabelLevel(graph->FLabels.At(0)), 628);
+    dev.atten = 0;
+    EXPECT_EQ(graph->LabelLevel(graph->FLabels.At(0)), 428);
+}
