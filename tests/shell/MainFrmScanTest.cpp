@@ -11,6 +11,7 @@
 #include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
+#include "displays/LabelsFrm.h"
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -344,4 +346,33 @@ TEST_F(MainWindowScan, MeasurementFileSavedAfterAScanOpensAsScanned)
     TForm1::ShowErrorMessage = savedError;
     TForm1::ChooseFile = savedChoose;
     TForm1::ChooseTvTable = savedTable;
+}
+
+// Markers placed on the graph are read by the marker-level request of the
+// continuous scan and their levels appear in the markers window.
+TEST_F(MainWindowScan, MarkerLevelsOfTheContinuousScanReachTheMarkersWindow)
+{
+    Open(1); // channel levels and marker levels in turn
+    StopAndWaitIdle();
+    TGraphDisplay* g = w->FGraphDisplay;
+    g->AddLabel(1000, 0);
+    g->AddLabel(3777, 0);
+    ASSERT_EQ(g->FLabels.Count(), 2);
+    emulator.clearRecords();
+    w->ActionRepScan->Execute();
+    ASSERT_TRUE(waitUntil([&] {
+        return g->FLabels.At(0).measuredDbuV.has_value() && g->FLabels.At(1).measuredDbuV.has_value();
+    }));
+    StopAndWaitIdle();
+    for (int row = 0; row < 2; ++row) {
+        const Marker& m = g->FLabels.At(row);
+        EXPECT_EQ(*m.measuredDbuV, scan->spectrumAt(m.freqIndex, 0)) << m.freqIndex;
+        EXPECT_EQ(g->LabelLevel(m), *m.measuredDbuV);
+    }
+    // The markers window lists them with their levels.
+    TLabelsForm* form = w->LabelsForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Labels->topLevelItemCount(), 2);
+    const QString level = form->Labels->topLevelItem(0)->text(2);
+    EXPECT_FALSE(level.isEmpty());
 }
