@@ -1,5 +1,7 @@
 #include "shell/MainFrm.h"
 
+#include "displays/LabelsFrm.h"
+
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "device/DeviceGlobals.h"
@@ -901,6 +903,10 @@ void TForm1::AttClick(QToolButton* button)
 {
     for (QToolButton* b : {Att0, Att10, Att20})
         b->setChecked(b == button);
+    // A shown file is drawn with these buttons' attenuation: the markers
+    // list follows the curve.
+    if (TLabelsForm* form = LabelsForm())
+        form->RefreshValues();
 }
 
 void TForm1::SetStandingRequest(int code)

@@ -3,6 +3,8 @@
 // and the choice of a channel table when no instrument is connected.
 #include "shell/MainFrm.h"
 
+#include "displays/LabelsFrm.h"
+
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
@@ -303,6 +305,10 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
         }
         update();
         setWindowTitle(ApplicationTitle + u' ' + TranslateText("- file:") + u' ' + QFileInfo(fileName).fileName());
+        // The file's attenuation is in force from here: the markers list
+        // shows the levels the curve shows.
+        if (TLabelsForm* form = LabelsForm())
+            form->RefreshValues();
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
