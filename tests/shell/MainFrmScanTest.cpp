@@ -276,12 +276,13 @@ TEST_F(MainWindowScan, ChannelScanWhoseAnswersStopEndsWithoutTheLongWait)
     StopAndWaitIdle();
     w->FDevice->FLevelsMissing = true;
     emulator.setFault(dcChannelScan, {emu::FaultKind::NoAnswer, 0, 0, 0, -1});
-    QElapsedTimer t;
-    t.start();
+    emulator.clearRecords();
     w->StartChannelScan();
     EXPECT_FALSE(w->FChannelScanBusy);
-    // One header time-out, not three minutes.
-    EXPECT_LT(t.elapsed(), 20000);
+    // The silent answer ends the scan at once: one channel-scan request,
+    // not the three-minute wait for answers that never come.
+    const auto c = Commands();
+    EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t(dcChannelScan)), 1);
 }
 
 TEST_F(MainWindowScan, ScanWithoutALiveLinkRebuildsTheLinkInstead)
