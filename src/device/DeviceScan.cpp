@@ -22,15 +22,10 @@ constexpr float kHighestMHz = 900.0f;
 constexpr int kMaxFreqIndexEnd = 901 * 8;  // the last MHz the instrument sends
 
 // The decimal separator of texts the user reads.
-QChar uiDecimalSeparator()
-{
-    const QString point = QLocale().decimalPoint();
-    return point.isEmpty() ? QChar(u'.') : point.at(0);
-}
 
 QString mhzText(int freqIndex)
 {
-    return TextFormat::FormatFloat(QStringLiteral("###0.0##"), freqIndex / 8.0, uiDecimalSeparator());
+    return TextFormat::FormatFloat(QStringLiteral("###0.0##"), freqIndex / 8.0, TextFormat::SystemDecimalSeparator());
 }
 
 QByteArray bytesOf(std::initializer_list<int> values)

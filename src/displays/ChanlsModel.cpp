@@ -1,4 +1,5 @@
 #include "displays/ChanlsModel.h"
+#include "displays/DisplayTexts.h"
 
 #include "device/FreqPlanRecord.h"
 #include "platform/GlobalTexts.h"
@@ -33,15 +34,6 @@ int roundAxis(int v)
     return v < 0 ? v + 1 : v;
 }
 
-QString unitText(int unit)
-{
-    switch (unit) {
-    case 0: return TxtDBuV;
-    case 1: return TxtDBmV;
-    case 2: return TxtDBm;
-    default: return {};
-    }
-}
 
 // The number of a row field, or 0 when the field is not a decimal integer.
 int fieldNumber(const QString& s)
@@ -250,7 +242,7 @@ ChannelInfoTexts ChanlsModel::ChannelInfo(int i, int levelUnit, QChar sep) const
                + TextFormat::FormatFloat(QStringLiteral("###.000"), c.FreqIndex * 0.125, sep)
                + u' ' + TxtMHz.text() + u' ';
     t.Label6 = QStringLiteral("L=") + TextFormat::FormatTenths(QStringLiteral("0.0"), c.Level, sep)
-               + u' ' + unitText(levelUnit);
+               + u' ' + LevelUnitText(levelUnit);
     if (!c.IsDigital) {
         t.Label7 = c.VARatio == Chanls::kNotMeasured
                        ? TranslateText("V/A= - ")

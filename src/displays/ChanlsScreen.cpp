@@ -1,4 +1,6 @@
 #include "displays/ChanlsScreen.h"
+#include "displays/DisplayTexts.h"
+#include "displays/FontMeasures.h"
 
 #include "device/FreqPlanRecord.h"
 #include "platform/GlobalTexts.h"
@@ -29,27 +31,8 @@ int ChanLevelOffset = 0;
 
 namespace {
 
-QChar systemSeparator()
-{
-    const QString s = QLocale().decimalPoint();
-    return s.isEmpty() ? QChar(u'.') : s.at(0);
-}
 
-QString unitText(int unit)
-{
-    switch (unit) {
-    case 0: return TxtDBuV;
-    case 1: return TxtDBmV;
-    case 2: return TxtDBm;
-    default: return {};
-    }
-}
 
-TextMetrics metricsOf(const QFontMetrics& fm)
-{
-    return {[fm](const QString& s) { return fm.horizontalAdvance(s); },
-            [fm](const QString&) { return fm.height(); }};
-}
 
 QPen sharpPen(const QColor& c)
 {
@@ -262,7 +245,7 @@ ChanlsFrame TChanalsDisplay::Frame() const
 void TChanalsDisplay::fillChanBox()
 {
     if (ChanBox.setLines)
-        ChanBox.setLines(FData.ChannelLines(systemSeparator()));
+        ChanBox.setLines(FData.ChannelLines(TextFormat::SystemDecimalSeparator()));
     if (ChanBox.select && FData.FColumnCount > 0)
         ChanBox.select(0);
 }
@@ -323,7 +306,7 @@ void TChanalsDisplay::ResetLevels()
 
 void TChanalsDisplay::ShowChannelInfo(int column)
 {
-    const ChannelInfoTexts t = FData.ChannelInfo(column, ::LevelUnit, systemSeparator());
+    const ChannelInfoTexts t = FData.ChannelInfo(column, ::LevelUnit, TextFormat::SystemDecimalSeparator());
     Label1->setText(t.Label1);
     Label3->setText(t.Label3);
     Label4->setText(t.Label4);
@@ -633,10 +616,10 @@ void TChanalsDisplay::DrawDiagram(QPainter& p)
     in.flagColumn = FChanFlag->FColumn;
     in.flagWidth = FChanFlag->width();
     in.flagHeight = FChanFlag->height();
-    in.unitText = unitText(::LevelUnit);
+    in.unitText = LevelUnitText(::LevelUnit);
     in.mhzText = TxtMHz;
-    in.decimalSeparator = systemSeparator();
-    m_layout = ComputeChanlsLayout(in, metricsOf(fm), metricsOf(nfm));
+    in.decimalSeparator = TextFormat::SystemDecimalSeparator();
+    m_layout = ComputeChanlsLayout(in, MetricsOf(fm), MetricsOf(nfm));
     const ChanlsLayout& lay = m_layout;
     if (lay.flagVisible) {
         if (FChanFlag->pos() != lay.flagPos)

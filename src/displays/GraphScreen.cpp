@@ -1,4 +1,6 @@
 #include "displays/GraphScreen.h"
+#include "displays/DisplayTexts.h"
+#include "displays/FontMeasures.h"
 
 #include "displays/ChannelTable.h"
 #include "platform/ActionList.h"
@@ -35,21 +37,7 @@
 
 namespace {
 
-QString unitText(int unit)
-{
-    switch (unit) {
-    case 0: return TxtDBuV;
-    case 1: return TxtDBmV;
-    case 2: return TxtDBm;
-    default: return {};
-    }
-}
 
-TextMetrics metricsOf(const QFontMetrics& fm)
-{
-    return {[fm](const QString& s) { return fm.horizontalAdvance(s); },
-            [fm](const QString&) { return fm.height(); }};
-}
 
 // One device pixel per logical pixel, rounded down, so lines stay sharp at
 // fractional device pixel ratios. Flat caps leave out a line's end point,
@@ -353,8 +341,8 @@ int TGraphDisplay::drawAtten() const
 TGraphDisplay::LayoutKey TGraphDisplay::currentKey() const
 {
     return {width(), height(), FData.FFreqMin, FData.FFreqMax, FData.FLevelMin, FData.FLevelMax,
-            FData.FGridDivs, ::LevelUnit, unitText(::LevelUnit), TxtMHz.text(),
-            QLocale().decimalPoint().isEmpty() ? QChar(u'.') : QLocale().decimalPoint().at(0),
+            FData.FGridDivs, ::LevelUnit, LevelUnitText(::LevelUnit), TxtMHz.text(),
+            TextFormat::SystemDecimalSeparator(),
             chanNamesOn(), m_table, m_table ? m_table->Revision() : 0, m_fontName};
 }
 
@@ -376,7 +364,7 @@ const GraphLayout& TGraphDisplay::Layout()
         in.decimalSeparator = key.sep;
         in.chanNamesOn = key.names;
         in.table = key.table;
-        m_layout = ComputeGraphLayout(in, metricsOf(QFontMetrics(m_font, this)));
+        m_layout = ComputeGraphLayout(in, MetricsOf(QFontMetrics(m_font, this)));
         m_layoutKey = std::move(key);
         m_layoutValid = true;
     }
@@ -512,7 +500,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             }
         }
 
-        drawMarkers(p, fr, metricsOf(QFontMetrics(m_font, this)));
+        drawMarkers(p, fr, MetricsOf(QFontMetrics(m_font, this)));
     }
 
     // Two-tone window frame.
@@ -561,10 +549,10 @@ MarkerPlacement TGraphDisplay::placeMarker(std::size_t row, const TextMetrics& t
     in.currentTop = mk.flagTop;
     in.att = drawAtten();
     in.levelUnit = ::LevelUnit;
-    in.unitText = unitText(::LevelUnit);
+    in.unitText = LevelUnitText(::LevelUnit);
     in.mhzText = TxtMHz.text();
     in.decimalSeparator =
-        QLocale().decimalPoint().isEmpty() ? QChar(u'.') : QLocale().decimalPoint().at(0);
+        TextFormat::SystemDecimalSeparator();
     return PlaceMarker(FData, Frame(), in, tm);
 }
 
@@ -862,7 +850,7 @@ void TGraphDisplay::PlaceLabels()
     if (FMarkers.empty())
         return;
     scaleFont();
-    const TextMetrics tm = metricsOf(QFontMetrics(m_font, this));
+    const TextMetrics tm = MetricsOf(QFontMetrics(m_font, this));
     for (std::size_t r = 0; r < FMarkers.size(); ++r) {
         const MarkerPlacement pl = placeMarker(r, tm);
         FMarkers[r].flagLeft = pl.flagLeft;
@@ -908,7 +896,7 @@ void TGraphDisplay::TrackLabel(TFLabel* flag, int oldLeft, int& newLeft)
     // the edge's frequency.
     const int f = std::clamp(XToFreqIndex(newLeft + 3), FData.FFreqMin, FData.FFreqMax);
     FLabels.SetFreqIndex(flag->MarkerId(), f);
-    const QChar sep = QLocale().decimalPoint().isEmpty() ? QChar(u'.') : QLocale().decimalPoint().at(0);
+    const QChar sep = TextFormat::SystemDecimalSeparator();
     FLabel->setText(TextFormat::FormatFloat(QStringLiteral("0.000"), f / 8.0, sep));
     FLabel->move(newLeft - FLabel->width() / 2 + 6, flag->y() - FLabel->height() - 2);
     FLabel->show();

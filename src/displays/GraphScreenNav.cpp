@@ -1,6 +1,7 @@
 // The spectrum graph's mouse (arrow zones, readout, cursors), its threshold
 // test, its picture, its text exports and the "Save as..." command.
 #include "displays/DiagramPicture.h"
+#include "platform/TextFormat.h"
 #include "displays/GraphNavigation.h"
 #include "displays/GraphScreen.h"
 #include "displays/GraphThreshold.h"
@@ -28,11 +29,6 @@
 
 namespace {
 
-QChar systemDecimalPoint()
-{
-    const QString p = QLocale().decimalPoint();
-    return p.isEmpty() ? QChar(u'.') : p.at(0);
-}
 
 // The graph's cursors: 5 add a marker, 6 up, 7 down, 8 left, 9 right.
 QCursor graphCursor(int n)
@@ -231,7 +227,7 @@ void TGraphDisplay::FormMouseMove(Qt::KeyboardModifiers, int x, int y)
     // A stored page holds dBuV with its attenuator; live data the unit in use
     // without it.
     const int level = FData.FStoredDbuV ? v - Spectrum::UnitOffset(::LevelUnit) : v + 10 * drawAtten();
-    if (const QString text = GraphNav::ReadoutText(f, level, ::LevelUnit, systemDecimalPoint());
+    if (const QString text = GraphNav::ReadoutText(f, level, ::LevelUnit, TextFormat::SystemDecimalSeparator());
         !text.isEmpty())
         Label1->setText(text);
 
@@ -260,7 +256,7 @@ void TGraphDisplay::CheckThreshold(int thresholdDb)
     const int max = GraphThreshold::WindowMaximum(FData, FData.FFreqMin, FData.FFreqMax, drawAtten());
     GraphThreshold::LineFormat fmt;
     fmt.levelUnit = ::LevelUnit;
-    fmt.decimalSeparator = systemDecimalPoint();
+    fmt.decimalSeparator = TextFormat::SystemDecimalSeparator();
     fmt.dateSeparator = GraphThreshold::SystemDateSeparator();
     fmt.timeSeparator = GraphThreshold::SystemTimeSeparator();
     try {
@@ -328,7 +324,7 @@ SpectrumExportContext TGraphDisplay::ExportContext() const
     c.attenuation = drawAtten();
     c.levelUnit = ::LevelUnit;
     c.loggerVariant = m_embedded;
-    c.decimalSeparator = systemDecimalPoint();
+    c.decimalSeparator = TextFormat::SystemDecimalSeparator();
     c.timeSeparator = GraphThreshold::SystemTimeSeparator();
     return c;
 }

@@ -29,11 +29,6 @@
 
 namespace {
 
-QChar decimalSeparator()
-{
-    const QString dp = QLocale().decimalPoint();
-    return dp.isEmpty() ? QChar(u'.') : dp.at(0);
-}
 
 // Row painting: every text right-aligned in a box as wide as its column's
 // reference text ("11", "000.000", "000"), the box centred in the column;
@@ -261,12 +256,12 @@ void TLabelsForm::SetMainActions(QAction* showFreqLabels, QAction* showLabels)
 
 QString TLabelsForm::frequencyText(int freqIndex) const
 {
-    return TextFormat::FormatFloat(QStringLiteral("0.000"), freqIndex / 8.0, decimalSeparator());
+    return TextFormat::FormatFloat(QStringLiteral("0.000"), freqIndex / 8.0, TextFormat::SystemDecimalSeparator());
 }
 
 QString TLabelsForm::levelText(int level) const
 {
-    return TextFormat::FormatTenths(QStringLiteral("0.0"), level, decimalSeparator());
+    return TextFormat::FormatTenths(QStringLiteral("0.0"), level, TextFormat::SystemDecimalSeparator());
 }
 
 void TLabelsForm::rebuildRows()
@@ -392,7 +387,7 @@ bool TLabelsForm::ApplyFrequencyText(const QString& text)
     const int row = m_graph ? m_graph->FLabels.FirstSelectedRow() : -1;
     if (row < 0)
         return false;
-    const QChar sep = decimalSeparator();
+    const QChar sep = TextFormat::SystemDecimalSeparator();
     const MarkerFreqEdit::Parsed parsed = MarkerFreqEdit::Parse(text, sep);
     switch (parsed.result) {
     case MarkerFreqEdit::Result::NotANumber:

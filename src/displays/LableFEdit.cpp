@@ -1,4 +1,5 @@
 #include "displays/LableFEdit.h"
+#include "platform/TextFormat.h"
 
 #include "displays/MarkerModel.h"
 #include "platform/Language.h"
@@ -70,8 +71,7 @@ bool TEditF::eventFilter(QObject* watched, QEvent* event)
         typed = key->text().at(0);
     else
         return false; // cursor keys, Delete, shortcuts: the box's own handling
-    const QString dp = QLocale().decimalPoint();
-    const QChar sep = dp.isEmpty() ? QChar(u'.') : dp.at(0);
+    const QChar sep = TextFormat::SystemDecimalSeparator();
     int maxLength = Freq->maxLength();
     const QChar result = MarkerFreqEdit::FilterKey(Freq->text(), typed, sep, maxLength);
     // The limit never cuts what the box already holds.

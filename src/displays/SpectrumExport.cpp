@@ -1,4 +1,5 @@
 #include "displays/SpectrumExport.h"
+#include "displays/DisplayTexts.h"
 
 #include "platform/AnsiCodec.h"
 #include "platform/GlobalTexts.h"
@@ -13,15 +14,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString unitText(int unit)
-{
-    switch (unit) {
-    case 0: return TxtDBuV;
-    case 1: return TxtDBmV;
-    case 2: return TxtDBm;
-    default: return {};
-    }
-}
 
 QString mhz(int freqIndex, QChar sep)
 {
@@ -81,7 +73,7 @@ QByteArray BuildText(const SpectrumModel& m, const SpectrumExportContext& c)
     QString text = header(m, c, c.loggerVariant ? m.FWhen : c.now, QStringLiteral("\t\t"),
                           TranslateText("Frequency     Level"),
                           QStringLiteral("   ") + TxtMHz.text() + QString(19, u' ')
-                              + unitText(c.levelUnit));
+                              + LevelUnitText(c.levelUnit));
     text.reserve(text.size() + (m.FFreqMax - m.FFreqMin + 1) * 20);
     for (int f = m.FFreqMin; f <= m.FFreqMax; ++f)
         text += TextFormat::PadLeft(mhz(f, sep), 7) + QStringLiteral("\t\t")

@@ -7,6 +7,13 @@
 
 namespace TextFormat {
 
+QChar SystemDecimalSeparator()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QChar(u'.') : point.at(0);
+}
+
+
 int MulDiv(int a, int b, int c)
 {
     if (c == 0)

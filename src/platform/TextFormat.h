@@ -11,6 +11,10 @@
 
 namespace TextFormat {
 
+// The decimal separator of texts the user reads (the system's), '.' when the
+// system names none.
+QChar SystemDecimalSeparator();
+
 // a * b / c computed in 64 bits, rounded half away from zero. c == 0 gives -1
 // (like the Windows function).
 int MulDiv(int a, int b, int c);

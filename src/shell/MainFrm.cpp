@@ -1,4 +1,5 @@
 #include "shell/MainFrm.h"
+#include "platform/TextFormat.h"
 
 #include "displays/LabelsFrm.h"
 
@@ -845,7 +846,7 @@ void TForm1::fillChannelBox()
     const int index = ChanBox->currentIndex();
     ChanBox->clear();
     if (ChanalsDisplay)
-        ChanBox->addItems(ChanalsDisplay->FData.ChannelLines(QLocale().decimalPoint().front()));
+        ChanBox->addItems(ChanalsDisplay->FData.ChannelLines(TextFormat::SystemDecimalSeparator()));
     if (ChanBox->count() > 0)
         ChanBox->setCurrentIndex(std::clamp(index, 0, ChanBox->count() - 1));
 }

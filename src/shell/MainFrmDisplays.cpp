@@ -2,6 +2,7 @@
 // window: the closures each display calls, the markers window docked in
 // LabelsPanel, the diagram's height snap and its "Save as..." exports.
 #include "shell/MainFrm.h"
+#include "platform/TextFormat.h"
 
 #include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
@@ -372,7 +373,7 @@ bool TForm1::ExportDiagram(const QString& fileName, const QString& mask)
         // side does not hold yet: the line names the TV system only.
         c.tvSystem = Panel1->text();
         c.levelUnit = LevelUnit;
-        c.decimalSeparator = QLocale().decimalPoint().front();
+        c.decimalSeparator = TextFormat::SystemDecimalSeparator();
         const auto columns = ChanalsDisplay->FData.ExportColumns(FreqAndChannTable());
         const QByteArray bytes = mask == QLatin1String("*.txt") ? DiagramExport::BuildText(columns, c)
                                                                 : DiagramExport::BuildCsv(columns, c);

@@ -2,6 +2,7 @@
 // boxes (with their key filter and wheel), the channel box, the zoom onto a
 // channel, the level unit, and the rules of the channel diagram's pointers.
 #include "shell/MainFrm.h"
+#include "platform/TextFormat.h"
 
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
@@ -23,10 +24,6 @@
 
 namespace {
 
-QChar systemSeparator()
-{
-    return QLocale().decimalPoint().front();
-}
 
 // The key filter and the wheel of the two range boxes.
 class RangeBoxFilter : public QObject {
@@ -103,7 +100,7 @@ void TForm1::ApplyBand(QWidget* sender)
         for (int i = 0; i < table.FChanCount(); ++i)
             if (table.ChannelDisplayName(i) == text)
                 return table.Entry(i).FreqIndex;
-        const std::optional<double> mhz = RangeRules::LeadingNumber(text, systemSeparator());
+        const std::optional<double> mhz = RangeRules::LeadingNumber(text, TextFormat::SystemDecimalSeparator());
         if (!mhz) {
             QApplication::beep();
             box->setFocus();
@@ -151,7 +148,7 @@ bool TForm1::LeftFreqChangerKeyPress(QComboBox* sender, QChar& key, bool enter)
 {
     const bool backspace = !enter && key.isNull();
     const RangeRules::KeyDecision d =
-        RangeRules::FilterKey(sender->currentText(), key, enter, backspace, systemSeparator());
+        RangeRules::FilterKey(sender->currentText(), key, enter, backspace, TextFormat::SystemDecimalSeparator());
     if (d.maxLength)
         sender->setProperty("tarvelMaxLength", *d.maxLength);
     if (!d.accept) {

@@ -125,6 +125,9 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
     EXPECT_EQ(owner->channelLevels[5].NoiseLevel, TChannelLevels::kNotMeasured);
     EXPECT_TRUE(owner->scanned.empty());
 
+    // The thread idles before the scan's start column is set, so no
+    // channel-level pass is still running when it is.
+    owner->WaitRequestTaken(3000);
     owner->columnCount = 12;
     owner->channelScanBusy = true;
     device->FScanChannel = 0;
