@@ -181,9 +181,9 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
     const int ya = H - B + 4;
     lay.axisY = ya;
     const QString unit = in.unitText;
-    // Over the level labels, clear of the top pointer as far as the window allows.
+    // Over the level labels, clear of the top pointer as far as the window frame allows.
     const int unitWidth = tm.width(unit);
-    lay.unitCaption = {QRect(std::max(1, L - in.pointerWidth - 1 - unitWidth), std::max(0, T - h0), unitWidth, h0),
+    lay.unitCaption = {QRect(std::max(4, L - in.pointerWidth - 1 - unitWidth), std::max(0, T - h0), unitWidth, h0),
                        unit, 0};
     // The unit right of the axis end, moved left as far as needed to stay inside the window.
     const int mhzWidth = tm.width(in.mhzText);

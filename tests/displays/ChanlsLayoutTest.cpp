@@ -117,8 +117,8 @@ TEST_F(Layout, LevelTextsStayClearOfTheLevelPointers)
         const ChanlsLayout l = layout();
         for (const TextItem& t : l.levelLabels)
             EXPECT_LT(t.rect.right(), pointerLeft) << t.text.toStdString();
-        EXPECT_GE(l.unitCaption.rect.left(), 1);
-        if (l.unitCaption.rect.left() > 1) {
+        EXPECT_GE(l.unitCaption.rect.left(), 4); // inside the window frame
+        if (l.unitCaption.rect.left() > 4) {
             EXPECT_LT(l.unitCaption.rect.right(), pointerLeft) << unit;
         }
         EXPECT_GE(l.unitCaption.rect.top(), 0);
