@@ -117,7 +117,8 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
                 ty = y;
             else if (k == Chanls::kRowStep)
                 ty = y - h0;
-            lay.levelLabels.push_back({QRect(L - w - 4, ty, w, h0), label, 0});
+            // Left of the level pointers, which can stand at any level.
+            lay.levelLabels.push_back({QRect(std::max(0, L - in.pointerWidth - 1 - w), ty, w, h0), label, 0});
             lay.levelTicks.push_back({L - 2, L - 1, y});
         }
     }
@@ -180,7 +181,10 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
     const int ya = H - B + 4;
     lay.axisY = ya;
     const QString unit = in.unitText;
-    lay.unitCaption = {QRect(L - tm.width(unit) / 2 - 4, T - h0, tm.width(unit), h0), unit, 0};
+    // Over the level labels, clear of the top pointer as far as the window frame allows.
+    const int unitWidth = tm.width(unit);
+    lay.unitCaption = {QRect(std::max(4, L - in.pointerWidth - 1 - unitWidth), std::max(0, T - h0), unitWidth, h0),
+                       unit, 0};
     // The unit right of the axis end, moved left as far as needed to stay inside the window.
     const int mhzWidth = tm.width(in.mhzText);
     lay.mhzCaption = {QRect(std::min(W - R + 1, W - 4 - mhzWidth), ya + 8, mhzWidth, h0), in.mhzText, 0};

@@ -20,6 +20,7 @@ struct ChanlsLayoutInput {
     int flagColumn = -1;     // the flag's column (-1: none)
     int flagWidth = 9;
     int flagHeight = 8;
+    int pointerWidth = 9;    // the level pointers' triangles fill this many columns left of the axis
     QString unitText;        // "dBuV", "dBmV" or "dBm", translated
     QString mhzText;         // "MHz", translated
     QChar decimalSeparator = u'.';

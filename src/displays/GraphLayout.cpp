@@ -131,6 +131,16 @@ GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm
                 y1 = static_cast<int>(std::trunc(yLine - hL / 2));
                 y2 = static_cast<int>(std::trunc(yLine + hL / 2));
             }
+            // On rows lower than the text a label that would run into the one
+            // above it is left out; the bottom label (above its line) stays and
+            // the ones above it give way, so the scale still shows where it starts.
+            const auto overlaps = [&] {
+                return !out.levelLabels.empty() && y1 < out.levelLabels.back().rect.bottom() + 1;
+            };
+            if (i < in.gridDivs && overlaps())
+                continue;
+            while (i == in.gridDivs && overlaps())
+                out.levelLabels.pop_back();
             out.levelLabels.push_back({QRect(L - wL - 6, y1, wL, y2 - y1),
                                        GeneralTenths(tenths, in.decimalSeparator),
                                        Qt::AlignRight | Qt::AlignVCenter});

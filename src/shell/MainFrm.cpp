@@ -787,17 +787,33 @@ void TForm1::resizeEvent(QResizeEvent* event)
         FGraphDisplay->update();
 }
 
+void TForm1::fitHeaders()
+{
+    // Headers as wide as their translated texts; their groups and the tool
+    // panel take the new widths at once, so that no header is cut off by its
+    // group before the next layout pass.
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (!l->objectName().endsWith(QLatin1String("Header")))
+            continue;
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text()) + 12);
+        if (QLayout* box = l->parentWidget()->layout())
+            box->activate();
+    }
+    for (QWidget* w = findChild<QWidget*>(QStringLiteral("ToolPanel")); w; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->activate();
+        if (w == this)
+            break;
+    }
+}
+
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!m_placedSplitter)
         placeSplitter();
     refillUnitBox();
-    // Headers as wide as their translated texts.
-    for (QLabel* l : findChildren<QLabel*>()) {
-        if (l->objectName().endsWith(QLatin1String("Header")))
-            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text()) + 12);
-    }
+    fitHeaders();
     // Channel names carry the prefix of the current language.
     fillChannelBox();
     showRangeBoxes();
@@ -1051,6 +1067,8 @@ void TForm1::ActionShowOptionsExecute()
     FOptions->FormShow();
     if (FOptions->ShownPortName() != shownPort)
         portChanged();
-    if (LanguageName() != language)
+    if (LanguageName() != language) {
         refillUnitBox();
+        fitHeaders();
+    }
 }

@@ -269,6 +269,7 @@ private:
     void bindDisplayMenus();
     void setTrafficListVisible(bool on);
     void refillUnitBox();
+    void fitHeaders();
     void fillChannelBox();
     void showRangeBoxes();
     void notAvailableYet();

@@ -90,7 +90,7 @@ TEST_F(Layout, GridLabelsAndScale)
     EXPECT_EQ(l.levelLabels[0].rect.top(), 18);                 // k = 0 hangs below its line
     EXPECT_EQ(l.levelLabels[4].text, QStringLiteral("0"));
     EXPECT_EQ(l.levelLabels[4].rect.top(), 18 + 121 - 14);      // the last sits on it
-    EXPECT_EQ(l.levelLabels[1].rect.right(), in.frame.L - 5);   // 4 px left of the axis
+    EXPECT_EQ(l.levelLabels[1].rect.right(), in.frame.L - 11);  // 1 px left of the pointers
     EXPECT_EQ(l.gridY.front(), 18);
     EXPECT_EQ(l.gridY.back(), 18 + 121);
     EXPECT_TRUE(l.bars.empty()); // an empty list still draws plot, grid and scales
@@ -105,6 +105,27 @@ TEST_F(Layout, GridLabelsAndScale)
     EXPECT_EQ(dbm.levelLabels[1].text, QStringLiteral("-18.8"));
     in.levelUnit = 1;
     EXPECT_EQ(layout().levelLabels[0].text, QStringLiteral("60"));
+}
+
+TEST_F(Layout, LevelTextsStayClearOfTheLevelPointers)
+{
+    // The pointers can stand at any level, so no label and not the unit may
+    // reach into their columns; a text wider than the room starts at the edge.
+    const int pointerLeft = in.frame.L - in.pointerWidth;
+    for (const char* unit : {"dBuV", "dBmkV"}) {
+        in.unitText = QString::fromLatin1(unit);
+        const ChanlsLayout l = layout();
+        for (const TextItem& t : l.levelLabels)
+            EXPECT_LT(t.rect.right(), pointerLeft) << t.text.toStdString();
+        EXPECT_GE(l.unitCaption.rect.left(), 4); // inside the window frame
+        if (l.unitCaption.rect.left() > 4) {
+            EXPECT_LT(l.unitCaption.rect.right(), pointerLeft) << unit;
+        }
+        EXPECT_GE(l.unitCaption.rect.top(), 0);
+    }
+    in.levelUnit = 2; // "-108.8" is wider than the margin left of the pointers
+    for (const TextItem& t : layout().levelLabels)
+        EXPECT_GE(t.rect.left(), 0) << t.text.toStdString();
 }
 
 TEST_F(Layout, NarrowAndEmptyPlots)

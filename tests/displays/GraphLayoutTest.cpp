@@ -113,6 +113,28 @@ TEST(GraphGrid, LevelLinesTicksAndLabels)
     EXPECT_EQ(lay.unitCaption.rect.top(), 18 - 14);
 }
 
+TEST(GraphGrid, LevelLabelsNeverOverlapOnALowPlot)
+{
+    // 12 rows of 16 px with 14 px labels: the bottom label, which sits above
+    // its line, would run into the one centred on the line above; that one
+    // gives way and the scale's start stays labelled. Rows of 12.5 px keep
+    // every other label.
+    for (int plotHeight : {400, 192, 150}) {
+        GraphLayoutInput in = input700(40, 7200);
+        in.frame.H = plotHeight + 18 + 40;
+        const GraphLayout lay = ComputeGraphLayout(in, fixedMetrics());
+        ASSERT_FALSE(lay.levelLabels.empty());
+        EXPECT_EQ(lay.levelLabels.back().text, QStringLiteral("0")) << plotHeight;
+        for (std::size_t i = 1; i < lay.levelLabels.size(); ++i)
+            EXPECT_GE(lay.levelLabels[i].rect.top(), lay.levelLabels[i - 1].rect.bottom() + 1)
+                << plotHeight << " " << lay.levelLabels[i].text.toStdString();
+        if (plotHeight == 192) {
+            ASSERT_EQ(lay.levelLabels.size(), 11u);
+            EXPECT_EQ(lay.levelLabels[9].text, QStringLiteral("20"));
+        }
+    }
+}
+
 TEST(GraphGrid, LevelLabelsInDbm)
 {
     GraphLayoutInput in = input700(40, 7200);

@@ -466,6 +466,10 @@ TEST_F(MainWindowTest, RussianTextsFitAndAreTranslated)
         if (!l->isVisible() || l->text().isEmpty())
             continue;
         EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        // A tool panel header fits inside its group, not cut off at the group's edge.
+        if (l->objectName().endsWith("Header")) {
+            EXPECT_LE(l->geometry().right(), l->parentWidget()->rect().right()) << l->text().toStdString();
+        }
     }
     EXPECT_TRUE(w->LeftFreqChanger->currentText().endsWith(TxtMHz.text()));
     const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
