@@ -267,13 +267,14 @@ TEST_F(DeviceThread, CodesWithoutAnOperationOrNotYetPerformedDoNotSpinOrTouchThe
         const bool known = code >= 7 && code <= 40 && code != 29;
         EXPECT_EQ(owner->statuses.contains(QStringLiteral("Request is not supported: %1").arg(code)), known) << code;
     }
-    // Idle shows "Stop" once.
+    // Idle shows "Stop" once, however many idle passes follow.
+    const auto stopsBefore = owner->statuses.count("Stop");
     owner->SetStandingRequest(0);
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
     const int needs = owner->count("need");
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->count("need") >= needs + 5; }));
     EXPECT_TRUE(owner->statuses.endsWith("Stop"));
-    EXPECT_EQ(owner->statuses.count("Stop"), 1);
+    EXPECT_EQ(owner->statuses.count("Stop") - stopsBefore, 1);
 }
 
 TEST_F(DeviceThread, ModuleDataRequestCompletesEvenWhenItsReadFails)
