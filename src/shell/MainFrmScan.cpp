@@ -137,7 +137,11 @@ void TForm1::AfterScan(int)
     if (FDevice && FDevice->FRequest.Code == drDeviceState) {
         if (ChanalsDisplay) {
             const uint8_t type = FDevice->FDeviceType;
-            const bool ownTvSystem = type == 120 || type == 136 || (type >= 144 && type <= 146);
+            // An instrument with a TV system of its own gives its channel
+            // table; until that table has been read from it (it holds no
+            // channel), the shipped table of the instrument's number serves.
+            const bool ownTvSystem = (type == 120 || type == 136 || (type >= 144 && type <= 146))
+                                     && deviceTvSystem().ChanCount > 0;
             try {
                 ChanalsDisplay->LoadTVSystem(ownTvSystem ? -1 : int(FDevice->FDeviceTvSystem));
             } catch (const std::exception&) {
