@@ -237,6 +237,7 @@ void TForm1::OnStatus(TDeviceStatus* status)
     pal.setColor(QPalette::WindowText, blinkRed ? QColor(Qt::red) : normal);
     MsgPan->setPalette(pal);
     ComNamePan->setText(status->PortName);
+    ComNamePan->setToolTip(status->PortName);
     const QString text = u' ' + status->Text;
     if (MsgPan->text() != text) {
         MsgPan->setText(text);

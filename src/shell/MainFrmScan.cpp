@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
+
+#include <algorithm>
 #include <QTimer>
 #include <QToolButton>
 
@@ -103,6 +105,8 @@ void TForm1::EndScan(int)
         m_serialRefresh = false;
         SerialN->setText(ScanLogic::SerialLabelText(FDevice->FDeviceType, FDevice->FModuleInfo,
                                                     FDevice->FBaseInfo31, FDevice->FBaseInfo32));
+        // The panel grows to its text, so the serial number is never cut.
+        SerialN->setMinimumWidth(std::max(150, SerialN->fontMetrics().horizontalAdvance(SerialN->text()) + 16));
         SetStandingRequest(m_afterSerialRefresh);
         return;
     }
