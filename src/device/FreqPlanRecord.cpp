@@ -1,30 +1,12 @@
 #include "device/FreqPlanRecord.h"
 
+#include "device/RecordNames.h"
 #include "platform/AnsiCodec.h"
 
 #include <algorithm>
 
-namespace {
-
-QByteArray bytesUpToZero(const std::uint8_t* p, std::size_t max)
-{
-    std::size_t n = 0;
-    while (n < max && p[n] != 0)
-        ++n;
-    return QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
-}
-
-template <std::size_t N>
-void encodeInto(std::array<std::uint8_t, N>& dest, const QString& text, std::size_t maxBytes)
-{
-    dest.fill(0);
-    const QByteArray bytes = AnsiCodec::encode(text);
-    const std::size_t n = std::min<std::size_t>(maxBytes, static_cast<std::size_t>(bytes.size()));
-    for (std::size_t i = 0; i < n; ++i)
-        dest[i] = static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(i)]);
-}
-
-} // namespace
+using RecordNames::BytesUpToZero;
+using RecordNames::EncodeInto;
 
 void TDigitalTuning::writeTo(std::uint8_t* out) const
 {
@@ -73,12 +55,12 @@ std::uint16_t TNotebookFreqPlan010Point::PackFreqIndex(int freqIndex, bool digit
 
 QString TNotebookFreqPlan010Point::nameText() const
 {
-    return AnsiCodec::decode(bytesUpToZero(Name.data(), kNameSize));
+    return AnsiCodec::decode(BytesUpToZero(Name.data(), kNameSize));
 }
 
 void TNotebookFreqPlan010Point::setNameText(const QString& text)
 {
-    encodeInto(Name, text, kNameMaxChars);
+    EncodeInto(Name, text, kNameMaxChars);
 }
 
 void TNotebookFreqPlan010::writeHeader(std::uint8_t* out) const
@@ -108,12 +90,12 @@ QByteArray TNotebookFreqPlan010::headerBytes() const
 
 QString TNotebookFreqPlan010::nameText() const
 {
-    return AnsiCodec::decode(bytesUpToZero(Name.data(), kNameSize));
+    return AnsiCodec::decode(BytesUpToZero(Name.data(), kNameSize));
 }
 
 void TNotebookFreqPlan010::setNameText(const QString& text)
 {
-    encodeInto(Name, text, kNameMaxChars);
+    EncodeInto(Name, text, kNameMaxChars);
 }
 
 bool ComparePlanPoints(const TNotebookFreqPlan010Point& a, const TNotebookFreqPlan010Point& b)

@@ -1,31 +1,13 @@
 #include "device/TvSystemRecord.h"
 
+#include "device/RecordNames.h"
 #include "platform/AnsiCodec.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-QByteArray bytesUpToZero(const std::uint8_t* p, std::size_t max)
-{
-    std::size_t n = 0;
-    while (n < max && p[n] != 0)
-        ++n;
-    return QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
-}
-
-template <std::size_t N>
-void encodeInto(std::array<std::uint8_t, N>& dest, const QString& text, std::size_t maxBytes)
-{
-    dest.fill(0);
-    const QByteArray bytes = AnsiCodec::encode(text);
-    const std::size_t n = std::min<std::size_t>(maxBytes, static_cast<std::size_t>(bytes.size()));
-    for (std::size_t i = 0; i < n; ++i)
-        dest[i] = static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(i)]);
-}
-
-} // namespace
+using RecordNames::BytesUpToZero;
+using RecordNames::EncodeInto;
 
 void TSysChannel::writeTo(std::uint8_t* out) const
 {
@@ -50,12 +32,12 @@ TSysChannel TSysChannel::readFrom(const std::uint8_t* in)
 
 QString TSysChannel::nameText() const
 {
-    return AnsiCodec::decode(bytesUpToZero(Name.data(), kNameSize));
+    return AnsiCodec::decode(BytesUpToZero(Name.data(), kNameSize));
 }
 
 void TSysChannel::setNameText(const QString& text)
 {
-    encodeInto(Name, text, kNameSize);
+    EncodeInto(Name, text, kNameSize);
 }
 
 bool CompareSysChannels(const TSysChannel& a, const TSysChannel& b)
@@ -92,10 +74,10 @@ QByteArray TTvSysInfo::headerBytes() const
 
 QString TTvSysInfo::nameText() const
 {
-    return AnsiCodec::decode(bytesUpToZero(Name.data(), kNameSize));
+    return AnsiCodec::decode(BytesUpToZero(Name.data(), kNameSize));
 }
 
 void TTvSysInfo::setNameText(const QString& text)
 {
-    encodeInto(Name, text, kNameMaxChars);
+    EncodeInto(Name, text, kNameMaxChars);
 }

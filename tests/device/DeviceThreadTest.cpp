@@ -1,6 +1,7 @@
 // The device thread over the emulator: connection, identification of every
 // model, loss of contact and recovery, port problems, stops.
 #include "FakeOwner.h"
+#include "FastTiming.h"
 #include "RqEmulator.h"
 #include "RqProfiles.h"
 
@@ -20,23 +21,9 @@
 
 namespace {
 
-// Pauses of a few milliseconds; a header must still come within 400 ms,
-// which a loaded machine manages, and a silent instrument costs no more.
 Timing loopTiming()
 {
-    Timing t;
-    t.pacingMs = 2;
-    t.failurePauseMs = 1;
-    t.lossPauseMs = 1;
-    t.readIntervalMs = 100;
-    t.readMultiplierMs = 1;
-    t.readConstantMs = 400;
-    t.writeMultiplierMs = 1;
-    t.writeConstantMs = 200;
-    t.idleSleepMs = 2;
-    t.portRetryMs = 5;
-    t.exceptionBackoffMs = 5;
-    return t;
+    return emu::FastTiming(400);
 }
 
 // Index of the first occurrence of what at or after from; -1 when none.

@@ -2,6 +2,7 @@
 // with the stand-in owner: continuous sweeps, a loss of contact in the middle
 // of a sweep and the recovery, and a channel scan over every column.
 #include "FakeOwner.h"
+#include "FastTiming.h"
 #include "RqEmulator.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
@@ -17,21 +18,7 @@ namespace {
 
 Timing loopTiming()
 {
-    Timing t;
-    t.pacingMs = 2;
-    t.failurePauseMs = 1;
-    t.lossPauseMs = 1;
-    t.readIntervalMs = 100;
-    t.readMultiplierMs = 1;
-    t.readConstantMs = 2000;  // generous: a loaded machine must not lose an answer
-    t.writeMultiplierMs = 1;
-    t.writeConstantMs = 200;
-    t.idleSleepMs = 2;
-    t.portRetryMs = 5;
-    t.exceptionBackoffMs = 5;
-    t.channelHeaderPauseMs = 1;
-    t.channelDonePauseMs = 1;
-    return t;
+    return emu::FastTiming(2000);
 }
 
 class ScanThread : public ::testing::Test {

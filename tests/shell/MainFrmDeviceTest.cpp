@@ -1,6 +1,7 @@
 // The whole main window with its device thread against the instrument
 // emulator on a pseudo-terminal.
 #include "shell/MainFrm.h"
+#include "FastTiming.h"
 
 #include "RqEmulator.h"
 #include "RqProfiles.h"
@@ -25,19 +26,7 @@ namespace {
 
 Timing shortTiming(int readConstantMs = 400)
 {
-    Timing t;
-    t.pacingMs = 2;
-    t.failurePauseMs = 1;
-    t.lossPauseMs = 1;
-    t.readIntervalMs = 100;
-    t.readMultiplierMs = 1;
-    t.readConstantMs = readConstantMs;
-    t.writeMultiplierMs = 1;
-    t.writeConstantMs = 200;
-    t.idleSleepMs = 2;
-    t.portRetryMs = 5;
-    t.exceptionBackoffMs = 5;
-    return t;
+    return emu::FastTiming(readConstantMs);
 }
 
 class MainWindowDevice : public shelltest::WorkFolderTest {

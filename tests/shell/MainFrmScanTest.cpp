@@ -3,6 +3,7 @@
 // with the displays compared against what the emulator sent, Stop, and a loss
 // of contact in the middle of a sweep with the recovery.
 #include "shell/MainFrm.h"
+#include "FastTiming.h"
 
 #include "RqEmulator.h"
 #include "RqProfiles.h"
@@ -28,21 +29,7 @@ namespace {
 
 Timing shortTiming()
 {
-    Timing t;
-    t.pacingMs = 2;
-    t.failurePauseMs = 1;
-    t.lossPauseMs = 1;
-    t.readIntervalMs = 100;
-    t.readMultiplierMs = 1;
-    t.readConstantMs = 2000;  // generous: a loaded machine must not lose an answer
-    t.writeMultiplierMs = 1;
-    t.writeConstantMs = 200;
-    t.idleSleepMs = 2;
-    t.portRetryMs = 5;
-    t.exceptionBackoffMs = 5;
-    t.channelHeaderPauseMs = 1;
-    t.channelDonePauseMs = 1;
-    return t;
+    return emu::FastTiming(2000);
 }
 
 class MainWindowScan : public shelltest::WorkFolderTest {

@@ -1,0 +1,28 @@
+#pragma once
+// The device link's timing shrunk for tests against the emulator: pauses of
+// a few milliseconds, and an answer allowed readConstantMs to arrive (a
+// loaded machine must not lose one; a silent instrument costs that much).
+#include "device/Timing.h"
+
+namespace emu {
+
+inline Timing FastTiming(int readConstantMs)
+{
+    Timing t;
+    t.pacingMs = 2;
+    t.failurePauseMs = 1;
+    t.lossPauseMs = 1;
+    t.readIntervalMs = 100;
+    t.readMultiplierMs = 1;
+    t.readConstantMs = readConstantMs;
+    t.writeMultiplierMs = 1;
+    t.writeConstantMs = 200;
+    t.idleSleepMs = 2;
+    t.portRetryMs = 5;
+    t.exceptionBackoffMs = 5;
+    t.channelHeaderPauseMs = 1;
+    t.channelDonePauseMs = 1;
+    return t;
+}
+
+} // namespace emu
