@@ -1,6 +1,7 @@
 #include "displays/ChanlsScreen.h"
 #include "displays/DisplayTexts.h"
 #include "displays/FontMeasures.h"
+#include "displays/ValuePanel.h"
 
 #include "device/FreqPlanRecord.h"
 #include "platform/GlobalTexts.h"
@@ -108,22 +109,8 @@ void TChanalsDisplay::buildComponents()
     PlanNameLabel->setCursor(Qt::PointingHandCursor);
     PlanNameLabel->installEventFilter(this);
 
-    auto valuePanel = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setAlignment(Qt::AlignCenter);
-        l->setAutoFillBackground(true);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, QColor(192, 192, 192));
-        pal.setColor(QPalette::WindowText, Qt::black);
-        l->setPalette(pal);
-        l->resize(33, 17);
-        l->hide();
-        return l;
-    };
-    LeftFL = valuePanel("LeftFL");
-    RightFL = valuePanel("RightFL");
+    LeftFL = MakeValuePanel(this, "LeftFL", 33, 17);
+    RightFL = MakeValuePanel(this, "RightFL", 33, 17);
     SerialN = new QLabel(this);
     SerialN->setObjectName(QStringLiteral("SerialN"));
     SerialN->hide();

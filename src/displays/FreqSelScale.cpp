@@ -1,5 +1,7 @@
 #include "displays/FreqSelScale.h"
 
+#include "displays/ChanlsLayout.h"
+
 #include "platform/TextFormat.h"
 
 #include <algorithm>
@@ -44,18 +46,10 @@ int XToFreqIndex(int x, int clientWidth)
 
 int LabelStep(int scaleWidth, int textWidth000)
 {
-    if (scaleWidth <= 0 || textWidth000 <= 0)
+    // The same steps as the channel diagram's frequency scale.
+    if (scaleWidth <= 0)
         return 0;
-    const int n = (scaleWidth / textWidth000) / 2;
-    if (n >= 17)
-        return 50;
-    if (n >= 9)
-        return 100;
-    if (n >= 5)
-        return 200;
-    if (n >= 3)
-        return 400;
-    return 0;
+    return ChanlsMajorStep(scaleWidth, textWidth000);
 }
 
 int TickKind(int mhz, int labelStep)

@@ -1,5 +1,7 @@
 #include "displays/FreqSelScreen.h"
 
+#include "displays/ValuePanel.h"
+
 #include "displays/FreqSelScale.h"
 #include "platform/ProgramState.h"
 
@@ -66,22 +68,8 @@ TFreqSelPanel::TFreqSelPanel(QWidget* owner) : QWidget(owner)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAttribute(Qt::WA_TranslucentBackground);
     Label1->resize(125, 14);
-    auto flPanel = [this](const char* name) {
-        auto* l = new QLabel(QStringLiteral("500"), this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setAlignment(Qt::AlignCenter);
-        l->setAutoFillBackground(true);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, QColor(192, 192, 192));
-        pal.setColor(QPalette::WindowText, Qt::black);
-        l->setPalette(pal);
-        l->resize(25, 19);
-        l->hide();
-        return l;
-    };
-    LeftFL = flPanel("LeftFL");
-    RightFL = flPanel("RightFL");
+    LeftFL = MakeValuePanel(this, "LeftFL", 25, 19, QStringLiteral("500"));
+    RightFL = MakeValuePanel(this, "RightFL", 25, 19, QStringLiteral("500"));
 
     FMarginLeft = FreqSel::kMarginLeft;
     FMarginRight = FreqSel::kMarginRight;
