@@ -43,8 +43,12 @@ void TChanTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         const int sample = fm.horizontalAdvance(ChanTableSampleText(column));
         const QRect cell = option.rect;
         // The text ends where a centred sample would end; a wider text grows
-        // to the left.
-        const int right = cell.left() + (cell.width() - sample) / 2 + sample;
+        // to the left, and moves right as far as the cell allows before it
+        // would lose its first characters.
+        constexpr int kMargin = 3;
+        int right = cell.left() + (cell.width() - sample) / 2 + sample;
+        right = std::max(right, cell.left() + kMargin + fm.horizontalAdvance(text));
+        right = std::min(right, cell.right() - kMargin);
         const QRect area(cell.left(), cell.top(), std::max(0, right - cell.left()), cell.height());
         painter->setFont(option.font);
         painter->setPen(foreground);
@@ -67,8 +71,23 @@ void SetUpChanTableWidget(QTreeWidget* view, int levelUnit)
     QHeaderView* header = view->header();
     header->setStretchLastSection(true);
     header->setDefaultAlignment(Qt::AlignCenter);
-    view->setColumnWidth(ctcMER, 65);
-    view->setColumnWidth(ctcBER, 75);
+    // Each column holds its caption and twice its sample text; the names of
+    // plan points up to ten characters; MER and BER at least 65 and 75
+    // pixels and the translated "no lock".
+    const QFontMetrics fm(view->font());
+    const QStringList captions = ChanTableColumnCaptions(levelUnit);
+    for (int column = ctcNum; column <= ctcBER; ++column) {
+        const int sample = fm.horizontalAdvance(ChanTableSampleText(column));
+        int width = std::max(fm.horizontalAdvance(captions[column]) + 16, column < ctcMER ? 2 * sample : sample + 16);
+        if (column == ctcName)
+            width = std::max(width, fm.horizontalAdvance(QStringLiteral("0123456789")) + 16);
+        if (column == ctcMER)
+            width = std::max(width, 65);
+        if (column == ctcBER)
+            width = std::max(width, 75);
+        view->setColumnWidth(column, width);
+    }
+    view->setColumnWidth(ctcFiller, 2);
 }
 
 void FillChanTableWidget(QTreeWidget* view, const std::vector<TChanTableRow>& rows)
