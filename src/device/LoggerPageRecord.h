@@ -238,6 +238,9 @@ static_assert(TNotebookChan09::kNameOffset == TNotebookChan09::kTemplateOffset +
 
 // ---------------------------------------------------------------- spectrum page
 
+// The levels of a spectrum page.
+using TNotebookSpectrum09PointSet = std::vector<std::uint16_t>;
+
 // A spectrum page. The 27 header bytes travel verbatim from the instrument:
 //   0..1 FMin  2..3 FMax (whole MHz)  4 Minute  5 Hour  6 Day  7 Month
 //   8 Year (minus 2000)  9 Atten (0, 1, 2 = 0, 20, 40 dB)  10..26 Name
@@ -262,7 +265,7 @@ struct TNotebookSpectrum09 {
     std::array<std::uint8_t, kNameSize> Name{};
     // One level per 1/8 MHz, the first at frequency index FMin * 8, in 0.1 dB
     // as measured behind the attenuator.
-    std::vector<std::uint16_t> Levels;
+    TNotebookSpectrum09PointSet Levels;
 
     void writeHeader(std::uint8_t* out) const;
     void readHeader(const std::uint8_t* in);

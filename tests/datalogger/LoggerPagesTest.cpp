@@ -50,8 +50,8 @@ TEST(LoggerPageDates, PageDateTimeFromTheFiveSignedBytes)
     TNotebookChan09 chan;
     chan.Minute = 1, chan.Hour = 2, chan.Day = 3, chan.Month = 4, chan.Year = 5;
     EXPECT_EQ(PageDateTime(chan)->toString(QStringLiteral("dd.MM.yy hh:mm")), QStringLiteral("03.04.05 02:01"));
-    TNotebookSpectrum09 spec;
-    EXPECT_FALSE(PageDateTime(spec).has_value()) << "a zero header is no date";
+    TNotebookSpectrum09 spectrum;
+    EXPECT_FALSE(PageDateTime(spectrum).has_value()) << "a zero header is no date";
 }
 
 TEST(LoggerPageDates, WhichPagesCarryADate)
@@ -64,11 +64,11 @@ TEST(LoggerPageDates, WhichPagesCarryADate)
     EXPECT_FALSE(ChanPageHasDate(dated, true)) << "channel pages of an RQ-32 have no date";
     EXPECT_FALSE(ChanPageHasDate(undated, false));
     EXPECT_FALSE(ChanPageHasDate(undated, true));
-    TNotebookSpectrum09 spec;
-    spec.Year = 24;
-    EXPECT_TRUE(SpecPageHasDate(spec));
-    spec.Year = NoDateYear;
-    EXPECT_FALSE(SpecPageHasDate(spec));
+    TNotebookSpectrum09 spectrum;
+    spectrum.Year = 24;
+    EXPECT_TRUE(SpecPageHasDate(spectrum));
+    spectrum.Year = NoDateYear;
+    EXPECT_FALSE(SpecPageHasDate(spectrum));
 }
 
 TEST(LoggerPageKeys, SmallestFreeKeyUpTo255)
@@ -86,12 +86,12 @@ TEST(LoggerPageKeys, SmallestFreeKeyUpTo255)
     chan.erase(200);
     EXPECT_EQ(NextFreeChanKey(chan), 200);
 
-    TFileSpecPageMap spec;
+    TFileSpecPageMap spectrum;
     for (int k = 1; k <= 255; ++k)
-        spec[k];
-    EXPECT_EQ(NextFreeSpecKey(spec), NoFreeFileKey);
-    spec.erase(255);
-    EXPECT_EQ(NextFreeSpecKey(spec), 255);
+        spectrum[k];
+    EXPECT_EQ(NextFreeSpecKey(spectrum), NoFreeFileKey);
+    spectrum.erase(255);
+    EXPECT_EQ(NextFreeSpecKey(spectrum), 255);
 }
 
 TEST(LoggerPageKeys, FilePagesFindTheirPlanUnderTheirOwnKey)
