@@ -227,6 +227,7 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
     }
     const auto* frameBytes = reinterpret_cast<const uint8_t*>(frame.bytes.constData());
     const unsigned written = FComm->Write(frameBytes, unsigned(frame.size()));
+    const uint64_t writtenAt = Now();
     if (ex.CheckWrite.value_or(info->checkWrite) && written != unsigned(frame.size()))
         return failAt(TExchangeStage::Write, lossText);
     if (ex.RequestTitle)
@@ -236,7 +237,14 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
     Sleep(ex.ReadDelayMs);
 
     uint8_t header[kAnswerHeaderSize] = {};
-    if (FComm->Read(header, kAnswerHeaderSize) < kAnswerHeaderSize)
+    unsigned headerGot = FComm->Read(header, kAnswerHeaderSize);
+    if (headerGot < kAnswerHeaderSize && ex.HeaderRetryWithinMs > 0 &&
+        Now() - writtenAt < uint64_t(ex.HeaderRetryWithinMs)) {
+        // Only the bytes still missing: what came first is the start of the
+        // header.
+        headerGot += FComm->Read(header + headerGot, unsigned(kAnswerHeaderSize - headerGot));
+    }
+    if (headerGot < kAnswerHeaderSize)
         return failAt(TExchangeStage::Header, lossText);
     std::copy(std::begin(header), std::end(header), FRxHeader.begin());
     if (ex.HeaderTitle)
@@ -258,7 +266,18 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
 
     std::vector<uint8_t>& data = ex.Data ? *ex.Data : FRxData;
     data.assign(length, 0);
-    const unsigned got = FComm->Read(data.data(), length);
+    unsigned got = 0;
+    if (ex.DataPiece == 0) {
+        got = FComm->Read(data.data(), length);
+    } else {
+        while (got < length) {
+            const unsigned piece = std::min(unsigned(ex.DataPiece), length - got);
+            const unsigned n = FComm->Read(data.data() + got, piece);
+            got += n;
+            if (n < piece)
+                break;
+        }
+    }
     if (got < length) {
         const QString head = TranslateText("Loss of contact, it is received") + QLatin1String("  ") +
                              QString::number(got) + QLatin1Char(' ') + TranslateText("from") +
@@ -524,12 +543,32 @@ void TRQDeviceInterface::Dispatch(int code)
     case drChannelScan:
         ScanChannels(FScanChannel);
         break;
+    case drChanLoggerHeaders:
+        ReadChannelLoggerHeader();
+        break;
+    case drChanLoggerPage:
+        ReadChannelLoggerPage();
+        break;
+    case drExtraLoggerPage:
+        ReadExtraLoggerPage();
+        break;
+    case drSpecLoggerHeaders:
+        ReadSpectrumLoggerHeader();
+        break;
+    case drSpecLoggerPage:
+        ReadSpectrumLoggerPage();
+        break;
+    case drWriteLoggerPage:
+        WriteLoggerPage();
+        break;
+    case drDeleteChanPage:
+        DeletePageRequest(2);
+        break;
+    case drDeleteSpecPage:
+        DeletePageRequest(3);
+        break;
     case drPlanHeaders:
     case drPlanPoints:
-    case drChanLoggerHeaders:
-    case drChanLoggerPage:
-    case drSpecLoggerHeaders:
-    case drSpecLoggerPage:
     case drCalibration0:
     case drCalibration20:
     case drCalibration40:
@@ -537,16 +576,12 @@ void TRQDeviceInterface::Dispatch(int code)
     case drTemperatureTest:
     case drTemperatureTable:
     case drDynamicTable:
-    case drWriteLoggerPage:
-    case drDeleteChanPage:
-    case drDeleteSpecPage:
     case drReadTvSystem:
     case drWriteTvSystem:
     case drExtraPlans:
     case drDigitalData:
     case drDigitalStart:
     case drDigitalStatus:
-    case drExtraLoggerPage:
     case drQuadratures:
     case drDemodDvbC:
     case drDemodDvbT:

@@ -15,6 +15,7 @@
 #include "device/DeviceIdentity.h"
 #include "device/DeviceTypes.h"
 #include "device/FreqPlanRecord.h"
+#include "device/LoggerPageRecord.h"
 #include "device/SerialComm.h"
 #include "device/Timing.h"
 #include "platform/ThreadBase.h"
@@ -199,6 +200,14 @@ struct TExchange {
     std::optional<QString> LossText;
     // Where the data part goes; FRxData when null.
     std::vector<uint8_t>* Data = nullptr;
+    // Reads the data part in pieces of at most this many bytes, each with
+    // its own time-out, so that a slow instrument gets a deadline per piece;
+    // 0 reads it in one piece.
+    std::size_t DataPiece = 0;
+    // A slow answer: when the header comes short while less than this many
+    // ms have passed since the frame was written, its missing bytes are read
+    // once more (0: never).
+    int HeaderRetryWithinMs = 0;
 };
 
 // Where the last exchange failed.
@@ -313,6 +322,41 @@ public:
     // One channel of request 38 (and the single scan after request 15).
     bool ScanChannels(uint8_t channel);
 
+    // ---- Data Logger pages (DeviceLogger.cpp, DeviceDelete.cpp)
+    // Each call is one exchange; true on a good answer (also when the
+    // request ended without one), false when a failure was reported.
+    // Request 10: the header of the page FRequest.Item; the cursor Item moves
+    // to the page answered + 1, and the list ends with an answered number
+    // above FLoggerPageCount or below Item.
+    bool ReadChannelLoggerHeader();
+    // Request 11: header and points of channel page Item. For the types with
+    // digital page values the code stays 11 for request 36 to follow, and the
+    // page is stored when that has read its digital values.
+    bool ReadChannelLoggerPage();
+    // Request 36: the digital values (MER, BER) of channel page Item.
+    bool ReadExtraLoggerPage();
+    // Request 12: the header of spectrum page Item, as request 10 does.
+    bool ReadSpectrumLoggerHeader();
+    // Request 13: one block of at most 20 MHz of spectrum page Item over
+    // FreqFrom .. FreqTo (whole MHz, both read); the page is stored when its
+    // last block has come.
+    bool ReadSpectrumLoggerPage();
+    // Request 26: writes every queued page that FChanPages holds and deletes
+    // every queued page the window asked to delete (QueuePageDelete) that it
+    // no longer holds. The code stays 26.
+    bool WriteLoggerPage();
+    // The delete exchange of FLoggerPage: kind 1 a channel plan, 2 a channel
+    // page, 3 a spectrum page. True when done (or the kind is none of
+    // these), false when a failure was reported. On its own (no plan or page
+    // write queued) it shows its progress and ends with OnJobDone.
+    bool DeleteLoggerPage(int kind);
+    // Puts a page number into the write queue once (1..255); false for a
+    // number outside or a full queue. QueuePageDelete also marks the number
+    // for deletion: only a marked number that FChanPages no longer holds is
+    // deleted in the instrument.
+    bool QueuePageWrite(int page);
+    bool QueuePageDelete(int page);
+
     // ---- identification
     // One module data exchange: fills FModuleInfo. True on a good answer.
     bool ReadModuleData();
@@ -403,6 +447,20 @@ public:
     int FLoggerPageCount = 112;
     // The instrument's channel plans by plan number (1 .. MaxPlanCount).
     TFreqPlanMap FPlans;
+    // The instrument's Data Logger pages as last read, by page number. The
+    // windows read them inside OnJobDone or while the code is 0.
+    TChanPageMap FChanPages;
+    TSpecPageMap FSpecPages;
+    // Work records of the Data Logger window.
+    TNotebookChan09 FPageBuffer;
+    TNotebookSpectrum09 FSpecPageBuffer;
+    // Page numbers the window asked to delete with the write queue.
+    std::array<bool, 256> FDeletePages{};
+    // Queued page numbers the write job did not send (a number outside
+    // 1..255, a page whose points are not all there, a page missing from
+    // FChanPages without a deletion asked for), in the order met. The window
+    // empties it before a write and reports what it holds.
+    std::vector<int> FWriteRefused;
 
 protected:
     // The thread loop.
@@ -437,4 +495,32 @@ private:
     // Guards the scan range and cursor, which the user-interface thread sets
     // while the device thread sweeps.
     mutable std::mutex m_scanMutex;
+
+    // What a page read gathers before it is stored (DeviceLogger.cpp), so
+    // that a read that breaks off leaves the page maps as they were.
+    TChanPageMap m_chanList;            // the channel page list being read
+    int m_chanListNext = 0;             // the Item it expects next; 0 none
+    TSpecPageMap m_specList;            // the spectrum page list being read
+    int m_specListNext = 0;
+    // A channel page read by request 11 that waits for its digital values.
+    std::optional<std::pair<uint8_t, TNotebookChan09>> m_pendingChanPage;
+    // The spectrum page being read: its number, range and next MHz.
+    struct SpecPageRead {
+        bool active = false;
+        int item = 0;
+        int from = 0;
+        int to = 0;
+        int pos = 0;
+        TNotebookSpectrum09PointSet levels;
+    } m_specRead;
+    void EndChannelList();
+    void EndSpectrumList();
+    // Ends a page request that cannot be sent: the status, code 0, OnJobDone.
+    void RefusePageRequest(const QString& text);
+    // Requests 27 and 28.
+    void DeletePageRequest(int kind);
+    // One queued page the write job does not send.
+    void RefuseQueuedPage(int number, const char* text);
+    void DropWriteQueueHead();
+    bool QueuePage(int page);
 };

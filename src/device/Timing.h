@@ -33,6 +33,13 @@ struct Timing {
     // answer.
     int channelHeaderPauseMs = 150;
     int channelDonePauseMs = 50;
+    // The write of a Data Logger page: the pause between its page data and
+    // the read of their answer, in ms per 1000 bytes of the frame (1 ms a
+    // byte).
+    int pageDataPauseMsPer1000Bytes = 1000;
+    // A slow deletion: an answer header that comes short while this much
+    // time has not passed since the request is read on once more.
+    int slowDeleteHeaderMs = 3000;
 
     // Every figure multiplied by factor, rounded up, at least 1 ms where the
     // original is not 0.
@@ -42,7 +49,8 @@ struct Timing {
         for (int* v : {&t.pacingMs, &t.failurePauseMs, &t.lossPauseMs, &t.readIntervalMs,
                        &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
                        &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
-                       &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs}) {
+                       &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs,
+                       &t.pageDataPauseMsPer1000Bytes, &t.slowDeleteHeaderMs}) {
             if (*v > 0)
                 *v = std::max(1, int(std::ceil(*v * factor)));
         }
