@@ -30,6 +30,7 @@ inline Timing fastTiming()
     t.portRetryMs = 1;
     t.channelHeaderPauseMs = 1;
     t.channelDonePauseMs = 1;
+    t.pageDataPauseMsPer1000Bytes = 10;
     return t;
 }
 

@@ -22,6 +22,7 @@ inline Timing FastTiming(int readConstantMs)
     t.exceptionBackoffMs = 5;
     t.channelHeaderPauseMs = 1;
     t.channelDonePauseMs = 1;
+    t.pageDataPauseMsPer1000Bytes = 10;
     return t;
 }
 

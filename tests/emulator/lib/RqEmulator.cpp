@@ -402,7 +402,9 @@ void RqEmulator::answer(const ReceivedFrame& frame)
         if (h != m_handlers.end())
             handler = h->second;
         const auto f = m_faults.find(frame.command);
-        if (f != m_faults.end() && f->second.times != 0) {
+        if (f != m_faults.end() && f->second.after > 0) {
+            --f->second.after;
+        } else if (f != m_faults.end() && f->second.times != 0) {
             fault = f->second;
             if (f->second.times > 0)
                 --f->second.times;
@@ -451,6 +453,15 @@ void RqEmulator::answer(const ReceivedFrame& frame)
         first = bytes.left(fault.bytes);
         bytes.remove(0, first.size());
         break;
+    case FaultKind::CutThenHangUp: {
+        // The cable comes out in the middle of the answer.
+        sendBytes(bytes.left(std::max(fault.bytes, 0)));
+        closeMaster();
+        std::lock_guard lock(m_mutex);
+        m_hungUp = true;
+        m_changed.notify_all();
+        return;
+    }
     default:
         break;
     }

@@ -51,6 +51,7 @@ enum class FaultKind {
     GarbageBefore,    // `bytes` stray bytes before the answer
     PauseMidAnswer,   // `bytes` answer bytes, a pause of `pauseMs`, the rest
     HangUp,           // close the pseudo-terminal instead of answering
+    CutThenHangUp,    // send `bytes` answer bytes, then close the pseudo-terminal
 };
 
 struct Fault {
@@ -59,6 +60,7 @@ struct Fault {
     int pauseMs = 0;
     uint16_t length = 0xFFFF;
     int times = 1;    // how many answers it spoils; -1 for all
+    int after = 0;    // how many answers go out unspoilt first
 };
 
 struct ReceivedFrame {
