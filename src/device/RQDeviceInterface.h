@@ -356,6 +356,11 @@ public:
     // deleted in the instrument.
     bool QueuePageWrite(int page);
     bool QueuePageDelete(int page);
+    // The channel page that request 11 has read and that waits for request
+    // 36 to bring its digital values; 0 when none does. For the owner's
+    // request handler, which turns a leftover 11 into 36 only then (after a
+    // failed read it asks for the page again).
+    int PageAwaitingDigitalValues() const { return m_pendingChanPage ? m_pendingChanPage->first : 0; }
 
     // ---- identification
     // One module data exchange: fills FModuleInfo. True on a good answer.

@@ -223,6 +223,14 @@ LoggerResponder::LoggerResponder(RqEmulator& emulator, const DeviceProfile& prof
         return a;
     });
 
+    // The commands a model does not know go unanswered.
+    if (!profile.digitalPageValues)
+        m_emulator.setHandler(0x22, nullptr);
+    if (!profile.spectrumPages) {
+        m_emulator.setHandler(0x13, nullptr);
+        m_emulator.setHandler(0x0A, nullptr);
+    }
+
     // 0x22: page -> a flag and the digital values of its points.
     if (profile.digitalPageValues) {
         m_emulator.setHandler(0x22, [state, lastPage](const Request& r) -> std::optional<Answer> {

@@ -1,0 +1,252 @@
+#pragma once
+// Shared pieces of the Data Logger tests: the pages compared byte by byte
+// with what the emulator keeps, and a stand-in for the Data Logger window as
+// the owner of the instrument while the device thread runs.
+#include "RqLogger.h"
+
+#include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace logtest {
+
+inline QByteArray headerOf(const TNotebookChan09& page)
+{
+    return page.headerBytes();
+}
+
+// Three bytes a point, as the meter sends them.
+inline QByteArray pointBytes(const TNotebookChan09& page)
+{
+    QByteArray b;
+    for (const TNotebookChan09Point& p : page.Points) {
+        b.append(char(p.Level));
+        b.append(char(p.CN));
+        b.append(char(p.VA));
+    }
+    return b;
+}
+
+inline QByteArray digitalBytes(const TNotebookChan09& page)
+{
+    QByteArray b;
+    for (const TNotebookChanAddPoint& p : page.AddPoints) {
+        b.append(char(p.MER));
+        b.append(char(p.BerExp));
+        b.append(char(p.BerMant));
+    }
+    return b;
+}
+
+// The 27 header bytes of a spectrum page as the meter sends them.
+inline QByteArray specHeaderOf(const emu::LoggerSpecPage& p)
+{
+    QByteArray b;
+    for (int v : {p.fmin & 0xFF, p.fmin >> 8, p.fmax & 0xFF, p.fmax >> 8})
+        b.append(char(v));
+    b += p.date.leftJustified(5, '\0');
+    b.append(char(p.atten));
+    b += p.name.leftJustified(17, '\0');
+    return b;
+}
+
+// Pages in use as the emulator keeps them.
+inline std::vector<int> chanPagesInUse(const emu::LoggerChanPages& pages)
+{
+    std::vector<int> n;
+    for (const auto& [number, page] : pages) {
+        if (!page.header.isEmpty() && page.header.at(0) != 0)
+            n.push_back(number);
+    }
+    return n;
+}
+
+inline std::vector<int> specPagesInUse(const emu::LoggerSpecPages& pages)
+{
+    std::vector<int> n;
+    for (const auto& [number, page] : pages) {
+        if (page.fmin != page.fmax)
+            n.push_back(number);
+    }
+    return n;
+}
+
+inline std::vector<int> keysOf(const TChanPageMap& pages)
+{
+    std::vector<int> n;
+    for (const auto& entry : pages)
+        n.push_back(entry.first);
+    return n;
+}
+
+inline std::vector<int> keysOf(const TSpecPageMap& pages)
+{
+    std::vector<int> n;
+    for (const auto& entry : pages)
+        n.push_back(entry.first);
+    return n;
+}
+
+// The Data Logger window as the owner of the instrument: it takes the
+// device's slots over, hands out one job at a time through its request
+// handler (a list from Item 1; one page with its number and range; the
+// write queue) and records what it is told. Its completion handler clears
+// the request; when the link is found dead in its request handler the job
+// ends and the window closes, as the window does.
+class LoggerWindow {
+public:
+    explicit LoggerWindow(TRQDeviceInterface& device)
+        : m_device(device)
+    {
+    }
+    ~LoggerWindow() { Release(); }
+
+    // Saves the slots of the owner and installs the window's own. On the
+    // user-interface thread while the device thread idles.
+    void Install()
+    {
+        if (m_installed)
+            return;
+        m_saved = {m_device.OnNeedRequest, m_device.OnJobDone, m_device.OnConnectionLost, m_device.OnStatusChanged};
+        m_device.OnNeedRequest = [this](TDeviceRequestBlock* b) { OnRequest(b); };
+        m_device.OnJobDone = [this](int item) { OnDone(item); };
+        m_device.OnConnectionLost = [this](int) { OnLost(); };
+        m_device.OnStatusChanged = [this](TDeviceStatus* s) { OnStatus(s); };
+        m_installed = true;
+        closed = false;
+    }
+    // Gives the slots back.
+    void Release()
+    {
+        if (!m_installed)
+            return;
+        m_device.OnNeedRequest = m_saved.request;
+        m_device.OnJobDone = m_saved.done;
+        m_device.OnConnectionLost = m_saved.lost;
+        m_device.OnStatusChanged = m_saved.status;
+        m_installed = false;
+    }
+    // The window's slots are still installed (the main window takes them
+    // back when it resets the link).
+    bool Installed() const
+    {
+        return m_installed && m_device.OnJobDone != nullptr && m_device.OnNeedRequest != nullptr;
+    }
+
+    void AskList(int code)
+    {
+        m_device.FRequest.Item = 1;
+        Ask(code, 1);
+    }
+    void AskPage(int code, int page, double from = 0, double to = 0)
+    {
+        m_restart = code == drSpecLoggerPage;
+        m_from = from;
+        m_to = to;
+        Ask(code, page);
+    }
+    void AskWrite() { Ask(drWriteLoggerPage, 0); }
+    void AskDelete(int code, int page)
+    {
+        m_device.FLoggerPage = page;
+        Ask(code, page);
+    }
+    // The window closes in the middle of its job (its close handler puts
+    // the idle request in).
+    void Close()
+    {
+        pending = 0;
+        m_device.FRequest.Code = drIdle;
+        closed = true;
+    }
+
+    int pending = 0;
+    bool closed = false;
+    std::vector<int> done;
+    std::vector<int> progress;
+    QStringList events;
+    QStringList statuses;
+    int requests = 0;
+
+private:
+    void Ask(int code, int page)
+    {
+        pending = code;
+        m_page = page;
+    }
+    void OnRequest(TDeviceRequestBlock* b)
+    {
+        ++requests;
+        if (!LinkAlive) {
+            if (pending != 0) {
+                events << QStringLiteral("closed");
+                Close();
+            }
+            return;
+        }
+        if (pending == 0)
+            return;
+        switch (pending) {
+        case drChanLoggerHeaders:
+        case drSpecLoggerHeaders:
+        case drWriteLoggerPage:
+        case drDeleteChanPage:
+        case drDeleteSpecPage:
+            b->Code = pending;
+            break;
+        case drChanLoggerPage:
+            // A leftover 11 becomes 36 only when the page waits for its
+            // digital values; otherwise the page is asked again.
+            if (b->Code == drChanLoggerPage && m_device.PageAwaitingDigitalValues() == m_page)
+                b->Code = drExtraLoggerPage;
+            else if (b->Code != drExtraLoggerPage)
+                b->Code = drChanLoggerPage;
+            b->Item = m_page;
+            break;
+        case drSpecLoggerPage:
+            b->Code = pending;
+            b->Item = m_page;
+            b->FreqFrom = m_from;
+            b->FreqTo = m_to;
+            if (m_restart) {
+                b->Restart = true;
+                m_restart = false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    void OnDone(int item)
+    {
+        events << QStringLiteral("done:%1").arg(item);
+        done.push_back(item);
+        pending = 0;
+        m_device.FRequest.Code = drIdle;
+    }
+    void OnLost() { events << QStringLiteral("lost"); }
+    void OnStatus(TDeviceStatus* s)
+    {
+        statuses << s->Text;
+        progress.push_back(s->Progress);
+    }
+
+    struct Slots {
+        TRQDeviceInterface::NeedRequestEvent request;
+        TRQDeviceInterface::JobDoneEvent done;
+        TRQDeviceInterface::ConnectionLostEvent lost;
+        TRQDeviceInterface::StatusChangedEvent status;
+    };
+    TRQDeviceInterface& m_device;
+    Slots m_saved;
+    bool m_installed = false;
+    int m_page = 0;
+    double m_from = 0;
+    double m_to = 0;
+    bool m_restart = false;
+};
+
+} // namespace logtest
