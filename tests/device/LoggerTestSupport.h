@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace logtest {
@@ -129,6 +130,9 @@ public:
         m_device.OnStatusChanged = m_saved.status;
         m_installed = false;
     }
+    // The main window has put its own handlers in (a reset of the link):
+    // nothing is given back any more.
+    void Forget() { m_installed = false; }
     // The window's slots are still installed (the main window takes them
     // back when it resets the link).
     bool Installed() const
@@ -136,10 +140,12 @@ public:
         return m_installed && m_device.OnJobDone != nullptr && m_device.OnNeedRequest != nullptr;
     }
 
+    // What a job needs of the device (the list cursor, the pages and the
+    // write queue, the page to delete) is put in by the request handler of
+    // its first pass, while the device thread waits for it.
     void AskList(int code)
     {
-        m_device.FRequest.Item = 1;
-        Ask(code, 1);
+        Ask(code, 1, [this] { m_device.FRequest.Item = 1; });
     }
     void AskPage(int code, int page, double from = 0, double to = 0)
     {
@@ -148,11 +154,11 @@ public:
         m_to = to;
         Ask(code, page);
     }
-    void AskWrite() { Ask(drWriteLoggerPage, 0); }
+    // prepare fills the page map and the write queue.
+    void AskWrite(std::function<void()> prepare) { Ask(drWriteLoggerPage, 0, std::move(prepare)); }
     void AskDelete(int code, int page)
     {
-        m_device.FLoggerPage = page;
-        Ask(code, page);
+        Ask(code, page, [this, page] { m_device.FLoggerPage = page; });
     }
     // The window closes in the middle of its job (its close handler puts
     // the idle request in).
@@ -170,12 +176,15 @@ public:
     QStringList events;
     QStringList statuses;
     int requests = 0;
+    // Runs at the start of the status handler.
+    std::function<void(TDeviceStatus*)> onStatus;
 
 private:
-    void Ask(int code, int page)
+    void Ask(int code, int page, std::function<void()> prepare = {})
     {
         pending = code;
         m_page = page;
+        m_prepare = std::move(prepare);
     }
     void OnRequest(TDeviceRequestBlock* b)
     {
@@ -189,6 +198,10 @@ private:
         }
         if (pending == 0)
             return;
+        if (m_prepare) {
+            m_prepare();
+            m_prepare = nullptr;
+        }
         switch (pending) {
         case drChanLoggerHeaders:
         case drSpecLoggerHeaders:
@@ -230,6 +243,8 @@ private:
     void OnLost() { events << QStringLiteral("lost"); }
     void OnStatus(TDeviceStatus* s)
     {
+        if (onStatus)
+            onStatus(s);
         statuses << s->Text;
         progress.push_back(s->Progress);
     }
@@ -247,6 +262,7 @@ private:
     double m_from = 0;
     double m_to = 0;
     bool m_restart = false;
+    std::function<void()> m_prepare;
 };
 
 } // namespace logtest
