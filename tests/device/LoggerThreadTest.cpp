@@ -7,6 +7,7 @@
 #include "FakeOwner.h"
 #include "FastTiming.h"
 #include "LoggerTestSupport.h"
+#include "LoggerWindow.h"
 #include "RqEmulator.h"
 #include "RqLogger.h"
 #include "RqProfiles.h"
@@ -26,7 +27,7 @@ using logtest::chanPagesInUse;
 using logtest::digitalBytes;
 using logtest::headerOf;
 using logtest::keysOf;
-using logtest::LoggerWindow;
+using emu::LoggerWindow;
 using logtest::pointBytes;
 using logtest::specHeaderOf;
 using logtest::specPagesInUse;
