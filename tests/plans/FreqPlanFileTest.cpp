@@ -77,6 +77,49 @@ TEST_F(FreqPlanFileTest, HandWrittenFileOpens)
     EXPECT_EQ(plan.Points[3].Tuning.Params, 0);
 }
 
+// Point lines split like a comma text.
+TEST(FreqPlanPointLine, FieldsOfALine)
+{
+    struct Case {
+        const char* line;
+        std::uint16_t freq;
+        std::uint8_t noise;
+        std::uint8_t band;
+        const char* name;
+        std::uint8_t modulation;
+        std::uint16_t params;
+    };
+    const Case cases[] = {
+        {"33074,48,64,\"21\",3,6900", 33074, 48, 64, "21", 3, 6900},
+        {"  400 ,-1, 2 ,\"a, b\" , 4 , 5", 400, 0xFF, 2, "a, b", 4, 5},
+        {"400,0,0,\"q\"\"\",6,", 400, 0, 0, "q\"", 6, 0},        // a comma at the end: an empty sixth field
+        {"400,0,0,plain,6,7,8,9", 400, 0, 0, "plain", 6, 7},       // fields after the sixth are not read
+        {"400,0,0,\"\",0,0", 400, 0, 0, "", 0, 0},
+        {"400,0,0,\"ABCDEFGHIJ\",0,0", 400, 0, 0, "ABCDEFG", 0, 0}, // 7 characters taken
+        {"\t400,\t-128,255,\"x\",255,65535", 400, 0x80, 255, "x", 255, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TNotebookFreqPlan010Point p;
+        QString error;
+        ASSERT_TRUE(ParsePointLine(QString::fromUtf8(c.line), p, &error)) << error.toStdString();
+        EXPECT_EQ(p.Freq, c.freq);
+        EXPECT_EQ(p.NoiseShift, c.noise);
+        EXPECT_EQ(p.Band, c.band);
+        EXPECT_EQ(p.nameText(), QString::fromUtf8(c.name));
+        EXPECT_EQ(p.Tuning.Modulation, c.modulation);
+        EXPECT_EQ(p.Tuning.Params, c.params);
+    }
+    // Written and split again: the same point, whatever its name holds.
+    for (const char* name : {"a\"b", "\"", "x,y z", " lead", "Кан 5"}) {
+        SCOPED_TRACE(name);
+        const TNotebookFreqPlan010Point p = Point(3000, true, QString::fromUtf8(name), 0x88, 64, 8, 17933);
+        TNotebookFreqPlan010Point back;
+        ASSERT_TRUE(ParsePointLine(PointLine(p), back, nullptr)) << PointLine(p).toStdString();
+        EXPECT_EQ(back, p);
+    }
+}
+
 TEST_F(FreqPlanFileTest, WrittenFileHasTheFormatsBytes)
 {
     TNotebookFreqPlan010 plan;
