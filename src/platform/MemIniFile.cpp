@@ -165,7 +165,9 @@ bool MemIniFile::updateFile()
         return false;
     }
     QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write cut short (a full disk) shows in write()'s count;
+    // a buffered QSaveFile would commit the cut file without a word.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_error = f.errorString();
         return false;
     }

@@ -120,3 +120,36 @@ TEST(MemIniFile, Utf8SettingsFileAndFailedWriteKeepsOldFile)
     EXPECT_FALSE(bad.updateFile());
     EXPECT_FALSE(bad.lastError().isEmpty());
 }
+
+#include <csignal>
+#include <sys/resource.h>
+
+// A disk that fills up in the middle of the write: the old file stays whole
+// and the failure is reported (a buffered write would be cut and committed).
+TEST(MemIniFile, WriteCutShortKeepsOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.fpf");
+    MemIniFile ini(path);
+    ini.writeString("S", "k", "old");
+    ASSERT_TRUE(ini.updateFile());
+    const QByteArray old = ini.bytes();
+    for (int i = 0; i < 100; ++i)
+        ini.writeString("S", QString::number(i), QString(20, u'x'));
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 200; // the new file is larger than that
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = ini.updateFile();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(ini.lastError().isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+}
