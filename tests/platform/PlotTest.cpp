@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -477,7 +478,8 @@ TEST(PlotWidget, RightDragPansAndEventsReachTheOwner)
         ++asked;
         return !horizontal;
     };
-    int downs = 0, ups = 0, moves = 0;
+    int downs = 0, ups = 0, moves = 0, scrolled = 0;
+    w.OnScrolled = [&] { ++scrolled; };
     w.OnMouseDown = [&](QMouseEvent*) { ++downs; };
     w.OnMouseUp = [&](QMouseEvent*) { ++ups; };
     w.OnMouseMove = [&](QMouseEvent*) { ++moves; };
@@ -499,6 +501,7 @@ TEST(PlotWidget, RightDragPansAndEventsReachTheOwner)
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(ups, 1);
     EXPECT_EQ(moves, 1);
+    EXPECT_EQ(scrolled, 1);
     // A move without the button held does not pan.
     const double lmin = w.chart().leftAxis.min;
     QMouseEvent hover(QEvent::MouseMove, a, w.mapToGlobal(a), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -514,4 +517,79 @@ TEST(PlotWidget, RightDragPansAndEventsReachTheOwner)
     EXPECT_EQ(pic.size(), QSize(600, 400));
     EXPECT_EQ(pic.pixelColor(2, 2), QColor(Qt::magenta));
     EXPECT_EQ(w.grab().toImage().pixelColor(2, 2), QColor(Qt::magenta));
+}
+
+TEST(PlotRender, ReportDiagramThroughAPictureWithMarkersAboveAndBelow)
+{
+    // A white report chart as a recorded picture: a spectrum-like curve,
+    // markers on peaks (label above, dotted arrow) and in valleys (below).
+    Plot p = testPlot();
+    p.margin = 12;
+    p.legend.visible = false;
+    p.bottomAxis.setRange(470, 520);
+    p.leftAxis.setRange(20, 100);
+    p.bottomAxis.gridPen = p.leftAxis.gridPen = QPen(QColor(192, 192, 192));
+    p.bottomAxis.minorTickCount = 4;
+    p.bottomAxis.labelFont = testFont(13);
+    p.bottomAxis.title = QStringLiteral("Frequency, MHz");
+    p.leftAxis.title = QStringLiteral("Level, dBµV");
+    Series curve = Series::line(QString(), Qt::black);
+    curve.showInLegend = false;
+    for (int i = 0; i <= 400; ++i) {
+        const double f = 470 + i / 8.0;
+        curve.add(f, 45 + 30 * std::exp(-std::pow((f - 479.25) / 0.8, 2)) + 25 * std::exp(-std::pow((f - 495.25) / 3, 2))
+                         + 3 * std::sin(f * 7));
+    }
+    const auto markerSeries = [](int length, int distance, Shape shape) {
+        Series s = Series::pointSeries(QString(), QColor(255, 0, 0), shape);
+        s.symbol.outline = QPen(QColor(128, 0, 0));
+        s.symbol.fill = QColor(255, 0, 0);
+        s.marks.visible = true;
+        s.marks.length = length;
+        s.marks.distance = distance;
+        s.marks.arrowPen = QPen(Qt::black, 0, Qt::DotLine);
+        s.marks.font = testFont(11);
+        return s;
+    };
+    Series peaks = markerSeries(25, 5, Shape::DownTriangle);
+    peaks.add(479.25, 75, QColor(255, 0, 0), QStringLiteral("1"));
+    peaks.add(495.25, 70, QColor(128, 0, 0), QStringLiteral("2"));
+    Series valleys = markerSeries(-35, -5, Shape::Triangle);
+    valleys.add(487, 42, QColor(128, 0, 0), QStringLiteral("3"));
+    Series near = markerSeries(5, 0, Shape::Triangle);
+    near.marks.arrowHead = true;
+    near.marks.padding = QMargins(5, 1, 25, 1);
+    near.add(510, 24, QColor(128, 0, 0), QStringLiteral("4"));
+    p.addSeries(curve);
+    p.addSeries(peaks);
+    p.addSeries(valleys);
+    p.addSeries(near);
+
+    QPicture picture;
+    {
+        QPainter rec(&picture);
+        p.render(rec, QRectF(0, 0, 882, 507));
+    }
+    QImage img(882, 507, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter play(&img);
+        play.drawPicture(0, 0, picture);
+    }
+    const PlotLayout l = p.layout(QRectF(0, 0, 882, 507));
+    // Marker 1: a down triangle on the peak and its dotted arrow above it.
+    const QPoint m1 = l.toPixel(479.25, 75).toPoint();
+    EXPECT_EQ(img.pixelColor(m1.x(), m1.y() - 1), QColor(255, 0, 0));
+    int arrow = 0;
+    for (int y = m1.y() - 24; y <= m1.y() - 6; ++y)
+        arrow += img.pixelColor(m1.x(), y).lightness() < 100;
+    EXPECT_GE(arrow, 4);
+    // Marker 3: its label lies below the point.
+    const QPoint m3 = l.toPixel(487, 42).toPoint();
+    int dotsBelow = 0;
+    for (int y = m3.y() + 6; y <= m3.y() + 34; ++y)
+        dotsBelow += img.pixelColor(m3.x(), y).lightness() < 100;
+    EXPECT_GE(dotsBelow, 4);
+    QTemporaryDir tmp;
+    EXPECT_TRUE(img.save(pictureFolder(tmp) + QStringLiteral("/plot-report-markers.png")));
 }

@@ -50,8 +50,11 @@ void TPlotWidget::mouseMoveEvent(QMouseEvent* e)
 {
     if (m_panning && (e->buttons() & panButton)) {
         const QPointF to = e->position();
-        if (m_plot.pan(currentLayout(), m_panFrom, to, AllowScroll))
+        if (m_plot.pan(currentLayout(), m_panFrom, to, AllowScroll)) {
             update();
+            if (OnScrolled)
+                OnScrolled();
+        }
         m_panFrom = to;
     }
     if (OnMouseMove)

@@ -22,6 +22,8 @@ public:
     // Panning with this button while it is held (none: no panning).
     Qt::MouseButton panButton = Qt::NoButton;
     plot::AllowScrollFn AllowScroll;
+    // After panning moved an axis (the owner reads the new ranges).
+    std::function<void()> OnScrolled;
 
     std::function<void(QMouseEvent*)> OnMouseDown;
     std::function<void(QMouseEvent*)> OnMouseUp;
