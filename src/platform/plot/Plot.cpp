@@ -122,19 +122,20 @@ PlotLayout Plot::layout(const QRectF& bounds) const
         }
     }
 
+    // Half a label sticks out above the plot's top and right of its right edge.
     const double yLabelH = hasLabels(leftAxis) ? QFontMetricsF(leftAxis.labelFont).height() : 0;
-    const double xLabelW0 = hasLabels(bottomAxis) ? QFontMetricsF(bottomAxis.labelFont).averageCharWidth() : 0;
     const double plotTop = top + yLabelH / 2;
     const double plotBottom = inner.bottom() - bottomReserve(bottomAxis);
     const double height = std::max(2.0, plotBottom - plotTop);
     l.yStep = leftAxis.labelStep(height, false, decimalSeparator);
     const double plotLeft = inner.left() + leftReserve(leftAxis, l.yStep, decimalSeparator);
-    // The last bottom label is centred on the right edge: half of it must fit.
-    double rightReserve = xLabelW0;
+    // The right reserve depends on the labels of the step, the step on the
+    // width: a first guess of a few characters, then once more.
+    double rightReserve = hasLabels(bottomAxis) ? 2 * QFontMetricsF(bottomAxis.labelFont).averageCharWidth() : 0;
     double width = std::max(2.0, inner.right() - rightReserve - plotLeft);
     l.xStep = bottomAxis.labelStep(width, true, decimalSeparator);
     if (hasLabels(bottomAxis)) {
-        rightReserve = std::max(xLabelW0, bottomAxis.widestLabel(l.xStep, decimalSeparator) / 2);
+        rightReserve = bottomAxis.widestLabel(l.xStep, decimalSeparator) / 2;
         width = std::max(2.0, inner.right() - rightReserve - plotLeft);
         l.xStep = bottomAxis.labelStep(width, true, decimalSeparator);
     }
