@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kEps = 1e-6;
 // Rows one dataset may give before the run is taken for a runaway.
-constexpr int kMaxRows = 10'000'000;
+constexpr int kMaxRows = 1'000'000;
 
 const QString kPageMacro = QStringLiteral("[PAGE#]");
 const QString kTotalPagesMacro = QStringLiteral("[TOTALPAGES#]");

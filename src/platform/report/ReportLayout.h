@@ -54,6 +54,6 @@ public:
 PreparedReport Prepare(Report& report);
 
 // The most pages one report may have.
-inline constexpr int MaxPreparedPages = 20000;
+inline constexpr int MaxPreparedPages = 5000;
 
 } // namespace rpt

@@ -2,6 +2,7 @@
 
 #include "platform/Language.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -256,16 +257,35 @@ QString writeFailure(const QString& fileName)
 
 } // namespace
 
+namespace {
+
+// Writes bytes made in memory as a complete new file: a short write (a full
+// disk) is found here and the old file stays.
+QString saveBytes(const QByteArray& bytes, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return openFailure(fileName);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return writeFailure(fileName);
+    }
+    if (!file.commit())
+        return writeFailure(fileName);
+    return QString();
+}
+
+} // namespace
+
 QString WritePdf(const PreparedReport& report, const QString& fileName, const PdfInfo& info)
 {
     if (report.pages.empty())
         return TranslateText("The report has no pages.");
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return openFailure(fileName);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     bool painted = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(1200);
         if (!info.title.isEmpty())
             writer.setTitle(info.title);
@@ -275,13 +295,9 @@ QString WritePdf(const PreparedReport& report, const QString& fileName, const Pd
             writer.setDocumentXmpMetadata(xmpPacket(info));
         painted = PaintReport(report, writer);
     }
-    if (!painted || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
+    if (!painted)
         return writeFailure(fileName);
-    }
-    if (!file.commit())
-        return writeFailure(fileName);
-    return QString();
+    return saveBytes(buffer.data(), fileName);
 }
 
 QString PageFileName(const QString& fileName, int page)
@@ -304,15 +320,12 @@ QString WritePageImages(const PreparedReport& report, const QString& fileName, c
     for (int i = 0; i < report.pageCount(); ++i) {
         const QString name = PageFileName(fileName, i);
         const QImage image = RenderPageImage(report.pages[static_cast<std::size_t>(i)], dpi);
-        QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly))
-            return openFailure(name);
-        if (!image.save(&file, format, quality)) {
-            file.cancelWriting();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, format, quality))
             return writeFailure(name);
-        }
-        if (!file.commit())
-            return writeFailure(name);
+        if (QString error = saveBytes(buffer.data(), name); !error.isEmpty())
+            return error;
     }
     return QString();
 }
