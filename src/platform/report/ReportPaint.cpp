@@ -32,7 +32,8 @@ double designScale(double pxPerMm)
 QPen framePen(const Frame& f, double scale)
 {
     QPen pen(f.color);
-    pen.setWidthF(std::max(1.0, f.width * scale));
+    // Whole device pixels, so that equal lines look equal on the screen.
+    pen.setWidthF(std::max(1.0, std::round(f.width * scale)));
     pen.setStyle(f.style);
     pen.setCapStyle(Qt::FlatCap);
     return pen;
