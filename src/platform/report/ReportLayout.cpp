@@ -295,21 +295,16 @@ private:
         const double y0 = m_y;
         const int pageIndex = static_cast<int>(m_out.pages.size()) - 1;
         LaidPage& page = m_out.pages.back();
-        page.items.reserve(page.items.size() + inst.objects.size());
         for (std::size_t k = 0; k < inst.objects.size(); ++k) {
-            LaidItem item;
-            item.object = std::move(inst.objects[k]);
+            page.items.push_back(LaidItem{std::move(inst.objects[k]), inst.band->name, inst.band->kind, inst.row,
+                                          inst.pageWide ? 0 : m_column});
+            LaidItem& item = page.items.back();
             item.object.rect.translate(x0, y0);
-            item.bandName = inst.band->name;
-            item.bandKind = inst.band->kind;
-            item.row = inst.row;
-            item.column = inst.pageWide ? 0 : m_column;
             if (inst.macros[k]) {
                 item.object.text.replace(kPageMacro, QString::number(pageIndex + 1));
                 if (item.object.text.contains(kTotalPagesMacro))
-                    m_totalPagesItems.emplace_back(pageIndex, page.items.size());
+                    m_totalPagesItems.emplace_back(pageIndex, page.items.size() - 1);
             }
-            page.items.push_back(std::move(item));
         }
         m_y += inst.height;
     }

@@ -108,14 +108,14 @@ void paintPicture(QPainter& p, const Object& o, const QRectF& r, double scale)
     if (!o.image.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(fitRect(r, o.image.size(), o.fit, scale), o.image);
-    } else if (!o.picture.isNull()) {
-        const QRectF bounds = o.picture.boundingRect();
+    } else if (o.picture && !o.picture->isNull()) {
+        const QRectF bounds = o.picture->boundingRect();
         const QRectF to = fitRect(r, bounds.size(), o.fit, scale);
         if (!bounds.isEmpty()) {
             p.translate(to.topLeft());
             p.scale(to.width() / bounds.width(), to.height() / bounds.height());
             p.translate(-bounds.topLeft());
-            p.drawPicture(0, 0, o.picture);
+            p.drawPicture(0, 0, *o.picture);
         }
     }
     p.restore();

@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace rpt {
@@ -84,7 +85,7 @@ struct Object {
 
     // ---- picture (an image, or a recorded drawing when image is null)
     QImage image;
-    QPicture picture;
+    std::shared_ptr<const QPicture> picture;
     PictureFit fit = PictureFit::Stretch;
 
     // A line runs from rect.topLeft() to rect.bottomRight().
