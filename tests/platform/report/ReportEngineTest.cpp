@@ -544,3 +544,29 @@ TEST(ReportPaint, OneImageFilePerPage)
 }
 
 } // namespace
+
+namespace {
+
+// Not a check: a three-column table and a master-detail report as PDF files
+// in $TARVEL_REPORT_OUT, for looking at them.
+TEST(ReportPaint, PicturesForALook)
+{
+    const QString out = qEnvironmentVariable("TARVEL_REPORT_OUT");
+    if (out.isEmpty())
+        GTEST_SKIP();
+    Table t(200, 3);
+    for (Band& b : t.report.pages[0].bands) {
+        for (Object& o : b.objects)
+            o.frame.setAll(true);
+        for (Band& c : b.bands)
+            for (Object& o : c.objects)
+                o.frame.setAll(true);
+    }
+    EXPECT_EQ(WritePdf(Prepare(t.report), out + "/columns.pdf"), QString());
+    MasterDetail md({2, 0, 3, 1});
+    for (const char* n : {"Group", "Item", "ItemsHead"})
+        md.report.find(n)->frame.setAll(true);
+    EXPECT_EQ(WritePdf(Prepare(md.report), out + "/master-detail.pdf"), QString());
+}
+
+} // namespace
