@@ -124,8 +124,8 @@ QString FormatValue(const QVariant& value, const QString& format, QChar decimalS
                          || type == QMetaType::Float || type == QMetaType::Short || type == QMetaType::UShort;
     if (format.isEmpty() || !numeric)
         return plain();
-    static const QRegularExpression spec(QStringLiteral("^%(-?)(0?)(\\d{0,2})(?:\\.(\\d{1,2}))?([diufeEgGs])$"));
-    const QRegularExpressionMatch m = spec.match(format.trimmed());
+    static const QRegularExpression conversion(QStringLiteral("^%(-?)(0?)(\\d{0,2})(?:\\.(\\d{1,2}))?([diufeEgGs])$"));
+    const QRegularExpressionMatch m = conversion.match(format.trimmed());
     if (!m.hasMatch())
         return plain();
     const QChar conv = m.captured(5).at(0);
