@@ -36,6 +36,7 @@ class TFPointer;
 class TLabelsForm;
 class TGraphDisplay;
 class TOptionsForm;
+class TRepForm;
 class TRQDeviceInterface;
 class TMainDeviceHost;
 class QMenuBar;
@@ -193,6 +194,10 @@ public:
     void ActionShowChanTableExecute();
     void ActionShowFreqLabelsExecute();
     void ActionShowFreqLabelsUpdate();
+    // The report window's view of this window (MainFrmReports.cpp); the
+    // services are installed before the report window is made.
+    static void InstallReportWindowServices();
+    void ConnectReportWindow(TRepForm* reports);
     void ActionChangePlansUpdate();
     void ActionExitExecute();
     void ActionStopExecute();

@@ -9,9 +9,9 @@
 #include "platform/ProgramState.h"
 #include "platform/ShellUtil.h"
 #include "platform/ThreadBase.h"
+#include "reports/Reports.h"
 #include "shell/AboutForm.h"
 #include "shell/Options.h"
-#include "shell/RepFormStandIn.h"
 #include "shell/SettingINI.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "platform/ProgramState.h"
 #include "platform/Registry.h"
 #include "platform/ShellUtil.h"
+#include "reports/Reports.h"
 #include "shell/MainFrm.h"
-#include "shell/RepFormStandIn.h"
 #include "shell/Wait.h"
 #include "shell/dialog.h"
 #include "shell/Transl.h"
@@ -196,8 +196,10 @@ int RunProgram(int argc, char** argv)
         // window, device information, scan-plan choice, file dialog, search
         // dialog, wait window (the device information, the plan choice and
         // the search dialog join them with their windows).
+        TForm1::InstallReportWindowServices();
         auto reports = std::make_unique<TRepForm>();
         RepForm = reports.get();
+        mainWindow->ConnectReportWindow(reports.get());
         auto fileDialog = std::make_unique<TMyDialog>();
         MyDialog = fileDialog.get();
         auto waiting = std::make_unique<TWaiting>();

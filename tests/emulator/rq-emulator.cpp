@@ -1,12 +1,13 @@
 // Plays an RQ meter on a pseudo-terminal: prints the port to give the
 // program and answers its requests (identification, device state, spectrum,
-// channel levels, channel scan) until interrupted.
+// channel levels, channel scan, TV system) until interrupted.
 //   rq-emulator [--type N] [--old-module] [--pace]
 // N is one of the device types 24, 120, 136, 144, 145, 146; --old-module
 // plays a meter with the unsupported old channel module (module code 90).
 #include "RqEmulator.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
+#include "RqTvSystem.h"
 
 #include <QByteArray>
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     // The spectrum, the channel levels and the channel scan of a cable
     // network: carriers every 8 MHz over a noise floor.
     emu::ScanResponder scan(emulator);
+    emu::TvSystemResponder tvSystem(emulator);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", qPrintable(emulator.stablePath().isEmpty() ? emulator.portPath() : emulator.stablePath()));

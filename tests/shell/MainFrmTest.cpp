@@ -5,9 +5,9 @@
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "platform/GlobalTexts.h"
+#include "reports/Reports.h"
 #include "shell/Options.h"
 #include "shell/Painting.h"
-#include "shell/RepFormStandIn.h"
 #include "shell/SettingINI.h"
 #include "shell/ShellTestSupport.h"
 
@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, BuildsAndWiresTheDisplaysInTheirPanels)
         EXPECT_TRUE(item->isEnabled()) << name;
     }
     n7->findChild<QAction*>("N15")->trigger();
-    EXPECT_EQ(RepForm->Calls, 1);
+    EXPECT_EQ(messages, QStringList{TranslateText("Reports are not available yet.")});
     w.reset();
     EXPECT_EQ(ChanalsDisplay, nullptr);
     EXPECT_EQ(OptionsForm, nullptr);
@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, UpdateRuleDecidesEveryCommand)
     EXPECT_TRUE(messages.isEmpty());
     // An enabled command runs its handler once.
     EXPECT_TRUE(w->ActionShowFreqTable->Execute());
-    EXPECT_EQ(RepForm->Calls, 1);
+    EXPECT_EQ(messages, QStringList{TranslateText("Reports are not available yet.")});
 }
 
 TEST_F(MainWindowTest, MissingWindowSettingsGiveTheDefaults)
@@ -332,7 +332,7 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
         RepForm->CheckBox1->setVisible(false);
         RepForm->FReportKind = -1;
         ASSERT_TRUE(c.action->Execute());
-        EXPECT_EQ(RepForm->Calls, ++calls);
+        EXPECT_EQ(messages.size(), ++calls);
         EXPECT_EQ(!RepForm->BlackWhite->isHidden(), c.blackWhite) << c.kind;
         if (c.blackWhite) {
             EXPECT_FALSE(RepForm->BlackWhite->isChecked());
