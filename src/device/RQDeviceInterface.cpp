@@ -530,6 +530,8 @@ void TRQDeviceInterface::Dispatch(int code)
     case drChanLoggerPage:
     case drSpecLoggerHeaders:
     case drSpecLoggerPage:
+        NotSupported(code);
+        break;
     case drCalibration0:
     case drCalibration20:
     case drCalibration40:
