@@ -91,6 +91,7 @@ void TForm1::OnNextRequest(TDeviceRequestBlock* block)
     block->FlagColumn = ChanalsDisplay && ChanalsDisplay->FChanFlag ? ChanalsDisplay->FChanFlag->FColumn : -1;
     block->ColumnCount = ChanalsDisplay ? ChanalsDisplay->FColumnCount() : 0;
     block->ChannelScanBusy = FChannelScanBusy;
+    prepareTechRequest(block);
 }
 
 void TForm1::EndScan(int)

@@ -251,24 +251,26 @@ TEST_F(DigitalTest, RefusedStartKeepsItsVerdictAndCompletesNothing)
     EXPECT_EQ(device->FFailCount, 0);
 }
 
+struct DigitalCommand {
+    const char* name;
+    uint8_t command;
+    bool (TRQDeviceInterface::*read)();
+    uint8_t type;
+};
+
+void PrintTo(const DigitalCommand& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DigitalDamage : public DigitalTest, public ::testing::WithParamInterface<DigitalCommand> {};
+
 // A damaged answer to any command fails, leaves the record of the last good
 // answer as it was and completes nothing: a bad check byte on the samples
 // too.
-TEST_F(DigitalTest, DamagedAnswersKeepTheLastGoodRecord)
+TEST_P(DigitalDamage, DamagedAnswersKeepTheLastGoodRecord)
 {
-    struct Command {
-        const char* name;
-        uint8_t command;
-        bool (TRQDeviceInterface::*read)();
-        uint8_t type;
-    };
-    const Command commands[] = {
-        {"status", 0x21, &TRQDeviceInterface::ReadDigitalStatus, 145},
-        {"data", 0x1D, &TRQDeviceInterface::ReadDigitalData, 145},
-        {"qam samples", 0x1E, &TRQDeviceInterface::ReadQuadratures, 145},
-        {"cofdm samples", 0x26, &TRQDeviceInterface::ReadQuadratures2, 146},
-        {"start", 0x1C, &TRQDeviceInterface::StartDigitalMeasuring, 145},
-    };
+    const DigitalCommand& c = GetParam();
     struct Fault {
         const char* name;
         emu::Fault fault;
@@ -282,32 +284,37 @@ TEST_F(DigitalTest, DamagedAnswersKeepTheLastGoodRecord)
         {"beyond the area", {emu::FaultKind::OversizedLength, 0, 0, 1030}, "Device error"},
         {"one byte", {emu::FaultKind::OversizedLength, 0, 0, 1}, "Device error"},
     };
-    for (const Command& c : commands) {
-        Use(c.type);
-        ASSERT_TRUE(Start({uint8_t(c.type == 146 ? 8 : 3), 0}));
-        PollUntilLocked();
-        ASSERT_TRUE(device->ReadDigitalData());
-        ASSERT_TRUE(c.type == 146 ? device->ReadQuadratures2() : device->ReadQuadratures());
-        const TDigitalStatus status = device->FDigitalStatus;
-        const TDigitalData data = device->FDigitalData;
-        const TQuadratures samples = device->FQuadratures;
-        for (const Fault& f : faults) {
-            emulator.setFault(c.command, f.fault);
-            done = 0;
-            device->FFailCount = 0;
-            EXPECT_FALSE((device.get()->*c.read)()) << c.name << ", " << f.name;
-            EXPECT_EQ(device->FStatus.Text, f.text) << c.name << ", " << f.name;
-            EXPECT_EQ(device->FFailCount, 1) << c.name << ", " << f.name;
-            EXPECT_EQ(done, 0) << c.name << ", " << f.name;
-            EXPECT_EQ(device->FDigitalStatus.bytes, status.bytes) << c.name << ", " << f.name;
-            EXPECT_EQ(device->FDigitalData.bytes, data.bytes) << c.name << ", " << f.name;
-            EXPECT_EQ(device->FQuadratures.bytes, samples.bytes) << c.name << ", " << f.name;
-            EXPECT_EQ(device->FQuadratures.length, samples.length) << c.name << ", " << f.name;
-        }
-        emulator.clearFaults();
-        digital.reset();
+    Use(c.type);
+    ASSERT_TRUE(Start({uint8_t(c.type == 146 ? 8 : 3), 0}));
+    PollUntilLocked();
+    ASSERT_TRUE(device->ReadDigitalData());
+    ASSERT_TRUE(c.type == 146 ? device->ReadQuadratures2() : device->ReadQuadratures());
+    const TDigitalStatus status = device->FDigitalStatus;
+    const TDigitalData data = device->FDigitalData;
+    const TQuadratures samples = device->FQuadratures;
+    for (const Fault& f : faults) {
+        emulator.setFault(c.command, f.fault);
+        done = 0;
+        device->FFailCount = 0;
+        EXPECT_FALSE((device.get()->*c.read)()) << f.name;
+        EXPECT_EQ(device->FStatus.Text, f.text) << f.name;
+        EXPECT_EQ(device->FFailCount, 1) << f.name;
+        EXPECT_EQ(done, 0) << f.name;
+        EXPECT_EQ(device->FDigitalStatus.bytes, status.bytes) << f.name;
+        EXPECT_EQ(device->FDigitalData.bytes, data.bytes) << f.name;
+        EXPECT_EQ(device->FQuadratures.bytes, samples.bytes) << f.name;
+        EXPECT_EQ(device->FQuadratures.length, samples.length) << f.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DigitalDamage,
+    ::testing::Values(DigitalCommand{"status", 0x21, &TRQDeviceInterface::ReadDigitalStatus, 145},
+                      DigitalCommand{"data", 0x1D, &TRQDeviceInterface::ReadDigitalData, 145},
+                      DigitalCommand{"qam_samples", 0x1E, &TRQDeviceInterface::ReadQuadratures, 145},
+                      DigitalCommand{"cofdm_samples", 0x26, &TRQDeviceInterface::ReadQuadratures2, 146},
+                      DigitalCommand{"start", 0x1C, &TRQDeviceInterface::StartDigitalMeasuring, 145}),
+    [](const ::testing::TestParamInfo<DigitalCommand>& i) { return std::string(i.param.name); });
 
 // A sample answer that would not fit the 1029-byte area is refused before a
 // byte of it is stored.
