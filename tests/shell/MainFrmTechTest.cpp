@@ -17,6 +17,7 @@
 #include "platform/TextFormat.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/Transl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -138,6 +139,50 @@ TEST_F(TechMode, ShowsTheTestPanelAndTheTechnologicalMenu)
     const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         w->grab().save(QDir(dir).filePath("TechMode.png"));
+}
+
+// The panel and the technological menu as users see them, in both
+// languages, with a test running.
+TEST_F(TechMode, PanelAndMenuAreTranslated)
+{
+    OpenOffline();
+    protocol = WorkFolder + "p.txt";
+    w->StartTestBtn->click();
+    ASSERT_TRUE(w->StopTestBtn->isVisible());
+    struct Case {
+        const char* lang;
+        const char* heading;
+        const char* stop;
+        const char* menu;
+        const char* gsk;
+    };
+    const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
+    for (const Case& c : {Case{"ru", "Тест", "Стоп", "Технологическое меню", "Режим ГСК-512"},
+                          Case{"en", "Test", "Stop", "Technological menu", "GSK-512 mode"}}) {
+        ChangeLanguage(c.lang);
+        // Shown anew in the language, as at a start in it.
+        w->hide();
+        w->show();
+        const auto* heading = w->Panel20->findChild<QLabel*>("TestHeader");
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text(), QString::fromUtf8(c.heading)) << c.lang;
+        EXPECT_EQ(w->StopTestBtn->toolTip(), QString::fromUtf8(c.stop)) << c.lang;
+        EXPECT_EQ(w->TeshnologyMenu->title(), QString::fromUtf8(c.menu)) << c.lang;
+        const auto* gsk = w->TeshnologyMenu->findChild<QMenu*>("GSK512Mode");
+        ASSERT_NE(gsk, nullptr);
+        EXPECT_EQ(gsk->title(), QString::fromUtf8(c.gsk)) << c.lang;
+        // The heading is not cut.
+        EXPECT_LE(heading->fontMetrics().horizontalAdvance(heading->text()), heading->width()) << c.lang;
+        // The typed threshold stays through the change of language.
+        EXPECT_EQ(w->porogEdit->text(), "20");
+        if (!dir.isEmpty()) {
+            w->grab().save(QDir(dir).filePath(QString("TechMode-%1.png").arg(c.lang)));
+            w->TeshnologyMenu->popup(w->mapToGlobal(QPoint(300, 20)));
+            QApplication::processEvents();
+            w->TeshnologyMenu->grab().save(QDir(dir).filePath(QString("TechMenu-%1.png").arg(c.lang)));
+            w->TeshnologyMenu->hide();
+        }
+    }
 }
 
 TEST_F(TechMode, WithoutTheSwitchThePanelStaysHidden)
