@@ -89,8 +89,11 @@ protected:
         parts.makeDevice = [] { return new TRQDeviceInterface(emu::FastTiming(2000)); };
         w = std::make_unique<TForm1>(nullptr, parts);
         w->show();
-        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FDeviceState3 != 255; }));
-        ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
+        // Identified and the identification's queue handed out (read on
+        // this thread only).
+        ASSERT_TRUE(waitUntil([&] {
+            return !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled();
+        }));
     }
     static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
     void type(QChar c)

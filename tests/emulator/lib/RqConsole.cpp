@@ -15,7 +15,9 @@ ConsoleResponder::ConsoleResponder(RqEmulator& emulator, QByteArray word)
     , m_state(std::make_shared<State>())
 {
     m_state->word = std::move(word);
-    m_emulator.setUnframedHandler([this](const QByteArray& bytes) { onBytes(bytes); });
+    m_emulator.setUnframedHandler([state = m_state, emulator = &m_emulator](const QByteArray& bytes) {
+        onBytes(state, *emulator, bytes);
+    });
     // Talks while asked to, a byte every few milliseconds: never a pause as
     // long as the program's quiet time.
     m_babbler = std::thread([this, state = m_state] {
@@ -64,46 +66,46 @@ int ConsoleResponder::refused() const
     return m_state->refused;
 }
 
-void ConsoleResponder::onBytes(const QByteArray& bytes)
+void ConsoleResponder::onBytes(const std::shared_ptr<State>& state, RqEmulator& emulator, const QByteArray& bytes)
 {
     QList<QByteArray> replies;
     {
-        std::lock_guard lock(m_state->mutex);
-        m_state->pending.append(bytes);
-        for (qsizetype end = m_state->pending.indexOf(kLineEnd); end >= 0;
-             end = m_state->pending.indexOf(kLineEnd)) {
-            const QByteArray line = m_state->pending.left(end);
-            m_state->pending.remove(0, end + kLineEnd.size());
-            m_state->lines.append(line);
+        std::lock_guard lock(state->mutex);
+        state->pending.append(bytes);
+        for (qsizetype end = state->pending.indexOf(kLineEnd); end >= 0;
+             end = state->pending.indexOf(kLineEnd)) {
+            const QByteArray line = state->pending.left(end);
+            state->pending.remove(0, end + kLineEnd.size());
+            state->lines.append(line);
             QByteArray reply;
-            if (!m_state->word.isEmpty() && line == m_state->word + " on") {
-                m_state->unlocked = true;
+            if (!state->word.isEmpty() && line == state->word + " on") {
+                state->unlocked = true;
                 reply = "console unlocked";
             } else if (line.endsWith(" on")) {
-                m_state->unlocked = false;
+                state->unlocked = false;
                 reply = "access denied";
             } else if (line == "set demod dvb-c" || line == "set demod dvb-t") {
-                if (m_state->unlocked) {
-                    m_state->mode = line.mid(10);
-                    reply = "demod " + m_state->mode;
+                if (state->unlocked) {
+                    state->mode = line.mid(10);
+                    reply = "demod " + state->mode;
                 } else {
-                    ++m_state->refused;
+                    ++state->refused;
                     reply = "console locked";
                 }
                 // The unlock holds for one command.
-                m_state->unlocked = false;
+                state->unlocked = false;
             } else {
                 reply = "unknown command";
             }
             replies.append(reply + kLineEnd);
         }
     }
-    if (m_state->silent)
+    if (state->silent)
         return;
     for (const QByteArray& r : replies)
-        m_emulator.sendRaw(r);
-    if (!replies.isEmpty() && m_state->babble)
-        m_state->talking = true;
+        emulator.sendRaw(r);
+    if (!replies.isEmpty() && state->babble)
+        state->talking = true;
 }
 
 } // namespace emu

@@ -50,7 +50,9 @@ private:
         std::atomic<bool> talking{false};
         std::atomic<bool> stop{false};
     };
-    void onBytes(const QByteArray& bytes);
+    // On the emulator's thread; it may still run once the responder is
+    // gone, so it holds the state, not the responder.
+    static void onBytes(const std::shared_ptr<State>& state, RqEmulator& emulator, const QByteArray& bytes);
 
     RqEmulator& m_emulator;
     std::shared_ptr<State> m_state;
