@@ -129,6 +129,8 @@ void TRQDeviceInterface::SetDemod(const char* line)
     // Sent whether the unlock line went out or not: the console ignores a
     // command it was not unlocked for.
     SendConsoleCommand(QByteArray(line));
+    // The word is not kept beyond its request; the owner hands it again.
+    FRequest.ConsoleUnlockWord.clear();
     JobDone();
 }
 
