@@ -530,26 +530,53 @@ void TRQDeviceInterface::Dispatch(int code)
     case drChanLoggerPage:
     case drSpecLoggerHeaders:
     case drSpecLoggerPage:
+        NotSupported(code);
+        break;
     case drCalibration0:
     case drCalibration20:
     case drCalibration40:
-    case drWritePlan:
+        ReadCalibrationTable(code - drCalibration0);
+        break;
     case drTemperatureTest:
+        ReadTemperatureTest();
+        break;
     case drTemperatureTable:
+        ReadTemperatureTable();
+        break;
     case drDynamicTable:
+        ReadDynamicTest();
+        break;
+    case drDigitalData:
+        ReadDigitalData();
+        break;
+    case drDigitalStart:
+        StartDigitalMeasuring();
+        break;
+    case drDigitalStatus:
+        ReadDigitalStatus();
+        break;
+    case drQuadratures: {
+        const TDeviceTypeInfo* info = DeviceTypeInfo();
+        if (info && info->sampleCommand == dcQuadratures2)
+            ReadQuadratures2();
+        else
+            ReadQuadratures();
+        break;
+    }
+    case drDemodDvbC:
+        SetDemodDvbC();
+        break;
+    case drDemodDvbT:
+        SetDemodDvbT();
+        break;
+    case drWritePlan:
     case drWriteLoggerPage:
     case drDeleteChanPage:
     case drDeleteSpecPage:
     case drReadTvSystem:
     case drWriteTvSystem:
     case drExtraPlans:
-    case drDigitalData:
-    case drDigitalStart:
-    case drDigitalStatus:
     case drExtraLoggerPage:
-    case drQuadratures:
-    case drDemodDvbC:
-    case drDemodDvbT:
         NotSupported(code);
         break;
     default:

@@ -215,6 +215,7 @@ void TForm1::construct(const Parts& parts)
     buildActions();
     buildComponents();
     buildMenus();
+    buildTechPanel();
     ActionStoreNBList->setEnabled(true);
 
     // 3. The test panel belongs to the technological mode.
@@ -558,9 +559,10 @@ void TForm1::buildToolPanel(QWidget* parent)
 
     Panel20 = new QWidget(parent);
     Panel20->setObjectName(QStringLiteral("Panel20"));
-    auto* t = new QHBoxLayout(Panel20);
+    auto* t = new QVBoxLayout(Panel20);
     t->setContentsMargins(0, 0, 0, 0);
-    t->addWidget(header(Panel20, "TestHeader", "Temperature test"));
+    t->setSpacing(2);
+    t->addWidget(header(Panel20, "TestHeader", "Test"));
     h->addWidget(Panel20);
     h->addStretch(1);
 }

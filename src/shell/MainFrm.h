@@ -25,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QImage;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QProgressBar;
@@ -414,6 +415,46 @@ private:
     void runChannelScanFirst();
     void setRangeTexts(int from, int to);
     int pointerFreq(const TFPointer* p) const;
+
+    // ==== The technological mode (MainFrmTech.cpp): the temperature
+    // readout and its timer, the threshold test with its protocol, the
+    // demodulator switch.
+public:
+    QWidget* Panel6 = nullptr;        // temperature readout (hidden)
+    QLabel* Panel5 = nullptr;         // the temperature in degrees
+    QLineEdit* porogEdit = nullptr;   // threshold of the test, dB of the level unit
+    QToolButton* StartTestBtn = nullptr;
+    QToolButton* StopTestBtn = nullptr;
+
+    // Shows a temperature reading (a signed byte, degrees Celsius).
+    void OnTemperature(const uint8_t* temperature, const uint8_t* level);
+    // Every five seconds: one temperature reading slipped in between two
+    // passes of the scan.
+    void TermoTimerTimer();
+    // Runs the temperature timer (only in the technological mode) or stops
+    // it; the temperature test command stops it while its window is shown
+    // and runs it again afterwards.
+    void EnableTermoTimer(bool on);
+    // The key filter of the threshold field: false when the key is refused
+    // (after a beep). Enter takes the threshold.
+    bool porogEditKeyPress(QChar key, bool enter);
+    void StartTestBtnClick();
+    void StopTestBtnClick();
+    void DVBC1Click();
+    void DVBT1Click();
+    // The choice of the protocol file (a save dialog that appends, so it
+    // asks no overwrite question); the chosen path or nothing. Tests
+    // replace it.
+    static std::function<std::optional<QString>(QWidget* owner, const QString& filter, const QString& fileName)>
+        ChooseProtocolFile;
+
+private:
+    void buildTechPanel();
+    // What requests 20, 39 and 40 need of the window, copied for the thread.
+    void prepareTechRequest(TDeviceRequestBlock* block);
+    void switchDemodulator(int code);
+    // The threshold field as a number; nothing after the error was shown.
+    std::optional<double> readThreshold();
 };
 
 // The one main window, null when none exists.

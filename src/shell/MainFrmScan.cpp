@@ -91,6 +91,7 @@ void TForm1::OnNextRequest(TDeviceRequestBlock* block)
     block->FlagColumn = ChanalsDisplay && ChanalsDisplay->FChanFlag ? ChanalsDisplay->FChanFlag->FColumn : -1;
     block->ColumnCount = ChanalsDisplay ? ChanalsDisplay->FColumnCount() : 0;
     block->ChannelScanBusy = FChannelScanBusy;
+    prepareTechRequest(block);
 }
 
 void TForm1::EndScan(int)
@@ -107,17 +108,29 @@ void TForm1::EndScan(int)
                                                     FDevice->FBaseInfo31, FDevice->FBaseInfo32));
         // The panel grows to its text, so the serial number is never cut.
         SerialN->setMinimumWidth(std::max(150, SerialN->fontMetrics().horizontalAdvance(SerialN->text()) + 16));
-        SetStandingRequest(m_afterSerialRefresh);
+        // A command that asked for something else meanwhile (a demodulator
+        // switch, a wait for the idle link) keeps its request.
+        if (FStandingRequest == drIdentify)
+            SetStandingRequest(m_afterSerialRefresh);
         return;
     }
-    if (FStandingRequest == drTemperatureTest)
+    if (FStandingRequest == drTemperatureTest) {
+        // Only the end of the reading itself gives the scan its request
+        // back; a scan step that ends first leaves the reading asked for.
+        if (FDevice->FRequest.Code.load() != drTemperatureTest)
+            return;
         SetStandingRequest(FSavedRequest);
+    }
     if (!FRequestQueue.empty())
         return;
     if (!ActionDigitalMeasure->isEnabled())
         for (TAction* a : {ActionDigitalMeasure, ActionSelectPlan, ActionShowDevInfo})
             a->setEnabled(true);
     if (FStandingRequest == drDemodDvbC || FStandingRequest == drDemodDvbT) {
+        // Only the end of the switch itself resets the link; a scan step
+        // that ends first leaves the switch asked for.
+        if (FDevice->FRequest.Code.load() != FStandingRequest)
+            return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ResetDeviceLink();
         QApplication::restoreOverrideCursor();

@@ -181,6 +181,7 @@ void TOptionsData::LoadOptions()
     FDebug = FIni->readInteger(Settings, QStringLiteral("Debug"), 0) != 0;
     FTempTestAtt = FIni->readInteger(Settings, QStringLiteral("TempTestAtt"), 0);
     FTempTestFreqkHz = FIni->readInteger(Settings, QStringLiteral("TempTestFreqkHz"), 100000);
+    FConsoleUnlockWord = FIni->readString(Settings, QStringLiteral("ConsoleUnlockWord"), QString()).trimmed().toLatin1();
 
     const QString def = DefaultSaveFolder();
     FLastCalibrDir = FIni->readString(Dirs, QStringLiteral("LastCalibrDir"), def);

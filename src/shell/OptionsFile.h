@@ -6,6 +6,7 @@
 #include "platform/ColorText.h"
 #include "platform/MemIniFile.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +104,10 @@ public:
     int FTempTestAtt = 0;       // attenuator index 0..2 of the temperature test
     int FTempTestFreqkHz = 100000;
     QString FLastCalibrDir, FLastFileDir, FLastNBDir, FLabelsFileDir, FSavePlanDir;
+    // The instrument's console unlock word (Settings.ConsoleUnlockWord): it
+    // comes with the instrument, the program has none of its own and never
+    // writes it; empty when not configured.
+    QByteArray FConsoleUnlockWord;
     QString FSelectedPort;      // chosen in the dialog, not yet confirmed
     QString FPortName;          // port in use
     std::unique_ptr<MemIniFile> FIni;

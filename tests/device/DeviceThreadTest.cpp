@@ -245,7 +245,7 @@ TEST_F(DeviceThread, CodesWithoutAnOperationOrNotYetPerformedDoNotSpinOrTouchThe
     owner->Start();
     ASSERT_TRUE(WaitIdentified());
     ASSERT_TRUE(WaitEvents("data", 1));
-    for (int code : {3, 6, 29, 41, -1, 33, 40}) {
+    for (int code : {3, 6, 29, 41, -1, 26, 36}) {
         const std::size_t frames = emulator.frames().size();
         const int needs = owner->count("need");
         owner->SetStandingRequest(code);
