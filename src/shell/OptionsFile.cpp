@@ -29,6 +29,11 @@ QString DefaultSaveFolder()
     return WorkFolder + QStringLiteral("Save/");
 }
 
+int ReadClampedInteger(const MemIniFile& ini, const QString& section, const QString& key, int def, int lo, int hi)
+{
+    return std::clamp(ini.readInteger(section, key, def), lo, hi);
+}
+
 // ---------------------------------------------------------------------------
 
 void MainWindowSettings::read(const MemIniFile& ini)
@@ -39,11 +44,13 @@ void MainWindowSettings::read(const MemIniFile& ini)
     Unit = ini.readInteger(ScanSettings, QStringLiteral("Unit"), 0);
     if (Unit < 0 || Unit > 2)
         Unit = 0;
-    Height = ini.readInteger(Settings, QStringLiteral("Height"), 550);
-    Width = ini.readInteger(Settings, QStringLiteral("Width"), 900);
-    Spliter = ini.readInteger(Settings, QStringLiteral("Spliter"), 200);
-    Top = ini.readInteger(Settings, QStringLiteral("Top"), 160);
-    Left = ini.readInteger(Settings, QStringLiteral("Left"), 210);
+    // Window geometry within what a window system can hold, so that no sum
+    // of a position and a size overflows.
+    Height = ReadClampedInteger(ini, Settings, QStringLiteral("Height"), 550, 1, kMaxWindowExtent);
+    Width = ReadClampedInteger(ini, Settings, QStringLiteral("Width"), 900, 1, kMaxWindowExtent);
+    Spliter = ReadClampedInteger(ini, Settings, QStringLiteral("Spliter"), 200, 0, kMaxWindowExtent);
+    Top = ReadClampedInteger(ini, Settings, QStringLiteral("Top"), 160, kMinWindowPosition, kMaxWindowExtent);
+    Left = ReadClampedInteger(ini, Settings, QStringLiteral("Left"), 210, kMinWindowPosition, kMaxWindowExtent);
 }
 
 void MainWindowSettings::write(MemIniFile& ini) const
@@ -179,8 +186,9 @@ void TOptionsData::LoadOptions()
     FPortName = port;
 
     FDebug = FIni->readInteger(Settings, QStringLiteral("Debug"), 0) != 0;
-    FTempTestAtt = FIni->readInteger(Settings, QStringLiteral("TempTestAtt"), 0);
-    FTempTestFreqkHz = FIni->readInteger(Settings, QStringLiteral("TempTestFreqkHz"), 100000);
+    FTempTestAtt = ReadClampedInteger(*FIni, Settings, QStringLiteral("TempTestAtt"), 0, 0, 2);
+    FTempTestFreqkHz = ReadClampedInteger(*FIni, Settings, QStringLiteral("TempTestFreqkHz"), 100000,
+                                          kMinTestFreqkHz, kMaxTestFreqkHz);
 
     const QString def = DefaultSaveFolder();
     FLastCalibrDir = FIni->readString(Dirs, QStringLiteral("LastCalibrDir"), def);

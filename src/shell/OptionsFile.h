@@ -49,9 +49,18 @@ inline const QString ReportStringsPrefix = QStringLiteral("ReportStrings.");
 // The default of every folder setting: WorkFolder + "Save/".
 QString DefaultSaveFolder();
 
+// Every number of the settings file is read within its range: a value
+// outside it comes back at the nearest bound (the file may be edited by hand).
+int ReadClampedInteger(const MemIniFile& ini, const QString& section, const QString& key, int def, int lo, int hi);
+inline constexpr int kMaxWindowExtent = 32767;    // window sizes, positions, the splitter
+inline constexpr int kMinWindowPosition = -32768;
+inline constexpr int kMinTestFreqkHz = 5000;      // the instrument's band, 5 .. 900 MHz
+inline constexpr int kMaxTestFreqkHz = 900000;
+
 // The main window's keys, with their defaults. Values read from the file are
 // checked: an attenuation other than 20 or 40 counts as 0 dB and a unit outside
-// 0..2 as 0 (dBµV).
+// 0..2 as 0 (dBµV); sizes lie in 1..32767, the splitter in 0..32767 and
+// positions in -32768..32767.
 struct MainWindowSettings {
     int Attenuation = 0; // ScanSettings
     int Unit = 0;        // ScanSettings, LevelUnit

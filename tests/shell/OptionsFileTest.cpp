@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <map>
+
 using shelltest::WorkFolderTest;
 
 namespace {
@@ -155,6 +157,44 @@ TEST_F(OptionsFileTest, OutOfRangeValuesFromTheFileFallBack)
         EXPECT_EQ(w.Attenuation, c.attenuation) << c.text;
         EXPECT_EQ(w.Unit, c.unit) << c.text;
     }
+}
+
+TEST_F(OptionsFileTest, NumbersOfTheFileAreClampedToTheirRanges)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        int expected;
+    } cases[] = {
+        {"Spliter", "2147483647", 32767},   {"Spliter", "-5", 0},
+        {"Width", "2147483647", 32767},     {"Width", "0", 1},
+        {"Height", "-2147483648", 1},       {"Height", "700", 700},
+        {"Left", "2147483647", 32767},      {"Left", "-2147483648", -32768},
+        {"Top", "-40000", -32768},          {"Top", "-4", -4},
+        {"TempTestAtt", "7", 2},            {"TempTestAtt", "-1", 0},
+        {"TempTestFreqkHz", "0", 5000},     {"TempTestFreqkHz", "2147483647", 900000},
+        {"TempTestFreqkHz", "152000", 152000},
+    };
+    for (const Case& c : cases) {
+        writeIni(QString("[Settings]\r\n%1=%2\r\n").arg(c.key, c.value));
+        auto o = make();
+        MainWindowSettings w;
+        w.read(*o->FIni);
+        const std::map<QString, int> read{{"Spliter", w.Spliter}, {"Width", w.Width},
+                                          {"Height", w.Height},   {"Left", w.Left},
+                                          {"Top", w.Top},         {"TempTestAtt", o->FTempTestAtt},
+                                          {"TempTestFreqkHz", o->FTempTestFreqkHz}};
+        EXPECT_EQ(read.at(c.key), c.expected) << c.key << '=' << c.value;
+    }
+}
+
+TEST_F(OptionsFileTest, AUtf8FileWithoutBomKeepsItsPathsWhenTheSettingsAreSaved)
+{
+    ASSERT_TRUE(testsupport::writeFile(IniFileName, QString("[Dirs]\r\nLastFileDir=/home/u/Измерения/\r\n").toUtf8()));
+    auto o = make();
+    EXPECT_EQ(o->FLastFileDir, "/home/u/Измерения/");
+    ASSERT_TRUE(o->SaveOptions());
+    EXPECT_EQ(make()->FLastFileDir, "/home/u/Измерения/");
 }
 
 TEST_F(OptionsFileTest, AnUnpluggedPortStaysConfigured)
