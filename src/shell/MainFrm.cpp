@@ -227,8 +227,8 @@ void TForm1::construct(const Parts& parts)
         FOptions = new TOptionsForm(this);
         OptionsForm = FOptions;
         FOptions->ApplyColorStyle = [this] { ApplyColorStyle(); };
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     ActionShowTemper->setVisible(TechMenuMode);
@@ -242,8 +242,8 @@ void TForm1::construct(const Parts& parts)
     try {
         if (parts.deviceThread)
             createDeviceThread(parts);
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     TeshnologyMenu->setTitle(TranslateText("Technological menu"));
@@ -259,7 +259,9 @@ void TForm1::construct(const Parts& parts)
     link.setScanRange = [this](float lower, float upper) { setDeviceScanRange(lower, upper); };
     link.tvSystem = [this] { return deviceTvSystem(); };
     try {
-        ChanalsDisplay = new TChanalsDisplay(ChanlsPanel, link);
+        ChanalsDisplay = parts.tvSystemsFolder.isEmpty()
+                             ? new TChanalsDisplay(ChanlsPanel, link)
+                             : new TChanalsDisplay(ChanlsPanel, link, parts.tvSystemsFolder);
         ChanlsPanel->layout()->addWidget(ChanalsDisplay);
         ChanalsDisplay->show();
         ChanalsDisplay->FOnApplyTVSystem = [this](TChanalsDisplay*) {
@@ -274,8 +276,8 @@ void TForm1::construct(const Parts& parts)
         FGraphDisplay = new TGraphDisplay(Panel3, link, false);
         Panel3->layout()->addWidget(FGraphDisplay);
         FGraphDisplay->show();
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     bindDisplayMenus();
@@ -297,6 +299,15 @@ void TForm1::construct(const Parts& parts)
         startDeviceThread();
     // 16. Caption.
     setWindowTitle(ApplicationTitle.isEmpty() ? ApplicationTitleSource : ApplicationTitle);
+}
+
+void TForm1::constructionFailed(const std::exception& e)
+{
+    // Start-up ends the program with this message; a quit queued here would
+    // be lost before the event loop runs.
+    m_constructionError = QString::fromUtf8(e.what());
+    if (m_constructionError.isEmpty())
+        m_constructionError = TranslateText("The main window cannot be created.");
 }
 
 void TForm1::buildActions()
@@ -709,6 +720,9 @@ void TForm1::bindDisplayMenus()
 
 void TForm1::FormCreate()
 {
+    // A window that could not be built is never shown: nothing to prepare.
+    if (!m_constructionError.isEmpty())
+        return;
     TranslateForm(this);
     refillUnitBox();
     if (FOptions)
@@ -735,7 +749,7 @@ void TForm1::FormDestroy()
     unwireDisplays();
     // 3. The channel display saves its settings and goes.
     if (ChanalsDisplay) {
-        if (FOptions)
+        if (FOptions && m_constructionError.isEmpty())
             ChanalsDisplay->SaveSettings(FOptions->FIni.get());
         ChanalsDisplay->FOnApplyTVSystem = nullptr;
         ChanalsDisplay->Panel1 = nullptr;
@@ -748,8 +762,9 @@ void TForm1::FormDestroy()
         delete FGraphDisplay;
         FGraphDisplay = nullptr;
     }
-    // 5. The window's own settings (also writes the file).
-    if (FOptions)
+    // 5. The window's own settings (also writes the file). A window that was
+    // never built completely read none, so it writes none over them.
+    if (FOptions && m_constructionError.isEmpty())
         SaveSettings(FOptions->FIni.get());
     // 6. The options with the settings file.
     if (FOptions) {

@@ -69,10 +69,17 @@ public:
         bool deviceThread = true;
         // Creates the device thread object; the default makes the real one.
         std::function<TRQDeviceInterface*()> makeDevice;
+        // Folder of the channel tables; empty: the one beside the program.
+        QString tvSystemsFolder;
     };
     explicit TForm1(QWidget* parent = nullptr);
     TForm1(QWidget* parent, Parts parts);
     ~TForm1() override;
+
+    // Why the constructor could not build the window (a part failed, such as
+    // a damaged channel table); empty when it could. The program then ends
+    // with this message instead of showing a half-built window.
+    QString ConstructionError() const { return m_constructionError; }
 
     // ---- fields other windows use
     int FSavedRequest = 0;
@@ -312,6 +319,8 @@ private:
     std::atomic<bool> m_trafficVisible{false};
     bool m_closing = false;
     bool m_destroyed = false;
+    QString m_constructionError;
+    void constructionFailed(const std::exception& e);
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
     // Attenuation of the data the request handler saw last.
     int m_lastDataAtten = 0;

@@ -182,6 +182,14 @@ int RunProgram(int argc, char** argv)
         auto mainWindow = std::make_unique<TForm1>();
         Form1 = mainWindow.get();
         mainWindow->hide();
+        if (const QString failure = mainWindow->ConstructionError(); !failure.isEmpty()) {
+            // A part of the main window could not be made (a damaged channel
+            // table, for one): the program ends with the message.
+            env.showMessage(failure);
+            mainWindow.reset();
+            Form1 = nullptr;
+            return StoreMode ? 2 : 0;
+        }
 
         std::unique_ptr<TTranslate> splash;
         if (!StoreMode) {
