@@ -675,9 +675,15 @@ void TForm1::buildMenus()
     INISetting1->setObjectName(QStringLiteral("INISetting1"));
     INISetting1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     INISetting1->setVisible(false);
-    // A hidden item's shortcut still works: the window holds the action too.
-    addAction(INISetting1);
     connect(INISetting1, &QAction::triggered, this, [this] { guarded([this] { INISetting1Click(); }); });
+    // The item stays hidden, and a hidden action's shortcut does nothing: the
+    // window holds a visible action of its own (in no menu) for Ctrl+Alt+I.
+    INISettingKey = new QAction(this);
+    INISettingKey->setObjectName(QStringLiteral("INISettingKey"));
+    INISettingKey->setShortcut(INISetting1->shortcut());
+    INISettingKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(INISettingKey);
+    connect(INISettingKey, &QAction::triggered, INISetting1, &QAction::trigger);
     QMenu* gsk = TeshnologyMenu->addMenu(QStringLiteral("GSK-512 mode"));
     gsk->setObjectName(QStringLiteral("GSK512Mode"));
     gsk->addAction(ActionDvbC);

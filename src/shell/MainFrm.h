@@ -125,7 +125,8 @@ public:
     QTimer* TermoTimer = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* TeshnologyMenu = nullptr;
-    QAction* INISetting1 = nullptr;
+    QAction* INISetting1 = nullptr;   // hidden menu item
+    QAction* INISettingKey = nullptr; // its shortcut Ctrl+Alt+I
     QAction* Loader1 = nullptr;
 
     TActionList* ActionList1 = nullptr;

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -462,6 +463,24 @@ TEST_F(MainWindowTest, HugeNumbersInTheSettingsFileLeaveAUsableWindow)
         EXPECT_LE(v, 32767) << key;
     }
     EXPECT_LE(disk.readInteger("Settings", "Spliter", 0), w->Splitter1->height());
+}
+
+TEST_F(MainWindowTest, CtrlAltIOpensTheIniEditorAlsoWithItsItemHidden)
+{
+    for (bool tech : {false, true}) {
+        TechMenuMode = tech;
+        auto w = makeWindow();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_EQ(SetIni, nullptr);
+        QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_NE(SetIni, nullptr) << "technological mode " << tech;
+        EXPECT_TRUE(SetIni->isVisible());
+        EXPECT_FALSE(w->INISetting1->isVisible()); // the menu item itself stays hidden
+        w.reset();
+        EXPECT_EQ(SetIni, nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, TrafficListShownWithTheDebugSetting)
