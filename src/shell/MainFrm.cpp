@@ -4,6 +4,7 @@
 #include "displays/LabelsFrm.h"
 
 #include "displays/ChanlsScreen.h"
+#include "shell/OptionsFile.h"
 #include "displays/GraphScreen.h"
 #include "device/DeviceGlobals.h"
 #include "platform/GlobalTexts.h"
@@ -955,10 +956,8 @@ void TForm1::SetStandingRequest(int code)
 
 // ---------------------------------------------------------------- settings and colours
 
-bool TForm1::SaveSettings(MemIniFile* ini)
+MainWindowSettings TForm1::currentWindowSettings() const
 {
-    if (!ini || !FOptions)
-        return false;
     MainWindowSettings s;
     s.Attenuation = GetAttenuation();
     const QRect g = isVisible() ? frameGeometry() : geometry();
@@ -969,8 +968,26 @@ bool TForm1::SaveSettings(MemIniFile* ini)
     s.Top = g.top();
     s.Left = g.left();
     s.Unit = LevelUnit;
-    s.write(*ini);
+    return s;
+}
+
+bool TForm1::SaveSettings(MemIniFile* ini)
+{
+    if (!ini || !FOptions)
+        return false;
+    currentWindowSettings().write(*ini);
     return FOptions->SaveOptions();
+}
+
+void TForm1::StoreStateInSettings()
+{
+    if (!FOptions)
+        return;
+    MemIniFile& ini = *FOptions->FIni;
+    currentWindowSettings().write(ini);
+    if (ChanalsDisplay)
+        ChanlsModel::WriteSettings(ini, ChanalsDisplay->CurrentSettings());
+    FOptions->WriteOptions();
 }
 
 bool TForm1::LoadSettings(MemIniFile* ini)
@@ -991,11 +1008,16 @@ bool TForm1::LoadSettings(MemIniFile* ini)
     QRect screen;
     if (const QScreen* sc = QApplication::primaryScreen())
         screen = sc->availableGeometry();
-    const QRect r = FitWindowToScreen(QRect(s.Left, s.Top, s.Width, s.Height), screen, minimumSize());
-    resize(r.size());
-    move(r.topLeft());
+    // Bounds and splitter that are already in force are left alone (a
+    // maximised window stays so when the settings are read again).
+    const MainWindowSettings now = currentWindowSettings();
+    if (s.Left != now.Left || s.Top != now.Top || s.Width != now.Width || s.Height != now.Height) {
+        const QRect r = FitWindowToScreen(QRect(s.Left, s.Top, s.Width, s.Height), screen, minimumSize());
+        resize(r.size());
+        move(r.topLeft());
+    }
     m_wantedSplitter = s.Spliter;
-    if (isVisible())
+    if (isVisible() && (!m_placedSplitter || s.Spliter != now.Spliter))
         placeSplitter();
     return true;
 }

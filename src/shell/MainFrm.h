@@ -39,6 +39,7 @@ class TOptionsForm;
 class TRQDeviceInterface;
 class TMainDeviceHost;
 class QMenuBar;
+struct MainWindowSettings;
 struct TChannelLevels;
 struct TDeviceRequestBlock;
 struct TDeviceStatus;
@@ -171,6 +172,12 @@ public:
     // ---- settings and colours
     bool SaveSettings(MemIniFile* ini);
     bool LoadSettings(MemIniFile* ini);
+    // Puts what is in force (the window's keys, the diagram's window, the
+    // options) into the settings object, without writing the file.
+    void StoreStateInSettings();
+    // After the INI editor saved keys ("Section/Key"): the windows that hold
+    // them take them, nothing else changes.
+    void ApplyEditedSettings(const QStringList& writtenKeys);
     void ApplyColorStyle();
     void ActionShowOptionsExecute();
     // The main window's own colour (the lightened theme colour).
@@ -314,6 +321,7 @@ private:
     bool m_placedSplitter = false;
     bool m_portOpen = false;
     void placeSplitter();
+    MainWindowSettings currentWindowSettings() const;
 
     TColor m_windowColor = 0xC0C0C0;
     TColor m_fontColor = 0;

@@ -216,11 +216,17 @@ void TOptionsData::LoadOptions()
 
 bool TOptionsData::SaveOptions()
 {
+    WriteOptions();
+    return FIni->updateFile();
+}
+
+void TOptionsData::WriteOptions()
+{
     // An empty name (nothing configured, nothing listed) is never written over
     // a stored port.
     if (!FPortName.isEmpty())
         FIni->writeString(Settings, QStringLiteral("PortName"), FPortName);
-    SaveStyle();
+    writeStyle();
     FScanMode = ScanModeIndex >= 0 && ScanModeIndex <= 2 ? ScanModeIndex : 0;
     FIni->writeInteger(ScanSettings, QStringLiteral("ScanMode"), FScanMode);
     FIni->writeInteger(Settings, QStringLiteral("TempTestAtt"), FTempTestAtt);
@@ -231,10 +237,9 @@ bool TOptionsData::SaveOptions()
     FIni->writeString(Dirs, QStringLiteral("SavePlanDir"), FSavePlanDir);
     FIni->writeString(Dirs, QStringLiteral("LastNBDir"), FLastNBDir);
     FIni->writeInteger(Settings, QStringLiteral("ColorStyle"), FColorStyle);
-    return FIni->updateFile();
 }
 
-bool TOptionsData::SaveStyle()
+void TOptionsData::writeStyle()
 {
     if (StyleIndex >= 0) {
         const QString section = StyleSection(FColorStyle);
@@ -242,6 +247,11 @@ bool TOptionsData::SaveStyle()
             FIni->writeString(section, QString::fromLatin1(ColorTable[size_t(i)].key),
                               ColorText::toText(FColors[size_t(i)].Color));
     }
+}
+
+bool TOptionsData::SaveStyle()
+{
+    writeStyle();
     return FIni->updateFile();
 }
 

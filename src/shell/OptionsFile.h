@@ -138,6 +138,9 @@ public:
     // Writes the options' keys and the file. False when the file cannot be
     // written (FIni->lastError() says why); the settings stay in memory.
     bool SaveOptions();
+    // Writes the options' keys (the colours of the current style included)
+    // into the settings object only, not the file.
+    void WriteOptions();
     // Writes the colour table into the section of the current style, then the file.
     bool SaveStyle();
     // Writes the report sub-headings of the current language, then the file.
@@ -171,5 +174,6 @@ protected:
     virtual void StateChanged() {}
 
 private:
+    void writeStyle();
     std::function<QStringList()> m_portLister;
 };

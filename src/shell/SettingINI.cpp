@@ -128,6 +128,8 @@ void TSetIni::Button1Click()
     QStringList values;
     for (const SetIniRows::Row& r : m_rows)
         values << Value(r.section, r.key);
+    if (OnBeforeSave)
+        OnBeforeSave();
     bool ok = true;
     const QStringList written = SetIniRows::SaveEdited(*m_ini, m_rows, values, &ok);
     if (!ok)
