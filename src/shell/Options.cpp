@@ -229,7 +229,7 @@ void TOptionsForm::StateChanged()
         for (const QString& port : shown) {
             // Stable by-id names are long paths; the list shows their last part.
             QString text = port.contains(u'/') ? QFileInfo(port).fileName() : port;
-            if (!PortList.contains(port))
+            if (!PortShownAvailable(port))
                 text += QStringLiteral(" (") + TranslateText("unavailable") + u')';
             PortNameCombo->addItem(text, port);
             PortNameCombo->setItemData(PortNameCombo->count() - 1, port, Qt::ToolTipRole);

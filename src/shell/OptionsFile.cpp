@@ -114,6 +114,8 @@ TOptionsData::TOptionsData(const QString& iniFileName, std::function<QStringList
 {
     if (!m_portLister)
         m_portLister = [] { return SerialPortNames(); };
+    SameDevice = SameSerialDevice;
+    PortOpens = SerialDeviceOpens;
     FillPortList();
     FIni = std::make_unique<MemIniFile>(iniFileName, MemIniFile::Encoding::Utf8Bom);
     for (int i = 0; i < ColorCount; ++i) {
@@ -146,17 +148,48 @@ QString TOptionsData::ReportStringsSection()
 void TOptionsData::FillPortList()
 {
     PortList = m_portLister();
+    m_probe.reset();
+}
+
+const TOptionsData::PortProbe& TOptionsData::probeSelectedPort() const
+{
+    if (!m_probe || m_probe->port != FSelectedPort) {
+        PortProbe p;
+        p.port = FSelectedPort;
+        for (int i = 0; SameDevice && i < PortList.size(); ++i) {
+            if (SameDevice(FSelectedPort, PortList.at(i))) {
+                p.alias = i;
+                break;
+            }
+        }
+        p.opens = p.alias < 0 && PortOpens && PortOpens(FSelectedPort);
+        m_probe = p;
+    }
+    return *m_probe;
 }
 
 bool TOptionsData::PortUnavailable() const
 {
-    return !FSelectedPort.isEmpty() && !PortList.contains(FSelectedPort);
+    if (FSelectedPort.isEmpty() || PortList.contains(FSelectedPort))
+        return false;
+    const PortProbe& p = probeSelectedPort();
+    return p.alias < 0 && !p.opens;
+}
+
+bool TOptionsData::PortShownAvailable(const QString& port) const
+{
+    return PortList.contains(port) || (port == FSelectedPort && !PortUnavailable());
 }
 
 QStringList TOptionsData::ShownPorts() const
 {
     QStringList shown = PortList;
-    if (PortUnavailable())
+    if (FSelectedPort.isEmpty() || PortList.contains(FSelectedPort))
+        return shown;
+    const PortProbe& p = probeSelectedPort();
+    if (p.alias >= 0)
+        shown[p.alias] = FSelectedPort;
+    else
         shown.prepend(FSelectedPort);
     return shown;
 }

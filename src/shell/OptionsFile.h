@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One entry of the colour table of the displays.
 struct ColorMassive {
@@ -129,9 +130,17 @@ public:
 
     // Fills PortList with the system's serial ports.
     void FillPortList();
-    // True when the configured port is not among the listed ones (an unplugged
-    // adapter): it stays configured and is shown as unavailable.
+    // True when the configured port is neither a listed port (compared as
+    // devices: a by-id alias of a listed tty is that port) nor a device that
+    // opens (a pseudo-terminal, a Bluetooth serial device): an unplugged
+    // adapter. It stays configured and is shown as unavailable.
     bool PortUnavailable() const;
+    // Whether the dialog shows a port of ShownPorts() as available.
+    bool PortShownAvailable(const QString& port) const;
+    // How ports are compared and probed (tests replace them; by default
+    // SameSerialDevice and SerialDeviceOpens).
+    std::function<bool(const QString& a, const QString& b)> SameDevice;
+    std::function<bool(const QString& port)> PortOpens;
 
     // Reads the options' keys into the fields. Never rewrites the port.
     void LoadOptions();
@@ -155,8 +164,9 @@ public:
     TColor PickColor(int row, TColor c, ColorPickSource source);
     // A port was chosen in the list (index into the shown list, see ShownPorts).
     void PortNameComboClick(int shownIndex);
-    // The ports as the dialog lists them: the system's ports, and the
-    // configured one first when it is unavailable.
+    // The ports as the dialog lists them: the system's ports, the configured
+    // one in the place of the listed port it is an alias of, or first when the
+    // list does not hold it.
     QStringList ShownPorts() const;
     int ShownPortIndex() const; // index of FSelectedPort in ShownPorts(), -1 none
 
@@ -175,5 +185,13 @@ protected:
 
 private:
     void writeStyle();
+    // What the configured port is against the list, found once per port and list.
+    struct PortProbe {
+        QString port;
+        int alias = -1;     // index of the listed port it stands for
+        bool opens = false; // not listed, but the device opens
+    };
+    const PortProbe& probeSelectedPort() const;
     std::function<QStringList()> m_portLister;
+    mutable std::optional<PortProbe> m_probe;
 };

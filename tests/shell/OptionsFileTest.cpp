@@ -8,6 +8,10 @@
 
 #include <map>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 using shelltest::WorkFolderTest;
 
 namespace {
@@ -213,6 +217,69 @@ TEST_F(OptionsFileTest, AnUnpluggedPortStaysConfigured)
     o->PortNameComboClick(2);
     EXPECT_EQ(o->FSelectedPort, "ttyS1");
     EXPECT_EQ(o->FPortName, "ttyUSB9");
+}
+
+TEST_F(OptionsFileTest, AConfiguredPortIsAvailableWhenItIsAListedDeviceOrOpens)
+{
+    struct Case {
+        const char* configured;
+        const char* aliasOf; // the listed port it is the same device as, "" none
+        bool opens;
+        QStringList shown;
+        bool unavailable;
+    } cases[] = {
+        {"/dev/serial/by-id/usb-Meter-if00", "ttyUSB0", false, {"/dev/serial/by-id/usb-Meter-if00", "ttyS1"}, false},
+        {"/dev/pts/7", "", true, {"/dev/pts/7", "ttyUSB0", "ttyS1"}, false},
+        {"/dev/rfcomm0", "", true, {"/dev/rfcomm0", "ttyUSB0", "ttyS1"}, false},
+        {"ttyUSB9", "", false, {"ttyUSB9", "ttyUSB0", "ttyS1"}, true},
+        {"ttyS1", "", false, {"ttyUSB0", "ttyS1"}, false},
+    };
+    for (const Case& c : cases) {
+        writeIni(QString("[Settings]\r\nPortName=%1\r\n").arg(c.configured));
+        auto o = make();
+        int probes = 0;
+        o->SameDevice = [&](const QString& a, const QString& b) {
+            ++probes;
+            return a == c.configured && b == c.aliasOf;
+        };
+        o->PortOpens = [&](const QString& p) {
+            ++probes;
+            return c.opens && p == c.configured;
+        };
+        o->FillPortList();
+        EXPECT_EQ(o->ShownPorts(), c.shown) << c.configured;
+        EXPECT_EQ(o->PortUnavailable(), c.unavailable) << c.configured;
+        EXPECT_EQ(o->PortShownAvailable(c.configured), !c.unavailable) << c.configured;
+        EXPECT_EQ(o->ShownPorts().at(o->ShownPortIndex()), c.configured) << c.configured;
+        // The device is probed once per list, not at every look.
+        const int afterFirst = probes;
+        o->ShownPorts();
+        o->PortUnavailable();
+        EXPECT_EQ(probes, afterFirst) << c.configured;
+        // Loading never rewrites the configured name.
+        EXPECT_EQ(fileOnDisk().readString("Settings", "PortName", ""), c.configured);
+    }
+}
+
+TEST_F(OptionsFileTest, APseudoTerminalThatIsConfiguredIsOfferedAsAvailable)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    const QString alias = tmp.filePath("by-id-meter");
+    ASSERT_TRUE(QFile::link(slave, alias));
+    for (const QString& configured : {slave, alias}) {
+        writeIni("[Settings]\r\nPortName=" + configured + "\r\n");
+        // Not listed at all, then listed under the other name.
+        auto o = make([] { return QStringList{"ttyUSB0"}; });
+        EXPECT_FALSE(o->PortUnavailable()) << configured.toStdString();
+        auto listed = make([&] { return QStringList{"ttyUSB0", configured == slave ? alias : slave}; });
+        EXPECT_FALSE(listed->PortUnavailable()) << configured.toStdString();
+        EXPECT_EQ(listed->ShownPorts(), (QStringList{"ttyUSB0", configured})) << configured.toStdString();
+    }
+    ::close(master);
 }
 
 TEST_F(OptionsFileTest, AnEmptyPortListNeverWritesAnEmptyPortName)
