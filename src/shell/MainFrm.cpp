@@ -223,7 +223,12 @@ void TForm1::construct(const Parts& parts)
     TestReportFile = ProgramDataFolder() + QStringLiteral("TestReport.txt");
     FFileName.clear();
 
-    // 4. The options with the settings file.
+    // 4. The options with the settings file. A write of it that fails is
+    // told in the program's error box wherever it happens.
+    TOptionsData::ReportWriteFailure = [](const QString& text) {
+        if (ShowErrorMessage)
+            ShowErrorMessage(Form1, text);
+    };
     try {
         FOptions = new TOptionsForm(this);
         OptionsForm = FOptions;
@@ -756,8 +761,9 @@ void TForm1::FormDestroy()
     unwireDisplays();
     // 3. The channel display saves its settings and goes.
     if (ChanalsDisplay) {
+        // Into the settings; the window's own settings below write the file.
         if (FOptions && m_constructionError.isEmpty())
-            ChanalsDisplay->SaveSettings(FOptions->FIni.get());
+            ChanlsModel::WriteSettings(*FOptions->FIni, ChanalsDisplay->CurrentSettings());
         ChanalsDisplay->FOnApplyTVSystem = nullptr;
         ChanalsDisplay->Panel1 = nullptr;
         delete ChanalsDisplay;

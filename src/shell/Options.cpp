@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -83,7 +82,7 @@ TOptionsForm::~TOptionsForm()
 {
     // Whatever the other windows put into the settings before this point
     // reaches the disk now.
-    FIni->updateFile();
+    UpdateSettingsFile();
     if (OptionsForm == this)
         OptionsForm = nullptr;
 }
@@ -296,10 +295,8 @@ void TOptionsForm::Button1Click()
 {
     FPortName = FSelectedPort;
     PageControl1->setCurrentIndex(0);
-    if (!SaveOptions()) {
-        QMessageBox::warning(this, TranslateText("Options"),
-                             TranslateText("Cannot save the settings:") + u' ' + FIni->lastError());
-    }
+    // A failed write is reported by the settings themselves.
+    SaveOptions();
     accept();
 }
 

@@ -5,6 +5,9 @@
 #include "platform/ProgramState.h"
 #include "shell/Painting.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 
 const std::array<ColorEntryDef, ColorCount> ColorTable = {{
@@ -130,6 +133,40 @@ TOptionsData::TOptionsData(const QString& iniFileName, std::function<QStringList
 
 TOptionsData::~TOptionsData() = default;
 
+std::function<void(const QString& text)> TOptionsData::ReportWriteFailure;
+
+namespace {
+
+// A failure already told in this pass of the event loop.
+bool s_toldInThisPass = false;
+
+} // namespace
+
+bool TOptionsData::UpdateSettingsFile()
+{
+    if (FIni->updateFile())
+        return true;
+    ReportSettingsWriteFailure(*FIni);
+    return false;
+}
+
+void ReportSettingsWriteFailure(const MemIniFile& ini)
+{
+    if (!s_toldInThisPass) {
+        const QString text = TranslateText("Cannot save the settings:") + u' ' + ini.fileName() +
+                             QStringLiteral(": ") + ini.lastError();
+        const auto& ReportWriteFailure = TOptionsData::ReportWriteFailure;
+        if (ReportWriteFailure)
+            ReportWriteFailure(text);
+        else
+            qWarning("%s", qPrintable(text));
+        if (QCoreApplication::instance()) {
+            s_toldInThisPass = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { s_toldInThisPass = false; });
+        }
+    }
+}
+
 QString TOptionsData::StyleSection(int index)
 {
     return ColorStylesPrefix + QString::number(index);
@@ -250,7 +287,7 @@ void TOptionsData::LoadOptions()
 bool TOptionsData::SaveOptions()
 {
     WriteOptions();
-    return FIni->updateFile();
+    return UpdateSettingsFile();
 }
 
 void TOptionsData::WriteOptions()
@@ -285,7 +322,7 @@ void TOptionsData::writeStyle()
 bool TOptionsData::SaveStyle()
 {
     writeStyle();
-    return FIni->updateFile();
+    return UpdateSettingsFile();
 }
 
 bool TOptionsData::SaveReportStrings()
@@ -293,7 +330,7 @@ bool TOptionsData::SaveReportStrings()
     const QString section = ReportStringsSection();
     for (int i = 0; i < ReportStringCount; ++i)
         FIni->writeString(section, QString::number(i), FReportStrings[size_t(i)]);
-    return FIni->updateFile();
+    return UpdateSettingsFile();
 }
 
 void TOptionsData::StylesComboClick()

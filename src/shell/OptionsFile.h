@@ -87,6 +87,11 @@ struct ChannelDisplaySettings {
     void write(MemIniFile& ini) const;
 };
 
+// Tells that the settings file could not be written (its name and the
+// reason), through TOptionsData::ReportWriteFailure, once per pass of the
+// event loop.
+void ReportSettingsWriteFailure(const MemIniFile& ini);
+
 // How a colour chosen for the background row is lightened: the colour box and
 // the colour dialog use different lower bounds of the lightness.
 enum class ColorPickSource { ColorBox, ColorDialog };
@@ -144,8 +149,18 @@ public:
 
     // Reads the options' keys into the fields. Never rewrites the port.
     void LoadOptions();
+    // Writes the settings file. A failure is reported (ReportWriteFailure)
+    // and returns false (FIni->lastError() says why); the settings stay in
+    // memory and the old file as it was.
+    bool UpdateSettingsFile();
+    // How a failed write of the settings file is told to the user: the main
+    // window installs its error box; by default a warning on standard error.
+    // Every failed write is told, but the writes of one pass of the event
+    // loop (one command, or the end of the program) give one message.
+    static std::function<void(const QString& text)> ReportWriteFailure;
+
     // Writes the options' keys and the file. False when the file cannot be
-    // written (FIni->lastError() says why); the settings stay in memory.
+    // written (reported, see UpdateSettingsFile); the settings stay in memory.
     bool SaveOptions();
     // Writes the options' keys (the colours of the current style included)
     // into the settings object only, not the file.

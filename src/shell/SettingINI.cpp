@@ -2,12 +2,12 @@
 
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
+#include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -133,8 +133,7 @@ void TSetIni::Button1Click()
     bool ok = true;
     const QStringList written = SetIniRows::SaveEdited(*m_ini, m_rows, values, &ok);
     if (!ok)
-        QMessageBox::warning(this, windowTitle(),
-                             TranslateText("Cannot save the settings:") + u' ' + m_ini->lastError());
+        ReportSettingsWriteFailure(*m_ini);
     // What was saved is what the editor now shows as stored.
     for (size_t i = 0; i < m_rows.size(); ++i)
         m_rows[i].shown = values.at(int(i));

@@ -4,6 +4,7 @@
 #include "shell/Painting.h"
 #include "shell/ShellTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <map>
@@ -280,6 +281,42 @@ TEST_F(OptionsFileTest, APseudoTerminalThatIsConfiguredIsOfferedAsAvailable)
         EXPECT_EQ(listed->ShownPorts(), (QStringList{"ttyUSB0", configured})) << configured.toStdString();
     }
     ::close(master);
+}
+
+TEST_F(OptionsFileTest, AFailedWriteIsReportedOncePerPassWhereverItHappens)
+{
+    // The settings file cannot be made: its folder is a file.
+    ASSERT_TRUE(testsupport::writeFile(WorkFolder + "blocker", "x"));
+    IniFileName = WorkFolder + "blocker/Tarvel.ini";
+    QStringList reported;
+    const auto saved = TOptionsData::ReportWriteFailure;
+    TOptionsData::ReportWriteFailure = [&](const QString& text) { reported << text; };
+    auto nextPass = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    auto o = make(); // the first start writes the standard style
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(o->SaveOptions()); // the same pass: told once
+    EXPECT_EQ(reported.size(), 1);
+    struct Step {
+        const char* what;
+        std::function<bool()> write;
+    } steps[] = {
+        {"options", [&] { return o->SaveOptions(); }},
+        {"style", [&] { return o->SaveStyle(); }},
+        {"report headings", [&] { return o->SaveReportStrings(); }},
+        {"style choice", [&] { o->StyleIndex = 1; o->StylesComboClick(); return false; }},
+    };
+    for (const Step& s : steps) {
+        nextPass();
+        const qsizetype before = reported.size();
+        EXPECT_FALSE(s.write()) << s.what;
+        ASSERT_EQ(reported.size(), before + 1) << s.what;
+        EXPECT_TRUE(reported.last().startsWith(TranslateText("Cannot save the settings:"))) << s.what;
+        EXPECT_TRUE(reported.last().contains(IniFileName)) << s.what;
+    }
+    TOptionsData::ReportWriteFailure = saved;
 }
 
 TEST_F(OptionsFileTest, AnEmptyPortListNeverWritesAnEmptyPortName)

@@ -103,6 +103,7 @@ TEST_F(SetIniTest, ASavedValueIsNotUndoneByTheNextSaveOfTheOptions)
 #include "shell/RepFormStandIn.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QToolButton>
@@ -226,6 +227,31 @@ TEST_F(IniEditorInTheMainWindow, SavingOneKeyChangesThatKeyAndNothingElse)
     // At exit the program keeps what was typed.
     w.reset();
     EXPECT_EQ(fileOnDisk().readInteger("Settings", "TempTestFreqkHz", 0), 200000);
+}
+
+TEST_F(IniEditorInTheMainWindow, AFailedSettingsWriteIsToldAtStartInTheEditorAndAtExit)
+{
+    ASSERT_TRUE(testsupport::writeFile(WorkFolder + "blocker", "x"));
+    IniFileName = WorkFolder + "blocker/Tarvel.ini";
+    auto nextPass = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    makeWindow();
+    EXPECT_EQ(messages.size(), 1) << messages.join('\n').toStdString(); // the first start's style
+    nextPass();
+    TSetIni* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetValue("Settings", "TempTestAtt", "1");
+    editor->Button1Click();
+    EXPECT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    nextPass();
+    // The end of the program writes twice (the window's settings, the
+    // options): one message.
+    w.reset();
+    EXPECT_EQ(messages.size(), 3) << messages.join('\n').toStdString();
+    for (const QString& m : messages)
+        EXPECT_TRUE(m.startsWith(TranslateText("Cannot save the settings:"))) << m.toStdString();
 }
 
 TEST_F(IniEditorInTheMainWindow, WhatIsTypedComesIntoForceAndStaysAfterExit)
