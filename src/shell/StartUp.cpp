@@ -5,6 +5,7 @@
 #include "platform/ProgramState.h"
 #include "platform/Registry.h"
 #include "platform/ShellUtil.h"
+#include "platform/ThreadBase.h"
 #include "shell/MainFrm.h"
 #include "shell/RepFormStandIn.h"
 #include "shell/Wait.h"
@@ -177,6 +178,10 @@ int RunProgram(int argc, char** argv)
         return 0;
     LoadInterfaceLanguage();
     ApplicationTitle = ApplicationTitleSource;
+    // A worker thread (the device link) that ends by an error says so.
+    TThreadBase::ReportExecuteFailure = [env](const QString& what) {
+        env.showMessage(TranslateText("The link to the instrument stopped after an error:") + u' ' + what);
+    };
 
     try {
         auto mainWindow = std::make_unique<TForm1>();
