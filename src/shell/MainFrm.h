@@ -8,6 +8,7 @@
 // MainFrmDevice.cpp.
 #include "platform/ActionList.h"
 #include "platform/ColorText.h"
+#include "shell/ProgressThrottle.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -329,6 +330,7 @@ private:
     bool m_closing = false;
     bool m_destroyed = false;
     QString m_constructionError;
+    ProgressThrottle m_progressPaint;
     void constructionFailed(const std::exception& e);
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
     // Attenuation of the data the request handler saw last.
