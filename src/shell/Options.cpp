@@ -226,8 +226,13 @@ void TOptionsForm::StateChanged()
         PortNameCombo->clear();
         const QStringList shown = ShownPorts();
         for (const QString& port : shown) {
-            // Stable by-id names are long paths; the list shows their last part.
-            QString text = port.contains(u'/') ? QFileInfo(port).fileName() : port;
+            // Stable by-id names are long paths: the list shows their last
+            // part; another device path shows what follows "/dev/" ("pts/3").
+            QString text = port;
+            if (port.startsWith(QLatin1String("/dev/serial/")))
+                text = QFileInfo(port).fileName();
+            else if (port.startsWith(QLatin1String("/dev/")))
+                text = port.mid(5);
             if (!PortShownAvailable(port))
                 text += QStringLiteral(" (") + TranslateText("unavailable") + u')';
             PortNameCombo->addItem(text, port);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,6 +27,9 @@ TSetIni::TSetIni(QWidget* owner, MemIniFile* ini) : QDialog(owner), m_ini(ini)
     auto* main = new QVBoxLayout(this);
     Dirs = new QTabWidget(this);
     Dirs->setObjectName(QStringLiteral("Dirs"));
+    // Every page caption stays readable: the window grows instead.
+    Dirs->tabBar()->setUsesScrollButtons(false);
+    Dirs->tabBar()->setElideMode(Qt::ElideNone);
     const struct {
         const char* caption;
         const char* name;

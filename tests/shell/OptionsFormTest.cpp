@@ -178,6 +178,9 @@ TEST_F(OptionsFormTest, PortListMarksOnlyAPortThatCannotBeUsedAsUnavailable)
         const QString text = form.PortNameCombo->currentText();
         EXPECT_EQ(text.contains(TranslateText("unavailable")), c.unavailable) << text.toStdString();
         EXPECT_EQ(form.PortNameCombo->count(), 3) << text.toStdString();
+        form.show();
+        QApplication::processEvents();
+        saveShot(&form, c.unavailable ? "Options-port-unavailable.png" : "Options-port-pty.png");
     }
     ::close(master);
 }

@@ -105,6 +105,7 @@ TEST_F(SetIniTest, ASavedValueIsNotUndoneByTheNextSaveOfTheOptions)
 #include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -198,6 +199,16 @@ TEST_F(IniEditorInTheMainWindow, ShowsWhatIsInForceAndItsOwnDefaultsOnlyWhereThe
     };
     for (const Case& c : cases)
         EXPECT_EQ(editor->Value(c.section, c.key), c.shown) << c.section << '/' << c.key;
+    if (const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QApplication::processEvents();
+        editor->grab().save(QDir(dir).filePath("IniEditor.png"));
+        LoadLanguage(testsupport::binDir() + "/Locale", "ru");
+        TSetIni ru(w.get(), w->FOptions->FIni.get());
+        ru.show();
+        QApplication::processEvents();
+        ru.grab().save(QDir(dir).filePath("IniEditor-ru.png"));
+        SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+    }
     // Saving what is shown puts it on disk.
     editor->Button1Click();
     const MemIniFile disk = fileOnDisk();
