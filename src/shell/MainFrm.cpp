@@ -4,7 +4,6 @@
 #include "displays/LabelsFrm.h"
 
 #include "displays/ChanlsScreen.h"
-#include "shell/OptionsFile.h"
 #include "displays/GraphScreen.h"
 #include "device/DeviceGlobals.h"
 #include "platform/GlobalTexts.h"
@@ -12,6 +11,7 @@
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
 #include "shell/Options.h"
+#include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 

@@ -278,6 +278,7 @@ TEST_F(IniEditorInTheMainWindow, WhatIsTypedComesIntoForceAndStaysAfterExit)
         {"Settings", "Height", "450", [](TForm1& f) { return f.height() == 450; }},
         {"Settings", "Debug", "1", [](TForm1& f) { return f.FOptions->FDebug && f.TrafficListVisible(); }},
         {"Settings", "TempTestAtt", "2", [](TForm1& f) { return f.FOptions->FTempTestAtt == 2; }},
+        {"Settings", "ColorStyle", "1", [](TForm1& f) { return f.FOptions->FColorStyle == 1; }},
         {"Settings", "PortName", "ttyUSB7", [](TForm1& f) { return f.FOptions->FPortName == "ttyUSB7"; }},
         {"Dirs", "SavePlanDir", "/srv/plans/", [](TForm1& f) { return f.FOptions->FSavePlanDir == "/srv/plans/"; }},
         {"CHDSettings", "FminIndex", "800",
