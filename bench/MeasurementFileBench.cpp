@@ -21,7 +21,6 @@
 #include "platform/ThreadBase.h"
 #include "shell/MainFrm.h"
 #include "shell/MeasurementFile.h"
-#include "shell/RepFormStandIn.h"
 
 #ifdef TARVEL_BENCH_EMULATOR
 #include "RqEmulator.h"
@@ -215,16 +214,12 @@ public:
         };
         TForm1::ChooseTvTable = [](QWidget*, const QStringList&, const QList<int>&) { return std::optional<int>(0); };
         TForm1::ShowErrorMessage = [this](QWidget*, const QString& t) { errors << t; };
-        m_reports = std::make_unique<TRepForm>();
-        RepForm = m_reports.get();
         LinkAlive = false;
         LevelUnit = 0;
     }
     ~WindowBench()
     {
         window.reset();
-        RepForm = nullptr;
-        m_reports.reset();
         TForm1::ChooseFile = m_savedChoose;
         TForm1::ChooseTvTable = m_savedTable;
         TForm1::ShowErrorMessage = m_savedError;
@@ -267,7 +262,6 @@ private:
     decltype(TForm1::ChooseFile) m_savedChoose;
     decltype(TForm1::ChooseTvTable) m_savedTable;
     decltype(TForm1::ShowErrorMessage) m_savedError;
-    std::unique_ptr<TRepForm> m_reports;
 };
 
 // The channel tables lie beside the program, one folder above the benchmark.

@@ -100,7 +100,6 @@ TEST_F(SetIniTest, ASavedValueIsNotUndoneByTheNextSaveOfTheOptions)
 #include "displays/GraphScreen.h"
 #include "platform/ProgramState.h"
 #include "shell/MainFrm.h"
-#include "shell/RepFormStandIn.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -113,7 +112,6 @@ namespace {
 
 class IniEditorInTheMainWindow : public shelltest::WorkFolderTest {
 protected:
-    std::unique_ptr<TRepForm> reports;
     std::function<void(QWidget*, const QString&)> savedInfo, savedError;
     QStringList messages;
     std::unique_ptr<TForm1> w;
@@ -125,15 +123,12 @@ protected:
         savedError = TForm1::ShowErrorMessage;
         TForm1::ShowInfoMessage = [this](QWidget*, const QString& t) { messages << t; };
         TForm1::ShowErrorMessage = [this](QWidget*, const QString& t) { messages << t; };
-        reports = std::make_unique<TRepForm>();
-        RepForm = reports.get();
         LinkAlive = false;
         LevelUnit = 0;
     }
     void TearDown() override
     {
         w.reset();
-        reports.reset();
         TForm1::ShowInfoMessage = savedInfo;
         TForm1::ShowErrorMessage = savedError;
         LevelUnit = 0;
