@@ -14,12 +14,15 @@
 // Suspending a running worker is replaced by a pause that the worker
 // acknowledges at its PausePoint() (the top of its loop, between two
 // exchanges); pauses nest.
+#include <QString>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class EThreadStopped : public std::exception {
@@ -54,6 +57,14 @@ public:
     // True while the thread is parked.
     bool Parked() const;
 
+    // What ended Execute when an exception left it (a stop is no failure);
+    // empty otherwise. Such an end is also reported: written to standard error
+    // and handed to ReportExecuteFailure on the user-interface thread.
+    std::string ExecuteFailure() const;
+    // Installed by the program (user-interface thread only): tells the user
+    // that a thread ended by an error.
+    static std::function<void(const QString& what)> ReportExecuteFailure;
+
 protected:
     virtual void Execute() = 0;
     // Called (on the caller's thread) when a stop is requested, so the worker
@@ -82,6 +93,7 @@ private:
     int m_pauseCount = 0;
     bool m_closePortOnPause = false;
     bool m_parked = false;
+    std::string m_failure;
 };
 
 // User-interface side: runs the calls queued by Synchronize; returns how many ran.

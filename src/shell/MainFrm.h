@@ -8,6 +8,7 @@
 // MainFrmDevice.cpp.
 #include "platform/ActionList.h"
 #include "platform/ColorText.h"
+#include "shell/ProgressThrottle.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -41,6 +42,7 @@ class TRepForm;
 class TRQDeviceInterface;
 class TMainDeviceHost;
 class QMenuBar;
+struct MainWindowSettings;
 struct TChannelLevels;
 struct TDeviceRequestBlock;
 struct TDeviceStatus;
@@ -71,10 +73,17 @@ public:
         bool deviceThread = true;
         // Creates the device thread object; the default makes the real one.
         std::function<TRQDeviceInterface*()> makeDevice;
+        // Folder of the channel tables; empty: the one beside the program.
+        QString tvSystemsFolder;
     };
     explicit TForm1(QWidget* parent = nullptr);
     TForm1(QWidget* parent, Parts parts);
     ~TForm1() override;
+
+    // Why the constructor could not build the window (a part failed, such as
+    // a damaged channel table); empty when it could. The program then ends
+    // with this message instead of showing a half-built window.
+    QString ConstructionError() const { return m_constructionError; }
 
     // ---- fields other windows use
     int FSavedRequest = 0;
@@ -120,7 +129,8 @@ public:
     QTimer* TermoTimer = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* TeshnologyMenu = nullptr;
-    QAction* INISetting1 = nullptr;
+    QAction* INISetting1 = nullptr;   // hidden menu item
+    QAction* INISettingKey = nullptr; // its shortcut Ctrl+Alt+I
     QAction* Loader1 = nullptr;
 
     TActionList* ActionList1 = nullptr;
@@ -165,6 +175,12 @@ public:
     // ---- settings and colours
     bool SaveSettings(MemIniFile* ini);
     bool LoadSettings(MemIniFile* ini);
+    // Puts what is in force (the window's keys, the diagram's window, the
+    // options) into the settings object, without writing the file.
+    void StoreStateInSettings();
+    // After the INI editor saved keys ("Section/Key"): the windows that hold
+    // them take them, nothing else changes.
+    void ApplyEditedSettings(const QStringList& writtenKeys);
     void ApplyColorStyle();
     void ActionShowOptionsExecute();
     // The main window's own colour (the lightened theme colour).
@@ -312,12 +328,16 @@ private:
     bool m_placedSplitter = false;
     bool m_portOpen = false;
     void placeSplitter();
+    MainWindowSettings currentWindowSettings() const;
 
     TColor m_windowColor = 0xC0C0C0;
     TColor m_fontColor = 0;
     std::atomic<bool> m_trafficVisible{false};
     bool m_closing = false;
     bool m_destroyed = false;
+    QString m_constructionError;
+    ProgressThrottle m_progressPaint;
+    void constructionFailed(const std::exception& e);
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
     // Attenuation of the data the request handler saw last.
     int m_lastDataAtten = 0;

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -437,6 +438,49 @@ TEST_F(MainWindowTest, IniEditorIsMadeAnewAtEachUseAndNotModal)
     SetIni->SetValue("ScanSettings", "Attenuation", "20");
     SetIni->Button1Click();
     EXPECT_EQ(w->GetAttenuation(), 20);
+}
+
+TEST_F(MainWindowTest, HugeNumbersInTheSettingsFileLeaveAUsableWindow)
+{
+    writeIni("[Settings]\r\nSpliter=2147483647\r\nLeft=2147483647\r\nTop=-2147483648\r\n"
+             "Width=2147483647\r\nHeight=2147483647\r\n");
+    auto w = makeWindow();
+    w->show();
+    QApplication::processEvents();
+    // Both displays keep their room, and the window lies on the screen.
+    EXPECT_GE(w->ChanlsPanel->height(), w->ChanlsPanel->minimumHeight());
+    EXPECT_GE(w->Panel3->height(), w->Panel3->minimumHeight());
+    EXPECT_TRUE(ChanalsDisplay->isVisible());
+    EXPECT_TRUE(w->FGraphDisplay->isVisible());
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(w->geometry()));
+    // What is saved back is in range.
+    ASSERT_TRUE(w->SaveSettings(w->FOptions->FIni.get()));
+    const MemIniFile disk = fileOnDisk();
+    for (const char* key : {"Spliter", "Left", "Top", "Width", "Height"}) {
+        const int v = disk.readInteger("Settings", key, 0);
+        EXPECT_GE(v, -32768) << key;
+        EXPECT_LE(v, 32767) << key;
+    }
+    EXPECT_LE(disk.readInteger("Settings", "Spliter", 0), w->Splitter1->height());
+}
+
+TEST_F(MainWindowTest, CtrlAltIOpensTheIniEditorAlsoWithItsItemHidden)
+{
+    for (bool tech : {false, true}) {
+        TechMenuMode = tech;
+        auto w = makeWindow();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_EQ(SetIni, nullptr);
+        QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_NE(SetIni, nullptr) << "technological mode " << tech;
+        EXPECT_TRUE(SetIni->isVisible());
+        EXPECT_FALSE(w->INISetting1->isVisible()); // the menu item itself stays hidden
+        w.reset();
+        EXPECT_EQ(SetIni, nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, TrafficListShownWithTheDebugSetting)
