@@ -7,7 +7,6 @@
 
 #include <QFile>
 
-#include <cstdlib>
 
 namespace {
 
@@ -24,21 +23,32 @@ const Words kRussian{QStringLiteral("Данные спектральной ди�
 
 // The header lines before the rows.
 constexpr int kHeaderLines = 5;
-// Rows the file may have beyond (upper - lower) * 8 + 1 either way.
-constexpr int kRowSlack = 7;
 
 class BadFormat {};
 
-// The whole MHz of a bound such as "470,000 MHz ...": the text before the
-// unit less its separator and three decimals.
-int boundMHz(const QString& text, const QString& unit)
+// The text of a bound such as "470,000 MHz ...": the number before the unit.
+QString boundText(const QString& text, const QString& unit)
 {
     const qsizetype at = text.indexOf(unit);
     if (at < 0)
         throw BadFormat();
-    QString number = text.left(at);
+    return text.left(at);
+}
+
+// Its whole MHz: the number less its separator and three decimals.
+int wholeMHz(QString number)
+{
     number.chop(4);
     return PageFiles::ReadInteger(number).value_or(0);
+}
+
+// Its 1/8 MHz step, from the whole number with its decimals.
+int freqIndex(const QString& number, QChar separator)
+{
+    const std::optional<std::int64_t> thousandths = Logger::ParseFixed(number, separator, 3);
+    if (!thousandths || *thousandths < 0 || *thousandths > 10'000'000)
+        throw BadFormat();
+    return int(*thousandths * 8 / 1000);
 }
 
 // The fields of a row: the runs between blanks, tabs and other control
@@ -96,18 +106,23 @@ bool ReadSpecPageNbf(const QByteArray& bytes, const QString& fileName, TNotebook
         const qsizetype fromAt = range.indexOf(w.from);
         if (fromAt < 0)
             throw BadFormat();
-        const int fmin = boundMHz(range.mid(fromAt + w.from.size()), w.mhz);
+        const QString lower = boundText(range.mid(fromAt + w.from.size()), w.mhz);
         const qsizetype toAt = range.indexOf(w.to);
         if (toAt < 0)
             throw BadFormat();
-        const QString upper = range.mid(toAt + w.to.size());
-        const int fmax = boundMHz(upper, w.mhz);
-        if (upper.size() < 8)
+        const QString upperPart = range.mid(toAt + w.to.size());
+        const QString upper = boundText(upperPart, w.mhz);
+        if (upperPart.size() < 8)
             throw BadFormat();
         // The separator of the upper bound, before its three decimals and the unit.
-        const QChar separator = upper.at(upper.size() - 8);
+        const QChar separator = upperPart.at(upperPart.size() - 8);
+        const int fmin = wholeMHz(lower);
+        const int fmax = wholeMHz(upper);
         if (fmin < SpecPageFMin || fmax > SpecPageFMax || fmin >= fmax)
             throw BadFormat();
+        // One row per 1/8 MHz between the bounds as written (the graph's
+        // window need not start or end on a whole MHz).
+        const qsizetype expectedRows = qsizetype(freqIndex(upper, separator)) - freqIndex(lower, separator) + 1;
 
         const qsizetype dateAt = lines[1].indexOf(w.from);
         if (dateAt < 0)
@@ -127,8 +142,7 @@ bool ReadSpecPageNbf(const QByteArray& bytes, const QString& fileName, TNotebook
         page.setNameText(page.FileName.left(int(TNotebookSpectrum09::kNameSize)));
 
         const qsizetype rows = lines.size() - kHeaderLines;
-        const qsizetype expected = qsizetype(fmax - fmin) * 8 + 1;
-        if (std::abs(rows - expected) > kRowSlack)
+        if (rows != expectedRows)
             throw BadFormat();
         page.Levels.reserve(static_cast<std::size_t>(rows));
         for (qsizetype i = 0; i < rows; ++i) {

@@ -40,10 +40,9 @@ SpectrumModel SpecPageModel(const TNotebookSpectrum09& page);
 // fewer than five lines, an unknown header, no date mark, a range line
 // without its bounds, bounds outside 5 .. 900 MHz or a lower bound not below
 // the upper, a row without a readable level (an empty line among them), a
-// negative level or one above 6553.5 dB, or a number of rows that does not
-// fit the range (the bounds name whole MHz, so the rows may run up to seven
-// steps of 1/8 MHz beyond them either way, as for a window that does not
-// start or end on a whole MHz).
+// negative level or one above 6553.5 dB, or a number of rows other than one
+// per 1/8 MHz from the lower to the upper bound as written (a file cut
+// short).
 bool ReadSpecPageNbf(const QByteArray& bytes, const QString& fileName, TNotebookSpectrum09Ext& out,
                      QString* reason = nullptr, const PageFiles::TProgress& progress = {});
 
