@@ -7,8 +7,12 @@
 #include "platform/TextFormat.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
+#include <string_view>
 #include <cmath>
 
 namespace {
@@ -67,20 +71,6 @@ std::uint8_t yearByte(int year)
     if (year >= 2000 - 128)
         return low8(year - 2000);
     return low8(year);
-}
-
-// A number of a row after the separator was made ',' ("2,4E-05", "36").
-std::optional<double> readNumber(const QString& text)
-{
-    QString t = text.trimmed();
-    if (t.isEmpty() || t.contains(u'.'))
-        return std::nullopt;
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
 }
 
 class BadFormat {};
@@ -159,14 +149,91 @@ bool SaveChanPageNbc(const QString& fileName, const PageFiles::TShownChanPage& s
 
 namespace {
 
-void readRow(const QString& rawRow, QChar separator, bool english, const QString& noLock, TNotebookChan09Ext& page,
-             TNotebookFreqPlan010& plan)
+// The fields of a row as SplitFields makes them, as views into the row.
+using RowFields = QVarLengthArray<QStringView, 10>;
+
+void splitRow(QStringView text, RowFields& fields)
 {
-    QString row = rawRow;
-    if (separator != u',')
-        row.replace(u'.', u',');
-    QStringList f;
-    SplitFields(row, f, u'\t');
+    fields.clear();
+    qsizetype start = 0;
+    bool afterEnd = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text.at(i) != u'\t') {
+            afterEnd = false;
+            continue;
+        }
+        if (afterEnd) {
+            afterEnd = false;
+            start = i + 1;
+            continue;
+        }
+        fields.push_back(text.sliced(start, i - start));
+        start = i + 1;
+        afterEnd = true;
+    }
+    if (start < n)
+        fields.push_back(text.sliced(start));
+}
+
+// A number such as "2,4E-05" or "36" ("," the separator), read the way the
+// C locale reads "2.4E-05".
+std::optional<double> readNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() > 40)
+        return std::nullopt;
+    char buf[48];
+    std::size_t n = 0;
+    for (const QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u == u'.' || u > 0x7F)
+            return std::nullopt;
+        buf[n++] = u == u',' ? '.' : static_cast<char>(u);
+    }
+    const char* first = buf;
+    if (*first == '+')
+        ++first;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, buf + n, v);
+    if (ec != std::errc() || end != buf + n || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+struct RowTexts {
+    QString noLock;
+};
+
+// The plan point names of the rows, encoded together once they are all read.
+struct PointNames {
+    QString joined; // each name followed by '\n' (no name holds a line end)
+    void add(QStringView name)
+    {
+        joined += name;
+        joined += u'\n';
+    }
+    void assignTo(TNotebookFreqPlan010& plan) const
+    {
+        // The code page gives one byte per UTF-16 unit, so the bytes of every
+        // name are its own encoding.
+        const QByteArray bytes = AnsiCodec::encode(joined);
+        qsizetype at = 0;
+        for (TNotebookFreqPlan010Point& point : plan.Points) {
+            const qsizetype end = bytes.indexOf('\n', at);
+            point.Name.fill(0);
+            const qsizetype n = std::min<qsizetype>(end - at, qsizetype(TNotebookFreqPlan010Point::kNameMaxChars));
+            for (qsizetype i = 0; i < n; ++i)
+                point.Name[std::size_t(i)] = static_cast<std::uint8_t>(bytes[at + i]);
+            at = end + 1;
+        }
+    }
+};
+
+void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f, TNotebookChan09Ext& page,
+             TNotebookFreqPlan010& plan, PointNames& names)
+{
+    splitRow(row, f);
     if (f.size() < (english ? 6 : 5))
         throw BadFormat();
 
@@ -185,10 +252,10 @@ void readRow(const QString& rawRow, QChar separator, bool english, const QString
     point.VA = static_cast<std::int8_t>(low8(PageFiles::ReadInteger(f[2]).value_or(0)));
 
     TNotebookChanAddPoint add = TNotebookChanAddPoint::NoMeasurement;
-    if (digital && f.size() >= 8 && f[6].trimmed() != noLock) {
+    if (digital && f.size() >= 8 && f[6].trimmed() != texts.noLock) {
         const std::optional<double> mer = readNumber(f[6]);
-        const QString berText = f[7].trimmed();
-        const bool noBer = berText == u"-" || berText == noLock || berText == u"NAN";
+        const QStringView berText = f[7].trimmed();
+        const bool noBer = berText == u"-" || berText == texts.noLock || berText == u"NAN";
         const std::optional<double> ber = noBer ? std::optional<double>(0.0) : readNumber(berText);
         if (mer && ber && std::fabs(*mer) < 1e9) {
             add.MER = low8(int(std::trunc(*mer)));
@@ -205,35 +272,34 @@ void readRow(const QString& rawRow, QChar separator, bool english, const QString
     TNotebookFreqPlan010Point planPoint;
     planPoint.Freq = static_cast<std::uint16_t>((whole & 0x3FF) | ((eighths & 0x1F) << 10)
                                                 | (digital ? TNotebookFreqPlan010Point::kDigitalBit : 0));
-    planPoint.setNameText(f[4].left(6));
+    names.add(f[4].left(6));
 
     page.Points.push_back(point);
     page.AddPoints.push_back(add);
     plan.Points.push_back(planPoint);
 }
 
-void readTemplate(QStringList lines, QChar separator, TNotebookChan09Ext& page)
+void readTemplate(std::vector<QStringView> lines, TNotebookChan09Ext& page)
 {
-    if (!lines.isEmpty() && lines.first() == u"\t\t\t\t")
-        lines.removeFirst();
-    if (!lines.isEmpty() && lines.first().isEmpty())
-        lines.removeFirst();
-    if (lines.size() < kTemplateLinesMin)
+    auto first = lines.begin();
+    if (first != lines.end() && *first == u"\t\t\t\t")
+        ++first;
+    if (first != lines.end() && first->isEmpty())
+        ++first;
+    if (lines.end() - first < kTemplateLinesMin)
         throw BadFormat();
     TCheckTemplate& t = page.Template;
     std::int8_t* const whole[] = {&t.VMin, &t.VMax, &t.VAMin, &t.VAMax, &t.CNMin};
     std::uint8_t* const nibbles[] = {&t.DeltaL1000, &t.DeltaL600, &t.DeltaL300, &t.DeltaL100,
                                      &t.DeltaNext,  &t.LdigMax,   &t.LNMin};
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (separator != u',')
-            line.replace(u'.', u',');
-        const qsizetype tab = line.indexOf(u'\t');
+    for (auto it = first; it != lines.end(); ++it) {
+        const qsizetype i = it - first;
+        const qsizetype tab = it->indexOf(u'\t');
         if (tab < 0)
             throw BadFormat();
         if (i >= kTemplateValueLines)
             continue;
-        const std::optional<int> value = PageFiles::ReadInteger(line.mid(tab + 1));
+        const std::optional<int> value = PageFiles::ReadInteger(it->sliced(tab + 1));
         if (!value)
             throw BadFormat();
         if (i < qsizetype(TCheckTemplate::kWholeBytes)) {
@@ -252,15 +318,12 @@ void readTemplate(QStringList lines, QChar separator, TNotebookChan09Ext& page)
 bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPageFileData& out, QString* reason,
                      const PageFiles::TProgress& progress)
 {
-    const auto report = [&progress](const char* status, int percent) {
-        if (progress)
-            progress(TranslateText(status), percent);
-    };
     try {
-        const QStringList lines = PageFiles::SplitLines(AnsiCodec::decodeFile(bytes));
+        const QString text = AnsiCodec::decodeFile(bytes);
+        const std::vector<QStringView> lines = PageFiles::LineViews(text);
         if (lines.size() < 5)
             throw BadFormat();
-        const QString& line2 = lines[1];
+        const QStringView line2 = lines[1];
         const bool english = line2.contains(kEnglishHeader);
         if (!english && !line2.contains(kRussianHeader))
             throw BadFormat();
@@ -268,7 +331,7 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
         const qsizetype at = line2.indexOf(from);
         if (at < 0)
             throw BadFormat();
-        const PageFiles::TReadDate date = PageFiles::ReadDateByPosition(line2.mid(at + from.size()));
+        const PageFiles::TReadDate date = PageFiles::ReadDateByPosition(line2.sliced(at + from.size()));
 
         TChanPageFileData data;
         TNotebookChan09Ext& page = data.Page;
@@ -281,29 +344,86 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
         page.setNameText(page.FileName.left(int(TNotebookChan09::kNameSize)));
 
         // The six header lines go; a file of five lines has no table at all.
-        if (lines.size() < 6)
+        constexpr std::size_t kHeaderLines = 6;
+        if (lines.size() < kHeaderLines)
             throw BadFormat();
-        const QStringList rest = lines.mid(6);
-        const QChar separator = !rest.isEmpty() && rest.first().left(5).contains(u',') ? u',' : u'.';
-        const QString body = rest.join(kCrLf);
-        const qsizetype marker = body.indexOf(english ? kEnglishMarker : kRussianMarker);
-        if (marker < 0)
-            throw BadFormat();
-        QString rowsText = body.left(marker);
-        rowsText.chop(2); // the line end of the empty line before the marker
-        const QStringList rows = PageFiles::SplitLines(rowsText);
-        if (rows.isEmpty() || rows.size() > TNotebookFreqPlan010::kMaxPoints)
-            throw BadFormat();
-
-        const QString noLock = Logger::NoLockText();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            report("Reading of the table of the data", int(i * 100 / rows.size()));
-            readRow(rows[i], separator, english, noLock, page, data.Plan);
+        // The rest of the text from line 7 on, every line ended by CR LF,
+        // with where each line starts in it.
+        QString body;
+        std::vector<qsizetype> starts;
+        body.reserve(text.size() + qsizetype(lines.size()));
+        starts.reserve(lines.size() - kHeaderLines);
+        for (std::size_t i = kHeaderLines; i < lines.size(); ++i) {
+            starts.push_back(body.size());
+            body += lines[i];
+            body += kCrLf;
         }
+        const QChar separator =
+            lines.size() > kHeaderLines && lines[kHeaderLines].left(5).contains(u',') ? u',' : u'.';
+        // A file written with '.' is read as if written with ',': every '.'
+        // of the rows and the template becomes ',' (in point names too).
+        if (separator != u',')
+            body.replace(u'.', u',');
+        const QStringView all(body);
+        const auto bodyLine = [&](std::size_t j) {
+            return all.sliced(starts[j], lines[kHeaderLines + j].size());
+        };
+        const QString& markerText = english ? kEnglishMarker : kRussianMarker;
+        const std::size_t found = std::u16string_view(all.utf16(), std::size_t(all.size()))
+                                      .find(std::u16string_view(QStringView(markerText).utf16(),
+                                                                std::size_t(markerText.size())));
+        if (found == std::u16string_view::npos)
+            throw BadFormat();
+        const qsizetype marker = qsizetype(found);
+        // The line of the marker, and the line where the template starts.
+        const auto lineAt = [&starts](qsizetype pos) {
+            return std::size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+        };
+        const std::size_t markerLine = lineAt(marker);
+
+        // The rows: the text before the marker less the line end of the
+        // empty line before it.
+        std::vector<QStringView> rows;
+        if (marker == starts[markerLine]) {
+            // The marker starts its line: the lines before it, an empty last one dropped.
+            rows.reserve(markerLine);
+            for (std::size_t j = 0; j < markerLine; ++j)
+                rows.push_back(bodyLine(j));
+            if (!rows.empty() && rows.back().isEmpty())
+                rows.pop_back();
+        } else {
+            rows = PageFiles::LineViews(all.first(std::max<qsizetype>(0, marker - 2)));
+        }
+        if (rows.empty() || rows.size() > std::size_t(TNotebookFreqPlan010::kMaxPoints))
+            throw BadFormat();
+        std::vector<QStringView> templateLines;
+        const qsizetype templateStart = marker + kTemplateStart;
+        if (templateStart < all.size() && starts[lineAt(templateStart)] == templateStart) {
+            for (std::size_t j = lineAt(templateStart); j < starts.size(); ++j)
+                templateLines.push_back(bodyLine(j));
+        } else if (templateStart < all.size()) {
+            templateLines = PageFiles::LineViews(all.sliced(templateStart));
+        }
+
+        const RowTexts texts{Logger::NoLockText()};
+        const QString rowStatus = progress ? TranslateText("Reading of the table of the data") : QString();
+        page.Points.reserve(rows.size());
+        page.AddPoints.reserve(rows.size());
+        data.Plan.Points.reserve(rows.size());
+        RowFields fields;
+        PointNames names;
+        names.joined.reserve(qsizetype(rows.size()) * 7);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (progress)
+                progress(rowStatus, int(i * 100 / rows.size()));
+            readRow(rows[i], english, texts, fields, page, data.Plan, names);
+        }
+        names.assignTo(data.Plan);
         data.Plan.PointCount = low8(int(rows.size()));
 
-        report("Reading of a check  template", 0);
-        readTemplate(PageFiles::SplitLines(body.mid(marker + kTemplateStart)), separator, page);
+        if (progress)
+            progress(TranslateText("Reading of a check  template"), 0);
+        readTemplate(std::move(templateLines), page);
         out = std::move(data);
         return true;
     } catch (const BadFormat&) {
@@ -321,7 +441,7 @@ PageFiles::TPageFileLoad LoadChanPageFile(const QString& fileName, TFileChanPage
     if (progress)
         progress(TranslateText("Opening of a file"), 0);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         result.Message = PageFiles::OpenFailureMessage(fileName, file.errorString());
         return result;
     }

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdint>
+#include <limits>
+
 namespace PageFiles {
 
 // ---------------------------------------------------------------- writing
@@ -97,44 +100,62 @@ bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* e
 
 // ---------------------------------------------------------------- reading
 
-QStringList SplitLines(const QString& text)
+std::vector<QStringView> LineViews(QStringView text)
 {
-    QStringList lines;
-    qsizetype start = 0;
+    std::vector<QStringView> lines;
+    const char16_t* const p = text.utf16();
     const qsizetype n = text.size();
+    qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        if (ch != u'\r' && ch != u'\n')
+        const char16_t ch = p[i];
+        if (ch > u'\r' || (ch != u'\r' && ch != u'\n'))
             continue;
-        lines << text.mid(start, i - start);
-        if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+        lines.push_back(text.sliced(start, i - start));
+        if (ch == u'\r' && i + 1 < n && p[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines << text.mid(start);
+        lines.push_back(text.sliced(start));
     return lines;
 }
 
-std::optional<int> ReadInteger(const QString& text)
+QStringList SplitLines(const QString& text)
 {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+'))
-        ++i;
-    if (i == t.size())
-        return std::nullopt;
-    for (qsizetype k = i; k < t.size(); ++k)
-        if (t.at(k) < u'0' || t.at(k) > u'9')
-            return std::nullopt;
-    bool ok = false;
-    const int v = t.toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    QStringList lines;
+    for (QStringView line : LineViews(text))
+        lines << line.toString();
+    return lines;
 }
 
-TReadDate ReadDateByPosition(const QString& text)
+std::optional<int> ReadInteger(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
+        negative = t.at(i) == u'-';
+        ++i;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t ch = t.at(i).unicode();
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
+        v = v * 10 + (ch - u'0');
+        if (v > std::int64_t(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(v);
+}
+
+TReadDate ReadDateByPosition(QStringView text)
 {
     const auto field = [&text](qsizetype from, qsizetype count, int fallback) {
         return ReadInteger(text.mid(from, count)).value_or(fallback);

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <functional>
@@ -89,10 +90,12 @@ bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* e
 // The lines of a text: CR LF, CR and LF each end a line; a line end at the
 // very end adds no empty line.
 QStringList SplitLines(const QString& text);
+// The same lines as views into the text.
+std::vector<QStringView> LineViews(QStringView text);
 
 // A decimal integer as the readers take one: blanks around it, an optional
 // sign, digits; nothing else.
-std::optional<int> ReadInteger(const QString& text);
+std::optional<int> ReadInteger(QStringView text);
 
 // The date of a header line, read by position from the text after " from ":
 // characters 1-2 the day (unreadable: 1), 4-5 the month (1), 7-10 the year
@@ -104,7 +107,7 @@ struct TReadDate {
     int Hour = 0;
     int Minute = 0;
 };
-TReadDate ReadDateByPosition(const QString& text);
+TReadDate ReadDateByPosition(QStringView text);
 
 // The page name of a file: its name without folder and extension.
 QString FileBaseName(const QString& fileName);

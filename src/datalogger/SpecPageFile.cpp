@@ -174,7 +174,7 @@ PageFiles::TPageFileLoad LoadSpecPageFile(const QString& fileName, TFileSpecPage
     using PageFiles::TPageFileLoad;
     TPageFileLoad result;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         result.Message = PageFiles::OpenFailureMessage(fileName, file.errorString());
         return result;
     }
