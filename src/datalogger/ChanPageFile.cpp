@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <string_view>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -77,7 +77,14 @@ class BadFormat {};
 
 } // namespace
 
-void SplitFields(const QString& text, QStringList& list, QChar delimiter)
+namespace {
+
+// The fields of a text as views into it, each handed to add: every delimiter
+// ends the field read so far (also an empty one); a delimiter right after
+// such a field-ending delimiter is skipped; a last field is added only when
+// it is not empty.
+template <class Add>
+void forEachField(QStringView text, QChar delimiter, Add add)
 {
     qsizetype start = 0;
     bool afterEnd = false; // the previous character was a field-ending delimiter
@@ -92,12 +99,19 @@ void SplitFields(const QString& text, QStringList& list, QChar delimiter)
             start = i + 1;
             continue;
         }
-        list << text.mid(start, i - start);
+        add(text.sliced(start, i - start));
         start = i + 1;
         afterEnd = true;
     }
     if (start < n)
-        list << text.mid(start);
+        add(text.sliced(start));
+}
+
+} // namespace
+
+void SplitFields(const QString& text, QStringList& list, QChar delimiter)
+{
+    forEachField(text, delimiter, [&list](QStringView field) { list << field.toString(); });
 }
 
 bool BuildChanPageNbc(const PageFiles::TShownChanPage& shown, const PageFiles::TPageFileContext& c,
@@ -155,25 +169,7 @@ using RowFields = QVarLengthArray<QStringView, 10>;
 void splitRow(QStringView text, RowFields& fields)
 {
     fields.clear();
-    qsizetype start = 0;
-    bool afterEnd = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text.at(i) != u'\t') {
-            afterEnd = false;
-            continue;
-        }
-        if (afterEnd) {
-            afterEnd = false;
-            start = i + 1;
-            continue;
-        }
-        fields.push_back(text.sliced(start, i - start));
-        start = i + 1;
-        afterEnd = true;
-    }
-    if (start < n)
-        fields.push_back(text.sliced(start));
+    forEachField(text, u'\t', [&fields](QStringView field) { fields.push_back(field); });
 }
 
 // A number such as "2,4E-05" or "36" ("," the separator), read the way the
