@@ -345,6 +345,7 @@ TEST(ChanPageFileReader, DamagedFilesAreRefused)
         {"a template line without a tab", Bytes(with(tmpl + 3, QStringLiteral("V/Amax, dB 20")))},
         {"an unreadable template value", Bytes(with(tmpl + 5, QStringLiteral("dL (40-1000 MHz), dB\tfifteen")))},
         {"an unreadable check state", Bytes(with(tmpl + 12, QStringLiteral("Chek errors\t")))},
+        {"an empty line after the template", Bytes(g + QStringList{QString()})},
         {"cut inside the template", Golden("page-en.nbc").left(Golden("page-en.nbc").indexOf("dL (40-300"))},
         {"cut inside the rows", Golden("page-en.nbc").left(Golden("page-en.nbc").indexOf("482.250"))},
         {"an empty file", QByteArray()},

@@ -116,6 +116,17 @@ TEST(SpecPageFileRoundTrip, ANarrowedWindowIsWhatComesBack)
     EXPECT_EQ(Read(WriteNbf(m)).Levels.size(), 27u);
 }
 
+TEST(SpecPageFileWriter, PageFileMatchesTheHandWrittenFile)
+{
+    TNotebookSpectrum09 page = SpectrumPage(470, 471, 1);
+    page.Levels = {253, 254, 0, 1000, 1023, 321, 320, 319, 799};
+    const QByteArray expected = Golden("spectrum-page.nbf");
+    EXPECT_TRUE(SameBytes(expected, WriteNbf(SpecPageModel(page))));
+    const TNotebookSpectrum09Ext back = Read(expected);
+    EXPECT_EQ(back.Levels, (TNotebookSpectrum09PointSet{453, 454, 200, 1200, 1223, 521, 520, 519, 999}));
+    EXPECT_EQ(back.Atten, 0);
+}
+
 TEST(SpecPageFileReader, HandWrittenFiles)
 {
     const std::vector<std::uint16_t> levels = {453, 453, 0, 1200, 65535, 521, 520, 519, 999};
