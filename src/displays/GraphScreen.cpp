@@ -364,6 +364,10 @@ const GraphLayout& TGraphDisplay::Layout()
         in.decimalSeparator = key.sep;
         in.chanNamesOn = key.names;
         in.table = key.table;
+        // The level labels of a wide face get a smaller size of it.
+        m_labelFont = FitFont(m_font, WidestLevelLabel(key.unit), LevelLabelRoom(GraphMargins{}), this);
+        const TextMetrics labelMetrics = MetricsOf(QFontMetrics(m_labelFont, this));
+        in.labelMetrics = &labelMetrics;
         m_layout = ComputeGraphLayout(in, MetricsOf(QFontMetrics(m_font, this)));
         m_layoutKey = std::move(key);
         m_layoutValid = true;
@@ -500,6 +504,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             }
         }
 
+        p.setFont(m_font);
         drawMarkers(p, fr, MetricsOf(QFontMetrics(m_font, this)));
     }
 
@@ -518,15 +523,19 @@ void TGraphDisplay::drawTextItem(QPainter& p, const TextItem& t)
 {
     // The scale texts are laid out once and kept: a strip repaint draws a few
     // of them at a time, and laying a text out costs more than drawing it.
-    auto it = m_staticTexts.find(t.text);
+    const QFont& font = t.labelFont ? m_labelFont : m_font;
+    const QString key = t.labelFont ? QString::number(m_labelFont.pixelSize()) + u'\n' + t.text : t.text;
+    auto it = m_staticTexts.find(key);
     if (it == m_staticTexts.end()) {
         if (m_staticTexts.size() > 512)
             m_staticTexts.clear();
         QStaticText st(t.text);
         st.setTextFormat(Qt::PlainText);
-        st.prepare(QTransform(), m_font);
-        it = m_staticTexts.insert(t.text, st);
+        st.prepare(QTransform(), font);
+        it = m_staticTexts.insert(key, st);
     }
+    if (p.font() != font)
+        p.setFont(font);
     const QSizeF size = it->size();
     qreal x = t.rect.left();
     if (t.align & Qt::AlignRight)

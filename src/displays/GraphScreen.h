@@ -341,6 +341,7 @@ private:
     DisplayDeviceLink m_device;
     bool m_embedded = false;
     QFont m_font;
+    QFont m_labelFont; // the level labels' size of m_font
     QString m_fontName;
     const ChannelTable* m_table = nullptr;
     GraphLayout m_layout;

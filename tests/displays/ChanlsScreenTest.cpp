@@ -218,6 +218,75 @@ TEST_F(Diagram, FileSectionsAndSettings)
     EXPECT_EQ(back.readInteger(QStringLiteral("CHDSettings"), QStringLiteral("HSize"), 0), d->height());
 }
 
+// The painted picture: every line from its first to its last pixel, the
+// frame on the plot's outermost columns, and the level labels inside the
+// window frame in every unit.
+TEST_F(Diagram, LinesLandOnThePixelsTheLayoutGives)
+{
+    fill();
+    const QColor back(0, 0, 0), window(10, 10, 10), frame(250, 0, 0), grid(0, 250, 0), scale(250, 0, 250),
+        axis(0, 0, 250), bg(40, 40, 40);
+    d->StyleChanBackColor = back;
+    d->StyleChanWindowColor = back;
+    d->FGridColor2 = frame;
+    d->FGridColor = grid;
+    d->FScaleColor = scale;
+    d->FScaleColor2 = axis;
+    d->FLineColor1 = back;
+    d->FLineColor2 = back;
+    for (int unit : {0, 1, 2}) {
+        SCOPED_TRACE(unit);
+        LevelUnit = unit;
+        QImage img(d->size(), QImage::Format_RGB32);
+        img.fill(bg);
+        {
+            QPainter p(&img);
+            d->DrawDiagram(p);
+        }
+        const ChanlsLayout& lay = d->LastLayout();
+        const ChanlsFrame f = d->Frame();
+        const int L = f.L, R = f.R, T = f.T, B = f.B, W = f.W, H = f.H;
+        auto at = [&](int x, int y) { return QColor(img.pixel(x, y)); };
+        ASSERT_TRUE(lay.freqScale);
+        const int mid = (lay.gridY[0] + lay.gridY[1]) / 2;
+        struct Px {
+            const char* what;
+            int x, y;
+            QColor colour;
+        };
+        std::vector<Px> cases = {
+            {"frame's right column", W - R - 1, mid, frame},
+            {"outside the plot, right of it", W - R, mid, bg},
+            {"frame's left column under the axis", L + 1, mid, back},
+            {"top grid line's last pixel", W - R - 1, T, grid},
+            {"right of the top grid line", W - R, T, bg},
+            {"frequency axis' last pixel", W - R - 1, lay.axisY, scale},
+            {"bottom line of the plot, last pixel", W - R - 1, H - B - 1, scale},
+            {"level axis' lowest pixel", L, H - B - 2, axis},
+        };
+        for (int y : lay.gridY)
+            cases.push_back({"a grid line's last pixel", W - R - 1, y, y == H - B - 1 ? scale : grid});
+        for (const VLine& t : lay.freqTicks) {
+            cases.push_back({"a tick's first pixel", t.x, t.y1, scale});
+            cases.push_back({"a tick's last pixel", t.x, t.y2, scale});
+            cases.push_back({"under a tick", t.x, t.y2 + 1, bg});
+        }
+        for (const Px& c : cases)
+            EXPECT_EQ(at(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
+        // Nothing but the window frame's own pixels left of the clearance.
+        for (int y = DisplayFrame::kClear; y < H - DisplayFrame::kClear; ++y)
+            for (int x = 4; x < DisplayFrame::kClear; ++x)
+                ASSERT_EQ(at(x, y), bg) << x << "," << y;
+        // Level labels left of the pointers' columns and under the unit.
+        for (const TextItem& t : lay.levelLabels) {
+            EXPECT_LT(t.rect.right(), L - 9) << t.text.toStdString();
+            EXPECT_GE(t.rect.left(), DisplayFrame::kClear) << t.text.toStdString();
+        }
+        EXPECT_GT(lay.levelLabels.front().rect.top(), lay.unitCaption.rect.bottom());
+    }
+    LevelUnit = 0;
+}
+
 TEST_F(Diagram, Screenshot)
 {
     fill();
