@@ -302,7 +302,7 @@ MarkerPlacement PlaceMarker(const SpectrumModel& model, const GraphFrame& frame,
     out.hint = QStringLiteral("<%1> F=").arg(in.row + 1)
                + TextFormat::FormatFloat(QStringLiteral("0.000"), F / 8.0, in.decimalSeparator)
                + QLatin1Char(' ') + in.mhzText + QStringLiteral("\n         L=")
-               + TextFormat::FormatTenths(QStringLiteral("0.0"), level, in.decimalSeparator)
+               + TextFormat::FormatTenths(QStringLiteral("0.0"), in.shownLevel.value_or(level), in.decimalSeparator)
                + QLatin1Char(' ') + in.unitText;
     out.flagLeft = model.FreqIndexToX(F, frame.W, frame.m) - in.flagWidth / 2;
     out.flagTop = in.currentTop;

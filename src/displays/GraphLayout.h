@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ChannelTable;
@@ -144,6 +145,9 @@ struct MarkerPlaceInput {
     int flagHeight = 8;
     int currentTop = 0;    // the flag's top, kept when the centre is outside the plot
     int att = 0;           // attenuation of the data, dB
+    // The level the hint shows (0.1 dB in the unit in use), as the markers
+    // list and the readout show it; unset: the stored level at the marker.
+    std::optional<int> shownLevel;
     int levelUnit = 0;
     QString unitText;
     QString mhzText;

@@ -557,6 +557,8 @@ MarkerPlacement TGraphDisplay::placeMarker(std::size_t row, const TextMetrics& t
     in.row = static_cast<int>(row);
     in.currentTop = mk.flagTop;
     in.att = drawAtten();
+    if (const Marker* m = FLabels.Find(mk.id))
+        in.shownLevel = LabelLevel(*m);
     in.levelUnit = ::LevelUnit;
     in.unitText = LevelUnitText(::LevelUnit);
     in.mhzText = TxtMHz.text();
@@ -960,13 +962,19 @@ void TGraphDisplay::updateMarkerActions()
     ActionLoadLabels->Update();
 }
 
+int TGraphDisplay::ShownLevel(int freqIndex) const
+{
+    const int v = FData.LevelAt(freqIndex);
+    // A stored page holds dBuV with its attenuator; live data the unit in
+    // use behind the attenuator, which the curve adds back.
+    return FData.FStoredDbuV ? v - GraphLevelOffset() : v + 10 * drawAtten();
+}
+
 int TGraphDisplay::LabelLevel(const Marker& m) const
 {
     if (m.measuredDbuV)
         return *m.measuredDbuV - GraphLevelOffset();
-    // The level the curve shows there: live levels are held behind the
-    // attenuator, which the curve (and so the list) adds back.
-    return FData.LevelAt(m.freqIndex) + 10 * drawAtten();
+    return ShownLevel(m.freqIndex);
 }
 
 std::vector<int> TGraphDisplay::MarkerScanFrequencies()

@@ -178,8 +178,11 @@ public:
     bool AddLabelMode() const;
     // Attenuation of the data the graph draws, dB (0 for a stored page).
     int DataAttenuation() const { return drawAtten(); }
-    // The level shown for a marker, 0.1 dB in the unit in use: the level read
-    // by the marker scan when there is one, else the spectrum's.
+    // The level the curve shows at a FreqIndex, 0.1 dB in the unit in use
+    // (the readout's level).
+    int ShownLevel(int freqIndex) const;
+    // The level shown for a marker, in its hint and in the markers list: the
+    // level read by the marker scan when there is one, else ShownLevel.
     int LabelLevel(const Marker& m) const;
     // Visibility of the main window's markers panel (unset: shown).
     std::function<bool()> FLabelsPanelVisible;

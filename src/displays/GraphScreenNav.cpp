@@ -223,10 +223,7 @@ void TGraphDisplay::FormMouseMove(Qt::KeyboardModifiers, int x, int y)
         return;
     }
     const int f = XToFreqIndex(x);
-    const int v = FData.LevelAt(f);
-    // A stored page holds dBuV with its attenuator; live data the unit in use
-    // without it.
-    const int level = FData.FStoredDbuV ? v - Spectrum::UnitOffset(::LevelUnit) : v + 10 * drawAtten();
+    const int level = ShownLevel(f);
     if (const QString text = GraphNav::ReadoutText(f, level, ::LevelUnit, TextFormat::SystemDecimalSeparator());
         !text.isEmpty())
         Label1->setText(text);

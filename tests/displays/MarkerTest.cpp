@@ -9,6 +9,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "platform/TextFormat.h"
 
 #include <QApplication>
 #include <QDir>
@@ -786,4 +787,41 @@ TEST_F(Markers, ListedLevelIsTheLevelTheCurveShows)
     EXPECT_EQ(graph->LabelLevel(graph->FLabels.At(0)), 628);
     dev.atten = 0;
     EXPECT_EQ(graph->LabelLevel(graph->FLabels.At(0)), 428);
+}
+
+TEST_F(Markers, HintListAndReadoutShowOneLevel)
+{
+    // Each attenuation, each unit, a live level and one the marker scan read:
+    // the flag's hint, the readout at the marker and the markers list agree.
+    TLabelsForm form(nullptr);
+    form.SetGraph(graph.get());
+    // The readout at the marker's pixel reads the index under it.
+    const int x = 300;
+    const int f = graph->XToFreqIndex(x);
+    graph->FData.FSpectrum[std::size_t(f - 40)] = 428;
+    graph->AddLabel(f, 0);
+    graph->ShowLabels(true);
+    for (bool measured : {false, true}) {
+        if (measured) {
+            const std::uint16_t levels[8] = {0, 0, 0, 701, 0, 0, 0, 0};
+            graph->MarkerScanFrequencies();
+            graph->StoreMarkerLevel(0, levels, 8, 3);
+        }
+        for (int att : {0, 20, 40}) {
+            SCOPED_TRACE(att);
+            dev.atten = att;
+            const int level = graph->LabelLevel(graph->FLabels.At(0));
+            EXPECT_EQ(level, measured ? 701 : 428 + 10 * att);
+            const QString text = TextFormat::FormatTenths(QStringLiteral("0.0"), level, TextFormat::SystemDecimalSeparator());
+            graph->PlaceLabels();
+            EXPECT_TRUE(flag(0)->toolTip().contains(QStringLiteral("L=") + text)) << flag(0)->toolTip().toStdString();
+            form.OnLabelsListChange(graph.get());
+            ASSERT_EQ(form.Labels->topLevelItemCount(), 1);
+            EXPECT_EQ(form.Labels->topLevelItem(0)->text(2), text);
+            if (!measured) {
+                graph->FormMouseMove(Qt::NoModifier, x, 100);
+                EXPECT_TRUE(graph->Label1->text().contains(QStringLiteral("L=") + text)) << graph->Label1->text().toStdString();
+            }
+        }
+    }
 }
