@@ -263,6 +263,14 @@ QRect TGraphDisplay::LabelStripRect() const
                  QPoint(std::min(width() - m.R, hi + 1), height() - m.B + 3));
 }
 
+void TGraphDisplay::LiveBlockStored(int from, int to)
+{
+    FData.MarkLive();
+    // Only the block's strip and the moved end of the sweep bar.
+    InvalidateRange(from, to);
+    InvalidateLabelStrip();
+}
+
 void TGraphDisplay::InvalidateRange(int from, int to)
 {
     update(RangeRect(from, to));
@@ -332,9 +340,12 @@ bool TGraphDisplay::chanNamesOn() const
 
 int TGraphDisplay::drawAtten() const
 {
-    // A stored page holds its levels with the attenuator already included.
+    // A stored page holds its levels with the attenuator already included;
+    // a measurement file's levels were measured at the file's attenuation.
     if (m_embedded || FData.FStoredDbuV)
         return 0;
+    if (FData.FFileAtten)
+        return *FData.FFileAtten;
     return m_device.dataAtten();
 }
 
@@ -1038,6 +1049,9 @@ bool TGraphDisplay::LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Pr
                        : std::vector<SpectrumFiles::LabelEntry>{};
     FData.FSpectrum = read.levels;
     FData.FStoredDbuV = false;
+    // The file's levels are drawn, read out and exported with the
+    // attenuation they were measured at, whatever the attenuator shows later.
+    FData.FFileAtten = SpectrumFiles::FileAttenuation(file);
     if (HasLabelList()) {
         std::vector<MarkerModel::Entry> entries;
         for (const auto& e : labels)

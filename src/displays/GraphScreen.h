@@ -118,6 +118,10 @@ public:
     void LoadStoredSpectrum(const std::uint16_t* levels, int startMHz, int count, int attIndex,
                             const QDateTime& when);
     void UpdateSweepX();
+    // The main window stored a block of the instrument's sweep (FreqIndex
+    // from .. to): the display shows live data again and repaints the
+    // block's strip and the sweep bar's change, nothing else.
+    void LiveBlockStored(int from, int to);
     void InvalidateRange(int from, int to);
     void InvalidateLabelStrip();
     void InvalidatePlot();

@@ -253,8 +253,9 @@ void TForm1::construct(const Parts& parts)
 
     // 8. The channel display, docked at the top.
     DisplayDeviceLink link;
-    // An opened file is shown with the attenuation it was saved with.
-    link.dataAtten = [this] { return windowTitle() != ApplicationTitle ? GetAttenuation() : deviceDataAtten(); };
+    // The attenuation of the instrument's data; the graph itself knows when it
+    // shows a file's data, which it draws with the file's attenuation.
+    link.dataAtten = [this] { return deviceDataAtten(); };
     link.scanNext = [this] { return deviceScanNext(); };
     link.setScanRange = [this](float lower, float upper) { setDeviceScanRange(lower, upper); };
     link.tvSystem = [this] { return deviceTvSystem(); };

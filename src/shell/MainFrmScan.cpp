@@ -208,10 +208,11 @@ void TForm1::OnSpectrumChunk(int start, const uint8_t* levels, int count, int at
         ScanLogic::ApplySpectrumChunk(FGraphDisplay->FData.FSpectrum, start, levels, count, atten, LevelUnit);
     if (TechMenuMode && FGraphDisplay->FThresholdOn && FDevice && start + count == FDevice->FScanNext)
         FGraphDisplay->CheckThreshold(int(std::trunc(FGraphDisplay->FThreshold)));
+    // Only the block's strip and the sweep bar are repainted, not the graph.
     if (r.from <= r.to)
-        FGraphDisplay->InvalidateRange(start, start + count);
-    FGraphDisplay->InvalidateLabelStrip();
-    FGraphDisplay->update();
+        FGraphDisplay->LiveBlockStored(start, start + count);
+    else
+        FGraphDisplay->InvalidateLabelStrip();
 }
 
 void TForm1::OnChannelScanItem(uint8_t channel, TChannelLevels levels)

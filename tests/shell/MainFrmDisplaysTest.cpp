@@ -320,3 +320,50 @@ TEST_F(DisplaysWiringTest, DiagramHeightSnapsToWholeRows)
 }
 
 } // namespace
+
+namespace {
+
+// Records the rectangles of every paint of a widget.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    std::vector<QRect> rects;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_widget && e->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                rects.push_back(r);
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+} // namespace
+
+TEST_F(DisplaysWiringTest, ABlockOfTheSweepRepaintsItsStripOnly)
+{
+    w->resize(1231, 581);
+    w->show();
+    QApplication::processEvents();
+    TGraphDisplay* g = w->FGraphDisplay;
+    PaintRecorder rec(g);
+    std::vector<uint8_t> block(2 * 128);
+    for (std::size_t i = 0; i < block.size(); i += 2)
+        block[i] = uint8_t(100 + i % 50);
+    for (int start : {40, 2088, 7080}) {
+        SCOPED_TRACE(start);
+        rec.rects.clear();
+        w->OnSpectrumChunk(start, block.data(), 128, 0);
+        QApplication::processEvents();
+        ASSERT_FALSE(rec.rects.empty());
+        // The block's columns and 5 px on each side, the plot's rows and the sweep bar's.
+        const int x1 = g->FreqIndexToX(start) - 5, x2 = g->FreqIndexToX(start + 128) + 5;
+        for (const QRect& r : rec.rects) {
+            EXPECT_GE(r.left(), x1 - 1);
+            EXPECT_LE(r.right(), x2 + 1);
+            EXPECT_LT(r.width(), g->width() / 4);
+        }
+    }
+}
