@@ -122,9 +122,10 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
     // The unit caption over the level labels, clear of the top pointer and
     // inside the window frame (drawn with the frequency scale, below).
     const int h0 = tm.height(QStringLiteral("0"));
-    const int unitWidth = tm.width(in.unitText);
-    const QRect unitRect(std::max(DisplayFrame::kClear, L - in.pointerWidth - 1 - unitWidth), std::max(4, T - h0),
-                         unitWidth, h0);
+    const TextMetrics& cm = in.captionMetrics ? *in.captionMetrics : tm;
+    const int unitWidth = cm.width(in.unitText), unitHeight = cm.height(in.unitText);
+    const QRect unitRect(std::max(DisplayFrame::kClear, L - in.pointerWidth - 1 - unitWidth),
+                         std::max(4, T - unitHeight), unitWidth, unitHeight);
 
     // Grid and level labels: left of the level pointers, which can stand at
     // any level, and right of the window frame.

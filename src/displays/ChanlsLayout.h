@@ -24,8 +24,11 @@ struct ChanlsLayoutInput {
     QString unitText;        // "dBuV", "dBmV" or "dBm", translated
     QString mhzText;         // "MHz", translated
     QChar decimalSeparator = u'.';
-    // Measures of the level labels' font (unset: the scale font's).
+    // Measures of the level labels' font and of the unit caption's (unset:
+    // the scale font's); the window fits both into the room left of the
+    // level pointers.
     const TextMetrics* labelMetrics = nullptr;
+    const TextMetrics* captionMetrics = nullptr;
 };
 
 struct ChanlsBar {

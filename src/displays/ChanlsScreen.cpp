@@ -624,6 +624,9 @@ void TChanalsDisplay::DrawDiagram(QPainter& p)
     const QFontMetrics lfm(labelFont, this);
     const TextMetrics labelMetrics = MetricsOf(lfm);
     in.labelMetrics = &labelMetrics;
+    const QFont captionFont = FitFont(m_font, in.unitText, ChanlsLevelLabelRoom(f, in.pointerWidth), this);
+    const TextMetrics captionMetrics = MetricsOf(QFontMetrics(captionFont, this));
+    in.captionMetrics = &captionMetrics;
     m_layout = ComputeChanlsLayout(in, MetricsOf(fm), MetricsOf(nfm));
     const ChanlsLayout& lay = m_layout;
     if (lay.flagVisible) {
@@ -713,7 +716,9 @@ void TChanalsDisplay::DrawDiagram(QPainter& p)
             p.drawText(QRect(t.rect.topLeft(), QSize(t.rect.width() + 2, t.rect.height())),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, t.text);
         };
+        p.setFont(captionFont);
         text(lay.unitCaption);
+        p.setFont(m_font);
         text(lay.mhzCaption);
         for (const TextItem& t : lay.freqLabels)
             text(t);

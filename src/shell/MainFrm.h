@@ -187,6 +187,9 @@ public:
     void INISetting1Click();
     void ActionShowLabelsExecute();
     void ActionShowLabelsUpdate();
+    // Shows or hides the markers panel with its window, the graph's flags and
+    // the command's check mark.
+    void SetLabelsPanelVisible(bool visible);
     void ActionShowFreqDiagrammExecute();
     void ActionShowFreqTableExecute();
     void ActionShowChanDiagrammExecute();

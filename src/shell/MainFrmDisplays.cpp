@@ -167,17 +167,7 @@ void TForm1::wireDisplays()
             ActionShowFreqLabels->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         form->SetMainActions(ActionShowFreqLabels, ActionShowLabels);
         FGraphDisplay->FOnLabelsChange = [form](QObject* sender) { form->OnLabelsListChange(sender); };
-        form->FSetPanelVisible = [this, form](bool visible) {
-            LabelsPanel->setVisible(visible);
-            if (visible) {
-                LabelsPanel->setFixedWidth(form->width());
-                form->show();
-            }
-            if (FGraphDisplay) {
-                FGraphDisplay->FMarkersShown = visible;
-                FGraphDisplay->update();
-            }
-        };
+        form->FSetPanelVisible = [this](bool visible) { SetLabelsPanelVisible(visible); };
         form->FOnGoToWindow = [this](int from, int to) {
             setRangeTexts(from, to);
             if (ChanalsDisplay)

@@ -105,8 +105,7 @@ void TForm1::EndScan(int)
         m_serialRefresh = false;
         SerialN->setText(ScanLogic::SerialLabelText(FDevice->FDeviceType, FDevice->FModuleInfo,
                                                     FDevice->FBaseInfo31, FDevice->FBaseInfo32));
-        // The panel grows to its text, so the serial number is never cut.
-        SerialN->setMinimumWidth(std::max(150, SerialN->fontMetrics().horizontalAdvance(SerialN->text()) + 16));
+        // The panel follows its text (the status bar's panels are never narrower).
         SetStandingRequest(m_afterSerialRefresh);
         return;
     }

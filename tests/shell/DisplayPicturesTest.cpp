@@ -13,6 +13,7 @@
 #include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
@@ -50,11 +51,13 @@ TEST_F(DisplayPictures, BothDisplaysInBothLanguagesAndUnits)
             emu::ProfileResponder profile(emulator, emu::profileFor(uint8_t(type)));
             emu::ScanResponder scan(emulator);
             LoadLanguage(testsupport::binDir() + "/Locale", QString::fromLatin1(lang));
+            TranslateGlobalTexts();
             LinkAlive = false;
             writeIni(QString("[Settings]\r\nPortName=%1\r\n[ScanSettings]\r\nScanMode=0\r\n").arg(emulator.stablePath()));
             TForm1::Parts parts;
             parts.makeDevice = [] { return new TRQDeviceInterface(emu::FastTiming(2000)); };
             w = std::make_unique<TForm1>(nullptr, parts);
+            w->resize(1231, 581);
             w->show();
             ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, 15000));
             ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }, 15000));
@@ -86,9 +89,52 @@ TEST_F(DisplayPictures, BothDisplaysInBothLanguagesAndUnits)
                 w->FGraphDisplay->grab().save(QDir(dir).filePath(QString("graph300-%1-%2.png").arg(tag, u)));
                 w->Splitter1->setSizes(saved);
             }
+            // The status line after a lost contact.
+            w->resize(1000, 581);
+            w->ActionRepScan->Execute();
+            PumpedWait([] { return false; }, 100);
+            emulator.hangUp();
+            PumpedWait([&] { return w->TypePanel->text().isEmpty(); }, 15000);
+            PumpedWait([] { return false; }, 300);
+            w->grab().save(QDir(dir).filePath(QString("lost-%1.png").arg(tag)));
+            ASSERT_TRUE(emulator.reopen());
             w.reset();
         }
     }
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+    TranslateGlobalTexts();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DisplayPictures, MainWindowAtItsDefaultSize)
+{
+    const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP();
+    for (bool tech : {false, true}) {
+        for (const char* lang : {"ru", "en"}) {
+            LoadLanguage(testsupport::binDir() + "/Locale", QString::fromLatin1(lang));
+            TranslateGlobalTexts();
+            TechMenuMode = tech;
+            LinkAlive = false;
+            TForm1::Parts parts;
+            parts.deviceThread = false;
+            w = std::make_unique<TForm1>(nullptr, parts);
+            w->show();
+            for (int width : {1231, 1000}) {
+                w->resize(width, 581);
+                PumpedWait([] { return false; }, 50);
+                w->grab().save(QDir(dir).filePath(QString("default%3-%1-%2.png").arg(lang).arg(tech ? "tech" : "plain").arg(width)));
+            }
+            w.reset();
+        }
+    }
+    TechMenuMode = false;
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+    TranslateGlobalTexts();
 }
 
 } // namespace

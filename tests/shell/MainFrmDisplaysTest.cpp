@@ -367,3 +367,44 @@ TEST_F(DisplaysWiringTest, ABlockOfTheSweepRepaintsItsStripOnly)
         }
     }
 }
+
+// "Markers panel", as the menu item runs it: it shows the panel also without
+// markers, its check mark tells whether the panel is shown, and the flags
+// with their numbers follow the panel.
+TEST_F(DisplaysWiringTest, MarkersPanelCommandShowsHidesAndChecksThePanel)
+{
+    w->resize(1231, 581);
+    w->show();
+    QApplication::processEvents();
+    TGraphDisplay* g = w->FGraphDisplay;
+    auto flag = [&] { return g->Flags().empty() ? nullptr : g->Flags().front(); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"at start", [] {}, false},
+        {"menu item without markers", [&] { w->ActionShowLabels->trigger(); }, true},
+        {"again", [&] { w->ActionShowLabels->trigger(); }, false},
+        {"a marker added", [&] { g->AddLabel(1000, 0); }, true},
+        {"hidden with a marker", [&] { w->ActionShowLabels->trigger(); }, false},
+        {"shown with a marker", [&] { w->ActionShowLabels->trigger(); }, true},
+        {"from code", [&] { w->ActionShowLabels->Execute(); }, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        QApplication::processEvents();
+        EXPECT_EQ(!w->LabelsPanel->isHidden(), s.shown);
+        EXPECT_EQ(!w->LabelsForm()->isHidden(), s.shown);
+        EXPECT_EQ(w->ActionShowLabels->isChecked(), s.shown);
+        w->ActionShowLabels->Update();
+        EXPECT_EQ(w->ActionShowLabels->isChecked(), s.shown);
+        if (TFLabel* f = flag()) {
+            // The flag and its number: both or neither.
+            EXPECT_EQ(!f->isHidden(), s.shown);
+            EXPECT_EQ(g->FMarkersShown, s.shown);
+        }
+    }
+}
