@@ -259,6 +259,10 @@ public:
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The readout again after new levels or a change of unit: where the mouse
+    // is over the graph, else where it read last; nothing while no readout
+    // is shown (the user has not pointed at the graph).
+    void RefreshReadout();
     void ChangeBoundTimer();
     // After the blocks of a sweep (technological mode): compares the window's
     // maximum with thresholdDb and writes a crossing to FTestReport.
@@ -360,6 +364,7 @@ private:
     QHash<QString, QStaticText> m_staticTexts;
     std::map<int, TFLabel*> m_flags;
     int m_draggingId = 0;
+    QPoint m_readoutPos; // where the readout read last
     bool m_flagMoveQueued = false;
     std::vector<int> m_scanIds;
     std::vector<int> m_scanFreqs;

@@ -167,9 +167,8 @@ void TForm1::AfterScan(int)
     if (FGraphDisplay) {
         FGraphDisplay->UpdateSweepX();
         FGraphDisplay->repaint();
-        const QPoint p = FGraphDisplay->mapFromGlobal(QCursor::pos());
-        if (p.x() > 0 && p.y() > 0 && p.x() < FGraphDisplay->width() && p.y() < FGraphDisplay->height())
-            FGraphDisplay->FormMouseMove(Qt::NoModifier, p.x(), p.y());
+        // The readout follows the new levels where the user points.
+        FGraphDisplay->RefreshReadout();
     }
 }
 

@@ -6,14 +6,18 @@
 #include "device/DeviceGlobals.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
+#include "displays/DisplayTexts.h"
 #include "displays/LabelsFrm.h"
 #include "platform/GlobalTexts.h"
 #include "platform/ProgramState.h"
+#include "platform/TextFormat.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QPaintEvent>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -406,5 +410,34 @@ TEST_F(DisplaysWiringTest, MarkersPanelCommandShowsHidesAndChecksThePanel)
             EXPECT_EQ(!f->isHidden(), s.shown);
             EXPECT_EQ(g->FMarkersShown, s.shown);
         }
+    }
+}
+
+// The readout shows only where the user points, and in the unit in use.
+TEST_F(DisplaysWiringTest, ReadoutOnlyWherePointedAndInTheUnitInUse)
+{
+    w->resize(1231, 581);
+    w->show();
+    QApplication::processEvents();
+    TGraphDisplay* g = w->FGraphDisplay;
+    const QPoint inside(g->width() / 2, g->height() / 2);
+    // The mouse over the graph at start-up, never moved: the end of a sweep
+    // reads nothing out.
+    QCursor::setPos(g->mapToGlobal(inside));
+    w->AfterScan(0);
+    EXPECT_TRUE(g->Label1->text().isEmpty()) << g->Label1->text().toStdString();
+    // Pointed at: the readout, then the same point in each unit.
+    g->FormMouseMove(Qt::NoModifier, inside.x(), inside.y());
+    ASSERT_FALSE(g->Label1->text().isEmpty());
+    for (int unit : {2, 1, 0}) {
+        SCOPED_TRACE(unit);
+        QCursor::setPos(w->mapToGlobal(QPoint(5, 5))); // over the tool panel now
+        w->dB->setCurrentIndex(unit);
+        w->dBChange();
+        const QString text = g->Label1->text();
+        EXPECT_TRUE(text.endsWith(LevelUnitText(unit))) << text.toStdString();
+        EXPECT_TRUE(text.contains(TextFormat::FormatFloat("0.000", g->XToFreqIndex(inside.x()) / 8.0,
+                                                          TextFormat::SystemDecimalSeparator())))
+            << text.toStdString();
     }
 }

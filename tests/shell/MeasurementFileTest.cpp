@@ -2,6 +2,8 @@
 // window-free checks of their sections.
 #include "shell/MainFrm.h"
 
+#include "common/TestSupport.h"
+
 #include "device/DeviceGlobals.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -401,4 +404,29 @@ TEST_F(MeasurementFileTest, FileDataKeepsItsAttenuationUntilLiveDataComes)
             EXPECT_EQ(g->ShownLevel(1000), stored + 200);
         }
     }
+}
+
+#include <QTimer>
+
+// Without a meter, File -> Open first asks for a channel template and says why.
+TEST_F(MeasurementFileTest, OfflineOpenSaysWhyItAsksForAChannelTemplate)
+{
+    LoadLanguage(testsupport::binDir() + "/Locale", "ru");
+    TForm1::ChooseTvTable = savedTable; // the program's own dialog
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<QDialog*>(top); dlg && dlg->objectName() == "SelectTVsys") {
+                for (QLabel* l : dlg->findChildren<QLabel*>())
+                    texts << l->text();
+                dlg->reject();
+            }
+    });
+    nextChoice.reset();
+    w->ActionOpenFile->Execute();
+    EXPECT_TRUE(texts.contains(TranslateText("Select channel template.")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(
+        "Прибор не подключён: каналы файла получат имена из шаблона каналов, выбранного здесь.")))
+        << texts.join('|').toStdString();
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
 }
