@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 #include "displays/ChannelTable.h"
+#include "displays/GraphNavigation.h"
 #include "displays/GraphScreen.h"
 #include "displays/LabelsFrm.h"
 #include "displays/LableFEdit.h"
@@ -824,4 +825,19 @@ TEST_F(Markers, HintListAndReadoutShowOneLevel)
             }
         }
     }
+}
+
+TEST_F(Markers, ReadoutAtTheLastColumnReadsTheTopOfTheBand)
+{
+    // The plot's last column is 900 MHz, with the level of the last point;
+    // the frame column right of it reads nothing.
+    graph->FData.FSpectrum.back() = 777;
+    graph->FData.FSpectrum[graph->FData.FSpectrum.size() - 2] = 111;
+    const int last = graph->width() - GraphMargins{}.R - 1;
+    graph->FormMouseMove(Qt::NoModifier, last, 100);
+    EXPECT_EQ(graph->Label1->text(),
+              GraphNav::ReadoutText(7200, 777, 0, TextFormat::SystemDecimalSeparator()));
+    EXPECT_TRUE(graph->Label1->text().contains(QStringLiteral("900")));
+    graph->FormMouseMove(Qt::NoModifier, last + 1, 100);
+    EXPECT_TRUE(graph->Label1->text().isEmpty());
 }
