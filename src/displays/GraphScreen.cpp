@@ -52,6 +52,33 @@ QPen sharpPen(const QColor& c, qreal dpr)
     return pen;
 }
 
+// Axis-parallel lines given as the pen draws them (flat caps: the end point
+// left out). At one device pixel per logical pixel they are filled as
+// rectangles, pixel for pixel the same and many times faster than stroking;
+// at other ratios the sharp pen draws them.
+void drawAxisLines(QPainter& p, const std::vector<QLine>& lines, const QColor& c, qreal dpr)
+{
+    if (dpr != 1.0) {
+        p.setPen(sharpPen(c, dpr));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        return;
+    }
+    for (const QLine& l : lines) {
+        if (l.x1() == l.x2()) {
+            const int h = std::abs(l.y2() - l.y1());
+            if (h > 0)
+                p.fillRect(QRect(l.x1(), l.y1() < l.y2() ? l.y1() : l.y2() + 1, 1, h), c);
+        } else if (l.y1() == l.y2()) {
+            const int w = std::abs(l.x2() - l.x1());
+            if (w > 0)
+                p.fillRect(QRect(l.x1() < l.x2() ? l.x1() : l.x2() + 1, l.y1(), w, 1), c);
+        } else {
+            p.setPen(sharpPen(c, dpr));
+            p.drawLine(l);
+        }
+    }
+}
+
 // A text's rectangle with room for glyphs that reach sideways past their advance.
 bool touches(const QRect& r, const QRect& dirty)
 {
@@ -440,15 +467,15 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             if (x1 <= x2)
                 lines.emplace_back(x1, l.y, x2 + 1, l.y);
         }
-        p.setPen(sharpPen(FGridColor, dpr));
-        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        drawAxisLines(p, lines, FGridColor, dpr);
         // Plot frame: a closed outline, each side ending where the next starts.
-        p.setPen(sharpPen(FGridColor2, dpr));
         const int xr = W - R, yb = H - B - 1;
-        p.drawLine(L, T, xr, T);
-        p.drawLine(xr, T, xr, yb);
-        p.drawLine(xr, yb, L, yb);
-        p.drawLine(L, yb, L, T);
+        lines.clear();
+        lines.emplace_back(L, T, xr, T);
+        lines.emplace_back(xr, T, xr, yb);
+        lines.emplace_back(xr, yb, L, yb);
+        lines.emplace_back(L, yb, L, T);
+        drawAxisLines(p, lines, FGridColor2, dpr);
 
         // Level axis and ticks.
         if (dx0 <= L) {
@@ -458,8 +485,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             for (const HLine& t : lay.levelTicks)
                 if (t.y >= dirty.top() && t.y <= dirty.bottom())
                     lines.emplace_back(t.x1, t.y, t.x2 + 1, t.y);
-            p.setPen(sharpPen(FScaleColor2, dpr));
-            p.drawLines(lines.data(), static_cast<int>(lines.size()));
+            drawAxisLines(p, lines, FScaleColor2, dpr);
         }
 
         // Texts of the level scale.
@@ -486,8 +512,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
         for (const VLine& t : lay.freqTicks)
             if (t.x >= dx0 && t.x <= dx1)
                 lines.emplace_back(t.x, t.y1, t.x, t.y2 + 1);
-        p.setPen(sharpPen(FScaleColor, dpr));
-        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        drawAxisLines(p, lines, FScaleColor, dpr);
         p.setPen(FScaleFontColor);
         text(lay.mhzCaption);
         for (const TextItem& t : lay.freqLabels)

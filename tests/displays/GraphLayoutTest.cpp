@@ -3,6 +3,8 @@
 
 #include "platform/TextFormat.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,7 +206,7 @@ TEST(GraphCurve, LevelsAreClampedIntoThePlot)
     m.FSpectrum[2] = 5000;   // above
     m.FSpectrum[3] = 600;    // the middle
     GraphFrame fr;
-    fr.W = 777;
+    fr.W = 7160 + 48 + 29;
     fr.H = 458;
     std::vector<QPoint> pts;
     CurvePoints(m, fr, 0, 0, 7160, pts);
@@ -214,7 +216,12 @@ TEST(GraphCurve, LevelsAreClampedIntoThePlot)
     EXPECT_EQ(pts[2].y(), 18);
     EXPECT_EQ(pts[3].y(), 18 + 399 - 200); // MulDiv(399, 600, 1200) = 199.5 -> 200
     EXPECT_EQ(pts.front().x(), 48);
-    EXPECT_EQ(pts.back().x(), 48 + 700); // P, not P - 1: on the right frame line
+    EXPECT_EQ(pts.back().x(), 48 + 7160); // P, not P - 1: on the right frame line
+    // On 700 px the last point still lies on the right frame line.
+    fr.W = 777;
+    CurvePoints(m, fr, 0, 0, 7160, pts);
+    EXPECT_EQ(pts.front(), QPoint(48, 18 + 399));
+    EXPECT_EQ(pts.back().x(), 48 + 700);
     // The offsets move a level up.
     CurvePoints(m, fr, 600, 0, 0, pts);
     EXPECT_EQ(pts[0].y(), 18 + 399 - 200);
