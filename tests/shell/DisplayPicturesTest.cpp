@@ -89,8 +89,12 @@ TEST_F(DisplayPictures, BothDisplaysInBothLanguagesAndUnits)
                 w->FGraphDisplay->grab().save(QDir(dir).filePath(QString("graph300-%1-%2.png").arg(tag, u)));
                 w->Splitter1->setSizes(saved);
             }
-            // The status line after a lost contact.
+            // The narrowest window with the markers panel shown.
             w->resize(1000, 581);
+            w->FGraphDisplay->AddLabel(3770, 0);
+            PumpedWait([] { return false; }, 50);
+            w->grab().save(QDir(dir).filePath(QString("narrow-%1.png").arg(tag)));
+            // The status line after a lost contact.
             w->ActionRepScan->Execute();
             PumpedWait([] { return false; }, 100);
             emulator.hangUp();
