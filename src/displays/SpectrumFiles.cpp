@@ -154,4 +154,10 @@ std::vector<LabelEntry> ReadLabels(const MemIniFile& ini, const Progress& progre
     return out;
 }
 
+int FileAttenuation(const MemIniFile& ini)
+{
+    const int att = ini.readInteger(QStringLiteral("Common"), QStringLiteral("Attenuation"), 0);
+    return att == 20 || att == 40 ? att : 0;
+}
+
 } // namespace SpectrumFiles

@@ -57,6 +57,10 @@ struct SpectrumRead {
 // level lies outside Spectrum::kFileLevelMin .. kFileLevelMax.
 bool ReadSpectrum(const MemIniFile& ini, int unitOffset, SpectrumRead& out, const Levels& start,
                   QString* error = nullptr, const Progress& progress = {});
+// The attenuation in dB the file's spectrum was measured at: the key
+// "Attenuation" of its [Common] section, 0 when missing or not 0, 20 or 40.
+int FileAttenuation(const MemIniFile& ini);
+
 // A marker read back: its number is its key.
 struct LabelEntry {
     int number = 0;

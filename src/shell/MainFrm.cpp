@@ -145,11 +145,28 @@ private:
     TForm1* m_form;
 };
 
+// A panel of the status bar: at least its design width, and never narrower
+// than its text, so that a long status or serial number is not cut and the
+// panel shrinks back when its text does.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel(QWidget* parent, int baseWidth) : QLabel(parent), m_base(baseWidth) {}
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QLabel::minimumSizeHint();
+        s.setWidth(std::max(m_base, QLabel::sizeHint().width()));
+        return s;
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+private:
+    int m_base;
+};
+
 QLabel* statusPanel(QWidget* parent, const char* name, int minWidth)
 {
-    auto* l = new QLabel(parent);
+    auto* l = new StatusPanel(parent, minWidth);
     l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(minWidth);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setProperty("tarvelNoTranslate", true);
@@ -260,8 +277,9 @@ void TForm1::construct(const Parts& parts)
 
     // 8. The channel display, docked at the top.
     DisplayDeviceLink link;
-    // An opened file is shown with the attenuation it was saved with.
-    link.dataAtten = [this] { return windowTitle() != ApplicationTitle ? GetAttenuation() : deviceDataAtten(); };
+    // The attenuation of the instrument's data; the graph itself knows when it
+    // shows a file's data, which it draws with the file's attenuation.
+    link.dataAtten = [this] { return deviceDataAtten(); };
     link.scanNext = [this] { return deviceScanNext(); };
     link.setScanRange = [this](float lower, float upper) { setDeviceScanRange(lower, upper); };
     link.tvSystem = [this] { return deviceTvSystem(); };
@@ -487,7 +505,7 @@ void TForm1::buildToolPanel(QWidget* parent)
 {
     auto* h = new QHBoxLayout(parent);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    h->setSpacing(6);
 
     auto group = [parent, h](const char* name, const char* headerName, const char* title) {
         auto* box = new QWidget(parent);
@@ -538,6 +556,8 @@ void TForm1::buildToolPanel(QWidget* parent)
     dB->addItems({TxtDBuV.text(), TxtDBmV.text(), TxtDBm.text()});
     dB->setProperty("tarvelNoTranslate", true);
     dB->setMinimumWidth(80);
+    dB->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    dB->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     unitRow->addWidget(dB);
     connect(dB, &QComboBox::activated, this, [this] { guarded([this] { dBChange(); }); });
 
@@ -545,6 +565,9 @@ void TForm1::buildToolPanel(QWidget* parent)
     ChanBox = new QComboBox(chanBox);
     ChanBox->setObjectName(QStringLiteral("ChanBox"));
     ChanBox->setMinimumWidth(130);
+    // As wide as its longest line: the tool panel never squeezes it.
+    ChanBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ChanBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     ChanBox->setProperty("tarvelNoTranslate", true);
     chanRow->addWidget(ChanBox);
 
@@ -555,6 +578,8 @@ void TForm1::buildToolPanel(QWidget* parent)
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMinimumWidth(130);
+        // The frequency text and the arrow stay whole.
+        c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         c->setProperty("tarvelNoTranslate", true);
         return c;
     };
@@ -591,7 +616,7 @@ void TForm1::buildStatusBar()
     bar->setSizeGripEnabled(true);
     ComNamePan = statusPanel(bar, "ComNamePan", 110);
     MsgPan = statusPanel(bar, "MsgPan", 260);
-    AttPan = statusPanel(bar, "AttPan", 40);
+    AttPan = statusPanel(bar, "AttPan", 56);
     CGauge1 = new QProgressBar(bar);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
     CGauge1->setRange(0, 100);
@@ -606,10 +631,12 @@ void TForm1::buildStatusBar()
     SpeedButton4->setDefaultAction(ActionReload);
     ActionReload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     SpeedButton4->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->addWidget(ComNamePan);
-    bar->addWidget(MsgPan, 1);
-    bar->addWidget(AttPan);
-    bar->addWidget(CGauge1);
+    // All permanent: a hint of a tool button or menu item shown in the status
+    // bar never hides the port, the status text or the progress.
+    bar->addPermanentWidget(ComNamePan);
+    bar->addPermanentWidget(MsgPan, 1);
+    bar->addPermanentWidget(AttPan);
+    bar->addPermanentWidget(CGauge1);
     bar->addPermanentWidget(TypePanel);
     bar->addPermanentWidget(SerialN);
     bar->addPermanentWidget(SpeedButton4);

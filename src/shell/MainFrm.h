@@ -205,6 +205,9 @@ public:
     void INISetting1Click();
     void ActionShowLabelsExecute();
     void ActionShowLabelsUpdate();
+    // Shows or hides the markers panel with its window, the graph's flags and
+    // the command's check mark.
+    void SetLabelsPanelVisible(bool visible);
     void ActionShowFreqDiagrammExecute();
     void ActionShowFreqTableExecute();
     void ActionShowChanDiagrammExecute();
@@ -381,8 +384,6 @@ public:
     // Writes one diagram export by its mask ("*.txt", "*.csv", "*.bmp");
     // false after the failure was shown.
     bool ExportDiagram(const QString& fileName, const QString& mask);
-    // The diagram as its picture export draws it: the plot with its legend line.
-    QImage DiagramImage();
     // The diagram panel's height for a proposed one (whole 10-dB rows).
     int SnapDiagramHeight(int proposed);
 

@@ -146,21 +146,30 @@ void TForm1::ActionShowLabelsExecute()
 {
     if (!FLabelsForm)
         return;
-    FLabelsForm->setVisible(!FLabelsForm->isVisible());
-    LabelsPanel->setVisible(FLabelsForm->isVisible());
-    if (FLabelsForm->isVisible()) {
-        FLabelsForm->setGeometry(0, 0, 168, LabelsPanel->height());
+    // The panel's own state: the window inside a hidden panel is never
+    // "visible", so asking the window would never show it.
+    SetLabelsPanelVisible(LabelsPanel->isHidden());
+}
+
+void TForm1::SetLabelsPanelVisible(bool visible)
+{
+    if (!FLabelsForm)
+        return;
+    LabelsPanel->setVisible(visible);
+    FLabelsForm->setVisible(visible);
+    if (visible) {
+        FLabelsForm->setFixedWidth(168);
         LabelsPanel->setFixedWidth(168);
     }
-    if (FGraphDisplay) {
-        FGraphDisplay->FMarkersShown = LabelsPanel->isVisible();
-        FGraphDisplay->update();
-    }
+    // The flags and their numbers follow the panel.
+    if (FGraphDisplay)
+        FGraphDisplay->ShowLabels(visible);
+    ActionShowLabels->setChecked(visible);
 }
 
 void TForm1::ActionShowLabelsUpdate()
 {
-    ActionShowLabels->setChecked(FLabelsForm && FLabelsForm->isVisible());
+    ActionShowLabels->setChecked(FLabelsForm && !LabelsPanel->isHidden());
     // Without a markers window there is nothing to show.
     ActionShowLabels->setEnabled(FLabelsForm != nullptr);
 }

@@ -245,7 +245,7 @@ void TForm1::OnStatus(TDeviceStatus* status)
         MsgPan->setText(text);
         MsgPan->repaint();
     }
-    AttPan->setText(u' ' + QString::number(GetAttenuation()));
+    AttPan->setText(u' ' + QString::number(GetAttenuation()) + u' ' + TxtDB.text());
     CGauge1->setValue(std::clamp(status->Progress, 0, 100));
 }
 

@@ -74,6 +74,12 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
     auto* v = new QVBoxLayout(&dlg);
     auto* label = new QLabel(TranslateText("Select channel template."), &dlg);
     label->setObjectName(QStringLiteral("Label1"));
+    // Why it asks: the file's channels need names, and no instrument gives them.
+    auto* reason = new QLabel(
+        TranslateText("No instrument is connected: the channels of the file are named after the channel template chosen here."),
+        &dlg);
+    reason->setObjectName(QStringLiteral("Label2"));
+    reason->setWordWrap(true);
     auto* combo = new QComboBox(&dlg);
     combo->setObjectName(QStringLiteral("ComboTVsystem"));
     combo->addItems(names);
@@ -85,6 +91,7 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
     buttons->button(QDialogButtonBox::Cancel)->setText(TranslateText("Cancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    v->addWidget(reason);
     v->addWidget(label);
     v->addWidget(combo);
     v->addWidget(buttons);

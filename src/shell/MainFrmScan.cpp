@@ -106,8 +106,7 @@ void TForm1::EndScan(int)
         m_serialRefresh = false;
         SerialN->setText(ScanLogic::SerialLabelText(FDevice->FDeviceType, FDevice->FModuleInfo,
                                                     FDevice->FBaseInfo31, FDevice->FBaseInfo32));
-        // The panel grows to its text, so the serial number is never cut.
-        SerialN->setMinimumWidth(std::max(150, SerialN->fontMetrics().horizontalAdvance(SerialN->text()) + 16));
+        // The panel follows its text (the status bar's panels are never narrower).
         // A command that asked for something else meanwhile (a demodulator
         // switch, a wait for the idle link) keeps its request.
         if (FStandingRequest == drIdentify)
@@ -181,9 +180,8 @@ void TForm1::AfterScan(int)
     if (FGraphDisplay) {
         FGraphDisplay->UpdateSweepX();
         FGraphDisplay->repaint();
-        const QPoint p = FGraphDisplay->mapFromGlobal(QCursor::pos());
-        if (p.x() > 0 && p.y() > 0 && p.x() < FGraphDisplay->width() && p.y() < FGraphDisplay->height())
-            FGraphDisplay->FormMouseMove(Qt::NoModifier, p.x(), p.y());
+        // The readout follows the new levels where the user points.
+        FGraphDisplay->RefreshReadout();
     }
 }
 
@@ -221,10 +219,11 @@ void TForm1::OnSpectrumChunk(int start, const uint8_t* levels, int count, int at
         ScanLogic::ApplySpectrumChunk(FGraphDisplay->FData.FSpectrum, start, levels, count, atten, LevelUnit);
     if (TechMenuMode && FGraphDisplay->FThresholdOn && FDevice && start + count == FDevice->FScanNext)
         FGraphDisplay->CheckThreshold(int(std::trunc(FGraphDisplay->FThreshold)));
+    // Only the block's strip and the sweep bar are repainted, not the graph.
     if (r.from <= r.to)
-        FGraphDisplay->InvalidateRange(start, start + count);
-    FGraphDisplay->InvalidateLabelStrip();
-    FGraphDisplay->update();
+        FGraphDisplay->LiveBlockStored(start, start + count);
+    else
+        FGraphDisplay->InvalidateLabelStrip();
 }
 
 void TForm1::OnChannelScanItem(uint8_t channel, TChannelLevels levels)

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -65,7 +66,17 @@ TSetIni::TSetIni(QWidget* owner, MemIniFile* ini) : QDialog(owner), m_ini(ini)
 
     TranslateForm(this);
     fill();
-    resize(qMax(sizeHint().width(), 226), 518);
+    // Wide enough for every tab caption and every value whole.
+    Dirs->tabBar()->setElideMode(Qt::ElideNone);
+    int wanted = Dirs->tabBar()->sizeHint().width();
+    for (QTableWidget* t : {SetPar, Scan, CHDSet, Dir}) {
+        int value = t->horizontalHeader()->sectionSizeHint(1);
+        for (int r = 0; r < t->rowCount(); ++r)
+            value = qMax(value, t->fontMetrics().horizontalAdvance(t->item(r, 1)->text()) + 16);
+        wanted = qMax(wanted, t->columnWidth(0) + value + t->verticalScrollBar()->sizeHint().width() + 2 * t->frameWidth());
+    }
+    const QMargins m = main->contentsMargins();
+    resize(qMax(qMax(sizeHint().width(), 226), wanted + m.left() + m.right() + 4), 518);
 }
 
 TSetIni::~TSetIni()

@@ -525,3 +525,78 @@ TEST_F(MainWindowTest, RussianTextsFitAndAreTranslated)
 }
 
 } // namespace
+
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QProgressBar>
+#include <QStatusTipEvent>
+
+namespace {
+
+// At the default size and at the smallest width, in both languages, with and
+// without the technological menu: every control of the tool panel and the
+// status bar keeps its text whole, the range boxes keep their arrows, and a
+// hint shown in the status bar hides none of its panels.
+TEST_F(MainWindowTest, ToolPanelAndStatusBarKeepTheirTextsWhole)
+{
+    for (bool tech : {false, true}) {
+        for (const char* lang : {"ru", "en"}) {
+            LoadLanguage(testsupport::binDir() + "/Locale", lang);
+            TranslateGlobalTexts();
+            TechMenuMode = tech;
+            auto w = makeWindow();
+            w->show();
+            w->MsgPan->setText(" /tmp/rq-emulator-LqDlDg/port" + TranslateText(": port is unavailable"));
+            w->SerialN->setText(TranslateText("Serial number: ") + "0A1B2C/3D4E5F");
+            w->AttPan->setText(" 40 " + TxtDB.text());
+            for (int width : {1231, 1000}) {
+                SCOPED_TRACE(std::string(lang) + (tech ? " tech " : " ") + std::to_string(width));
+                w->resize(width, 581);
+                QApplication::processEvents();
+                for (QComboBox* c : {w->dB, w->ChanBox})
+                    EXPECT_GE(c->width(), c->sizeHint().width()) << c->objectName().toStdString();
+                for (QComboBox* c : {w->LeftFreqChanger, w->RightFreqChanger}) {
+                    const QLineEdit* e = c->lineEdit();
+                    EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(c->currentText()) + 4)
+                        << c->currentText().toStdString();
+                    EXPECT_GE(c->width() - e->width(), 15) << "the arrow of " << c->objectName().toStdString();
+                }
+                QList<QLabel*> labels = w->findChild<QWidget*>("ToolPanel")->findChildren<QLabel*>();
+                labels += w->statusBar()->findChildren<QLabel*>();
+                for (QLabel* l : labels) {
+                    if (!l->isVisible() || l->text().isEmpty())
+                        continue;
+                    EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+                    EXPECT_LE(l->geometry().right(), l->parentWidget()->rect().right()) << l->text().toStdString();
+                }
+                // A hint (a tool button or menu item under the mouse) in the status bar.
+                QStatusTipEvent tip("Continuous scanning of the spectrum");
+                QApplication::sendEvent(w.get(), &tip);
+                QApplication::processEvents();
+                const QList<QWidget*> panels = {w->ComNamePan, w->MsgPan, w->AttPan, w->CGauge1, w->TypePanel, w->SerialN};
+                for (QWidget* p : panels)
+                    EXPECT_TRUE(p->isVisible()) << p->objectName().toStdString();
+                QStatusTipEvent none{QString()};
+                QApplication::sendEvent(w.get(), &none);
+            }
+        }
+    }
+    TechMenuMode = false;
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+    TranslateGlobalTexts();
+}
+
+// The English texts are spelled right; the keys stay as the program has them.
+TEST_F(MainWindowTest, EnglishCaptionsOfTheScanCommands)
+{
+    LoadLanguage(testsupport::binDir() + "/Locale", "en");
+    TranslateGlobalTexts();
+    auto w = makeWindow();
+    EXPECT_EQ(w->findChild<QLabel*>("ScanHeader")->text(), "Scanning");
+    EXPECT_EQ(w->ActionRepScan->text(), "Continuous scanning");
+    w.reset();
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+    TranslateGlobalTexts();
+}
+
+} // namespace

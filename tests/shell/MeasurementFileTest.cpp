@@ -2,6 +2,8 @@
 // window-free checks of their sections.
 #include "shell/MainFrm.h"
 
+#include "common/TestSupport.h"
+
 #include "device/DeviceGlobals.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -388,3 +391,68 @@ TEST(MeasurementFileRules, HeaderChecksTakeDefaultsOnlyForMissingValues)
 }
 
 } // namespace
+
+// The graph knows whether it shows the instrument's data or a file's: a
+// file's spectrum keeps the attenuation it was measured at, whatever the
+// attenuator buttons or the window's caption say, until live data comes.
+TEST_F(MeasurementFileTest, FileDataKeepsItsAttenuationUntilLiveDataComes)
+{
+    fillMeasurement(); // at 20 dB
+    nextChoice = TForm1::FileChoice{path("m.RQ"), "*.rq"};
+    ASSERT_TRUE(w->ActionSaveAs->Execute());
+    w.reset();
+    w = makeWindow();
+    ASSERT_TRUE(open(path("m.RQ"))) << errors.join('\n').toStdString();
+    TGraphDisplay* g = w->FGraphDisplay;
+    EXPECT_EQ(g->DataAtten(), 20);
+    const int stored = g->FData.LevelAt(1000);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int atten;
+    };
+    const Step steps[] = {
+        {"attenuator at 0", [&] { w->AttClick(w->Att0); }, 20},
+        {"attenuator at 40", [&] { w->AttClick(w->Att20); }, 20},
+        {"caption changed", [&] { w->setWindowTitle(ApplicationTitle); }, 20},
+        // A block of a sweep: the instrument's data from here on (no device: 0 dB).
+        {"a live block", [&] {
+             std::vector<uint8_t> block(256, 0);
+             w->OnSpectrumChunk(40, block.data(), 128, 0);
+         }, 0},
+        {"caption of a file again", [&] { w->setWindowTitle("x - file: m.RQ"); }, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(g->DataAtten(), s.atten);
+        if (s.atten == 20) {
+            EXPECT_EQ(g->ShownLevel(1000), stored + 200);
+        }
+    }
+}
+
+#include <QTimer>
+
+// Without a meter, File -> Open first asks for a channel template and says why.
+TEST_F(MeasurementFileTest, OfflineOpenSaysWhyItAsksForAChannelTemplate)
+{
+    LoadLanguage(testsupport::binDir() + "/Locale", "ru");
+    TForm1::ChooseTvTable = savedTable; // the program's own dialog
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<QDialog*>(top); dlg && dlg->objectName() == "SelectTVsys") {
+                for (QLabel* l : dlg->findChildren<QLabel*>())
+                    texts << l->text();
+                dlg->reject();
+            }
+    });
+    nextChoice.reset();
+    w->ActionOpenFile->Execute();
+    EXPECT_TRUE(texts.contains(TranslateText("Select channel template.")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(
+        "Прибор не подключён: каналы файла получат имена из шаблона каналов, выбранного здесь.")))
+        << texts.join('|').toStdString();
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+}

@@ -297,3 +297,45 @@ TEST_F(IniEditorInTheMainWindow, WhatIsTypedComesIntoForceAndStaysAfterExit)
 }
 
 } // namespace
+
+#include "platform/Language.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTabBar>
+
+namespace {
+
+// Every tab caption and every value shows whole, in both languages, also a
+// long by-id port name.
+TEST_F(SetIniTest, TabsAndValuesAreShownWhole)
+{
+    writeIni("[Settings]\r\nPortName=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\r\n");
+    for (const char* lang : {"ru", "en"}) {
+        SCOPED_TRACE(lang);
+        LoadLanguage(testsupport::binDir() + "/Locale", lang);
+        MemIniFile ini(IniFileName, MemIniFile::Encoding::Utf8Bom);
+        TSetIni editor(nullptr, &ini);
+        editor.show();
+        QApplication::processEvents();
+        const QTabBar* bar = editor.Dirs->tabBar();
+        int tabs = 0;
+        for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+                << bar->tabText(i).toStdString();
+            tabs += bar->tabRect(i).width();
+        }
+        EXPECT_LE(tabs, bar->width());
+        for (QTableWidget* t : {editor.SetPar, editor.Scan, editor.CHDSet, editor.Dir}) {
+            editor.Dirs->setCurrentWidget(t);
+            QApplication::processEvents();
+            for (int r = 0; r < t->rowCount(); ++r) {
+                const int text = t->fontMetrics().horizontalAdvance(t->item(r, 1)->text());
+                EXPECT_GE(t->viewport()->width() - t->columnWidth(0), text) << t->item(r, 1)->text().toStdString();
+            }
+        }
+    }
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+}
+
+} // namespace
