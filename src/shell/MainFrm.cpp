@@ -74,6 +74,9 @@ QRect FitWindowToScreen(const QRect& wanted, const QRect& screen, const QSize& m
 
 namespace {
 
+// The smallest window width of the main window (its tool panel may ask more).
+constexpr int kMinimumWidth = 1000;
+
 // The menu bar's own look: each title on the window colour, the selected one
 // white on blue, the text 10 pixels in from the left; the last title ("?")
 // fills the rest of the bar with the window colour.
@@ -227,7 +230,7 @@ void TForm1::construct(const Parts& parts)
     }
     FChannelScanBusy = false;
     RoundCorners = true;
-    setMinimumSize(1000, 400);
+    setMinimumSize(kMinimumWidth, 400);
     resize(1231, 581);
 
     buildActions();
@@ -862,6 +865,13 @@ void TForm1::fitHeaders()
         if (w == this)
             break;
     }
+    // The window is never narrower than its tool panel needs (the test panel
+    // of the technological mode and long translations add to it), so no box
+    // of the panel is squeezed below its text.
+    if (QWidget* tools = findChild<QWidget*>(QStringLiteral("ToolPanel"))) {
+        const QMargins m = centralWidget()->layout()->contentsMargins();
+        setMinimumWidth(std::max(kMinimumWidth, tools->sizeHint().width() + m.left() + m.right()));
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -870,7 +880,6 @@ void TForm1::showEvent(QShowEvent* event)
     if (!m_placedSplitter)
         placeSplitter();
     refillUnitBox();
-    fitHeaders();
     // Channel names carry the prefix of the current language.
     fillChannelBox();
     showRangeBoxes();
@@ -879,6 +888,8 @@ void TForm1::showEvent(QShowEvent* event)
         LeftFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMin));
         RightFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMax));
     }
+    // Once the boxes hold their texts, the headers and the window's width fit them.
+    fitHeaders();
     // Without an instrument the editors still work on files.
     if (!LinkAlive) {
         ActionChangePlans->setEnabled(true);
