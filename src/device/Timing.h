@@ -33,6 +33,9 @@ struct Timing {
     // answer.
     int channelHeaderPauseMs = 150;
     int channelDonePauseMs = 50;
+    // A plan deletion on the one-piece meters may take longer: a header
+    // that came short within this time is read once more.
+    int slowDeleteMs = 3000;
 
     // Every figure multiplied by factor, rounded up, at least 1 ms where the
     // original is not 0.
@@ -42,7 +45,8 @@ struct Timing {
         for (int* v : {&t.pacingMs, &t.failurePauseMs, &t.lossPauseMs, &t.readIntervalMs,
                        &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
                        &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
-                       &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs}) {
+                       &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs,
+                       &t.slowDeleteMs}) {
             if (*v > 0)
                 *v = std::max(1, int(std::ceil(*v * factor)));
         }
