@@ -1,6 +1,7 @@
 // Plays an RQ meter on a pseudo-terminal: prints the port to give the
 // program and answers its requests (identification, device state, spectrum,
-// channel levels, channel scan) until interrupted.
+// channel levels, channel scan, the channel plans with their additional
+// plans, plan writes and deletions, the TV system) until interrupted.
 //   rq-emulator [--type N] [--old-module] [--pace]
 // N is one of the device types 24, 120, 136, 144, 145, 146; --old-module
 // plays a meter with the unsupported old channel module (module code 90).
