@@ -551,6 +551,42 @@ TEST_F(PlanWrite, RefusedOrUnsendableDeletionIsACountedFailure)
     EXPECT_EQ(device->FStatus.Text, "Cannot to delete page");
 }
 
+struct DeleteFaultCase {
+    const char* name;
+    emu::Fault fault;
+    const char* text;
+};
+
+void PrintTo(const DeleteFaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DeleteExchangeFault : public PlanWrite, public ::testing::WithParamInterface<DeleteFaultCase> {};
+
+TEST_P(DeleteExchangeFault, IsACountedFailureWithoutACompletion)
+{
+    const DeleteFaultCase& c = GetParam();
+    host.visible = false;
+    emulator.setFault(dcDeleteLoggerPage, c.fault);
+    device->FRequest.Code = drDeleteChanPage;
+    device->FLoggerPage = 12;
+    EXPECT_FALSE(device->DeleteLoggerPage(2));
+    EXPECT_EQ(device->FStatus.Text, c.text);
+    EXPECT_EQ(device->FFailCount, 1);
+    EXPECT_EQ(jobs, 0);
+    EXPECT_EQ(device->FRequest.Code, drDeleteChanPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeleteExchangeFault,
+    ::testing::Values(DeleteFaultCase{"ShortHeader", {emu::FaultKind::ShortHeader, 2}, "Loss of contact"},
+                      DeleteFaultCase{"ZeroLength", {emu::FaultKind::ZeroLength}, "Loss of contact"},
+                      DeleteFaultCase{"NoVerdict", {emu::FaultKind::OversizedLength, 0, 0, 2}, "Device error"},
+                      DeleteFaultCase{"Oversized", {emu::FaultKind::OversizedLength, 0, 0, 0xFFFF}, "Device error"},
+                      DeleteFaultCase{"BadCheck", {emu::FaultKind::BadCheck}, "Bad CRC"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // A plan deletion on the one-piece meters may pause inside its answer: the
 // header is read once more, for its missing bytes only. The pause lies
 // between the end of the first read and the end of the second.
