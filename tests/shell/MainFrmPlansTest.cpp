@@ -13,6 +13,8 @@
 #include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/ChannelTable.h"
+#include "common/TestSupport.h"
+#include "platform/GlobalTexts.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
 
@@ -119,6 +121,27 @@ TEST_F(MainWindowPlans, CablePulledDuringThePlanReadAndEveryPlanIsReadAgain)
     EXPECT_EQ(asked, all);
     ASSERT_TRUE(waitUntil([&] { return ChanalsDisplay->PlanNameLabel->text() == "Frequency plan: 'BACK AGAIN'"; }));
     EXPECT_EQ(w->FDevice->PlansCopy().size(), profile->plans().plans().size());
+}
+
+// A picture of the window scanning with the meter's current plan, in both
+// languages, into the folder TARVEL_SCREENSHOT_DIR names.
+TEST_F(MainWindowPlans, PictureOfTheDiagramOfTheMetersPlan)
+{
+    const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP();
+    for (const char* lang : {"ru", "en"}) {
+        LoadLanguage(testsupport::binDir() + "/Locale", lang);
+        TranslateGlobalTexts();
+        Open(136);
+        ASSERT_TRUE(waitUntil([&] { return scan->asked().levelRequests >= 2; }));
+        w->resize(1231, 650);
+        PumpedWait([] { return false; }, 200);
+        EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/plans-%1.png").arg(lang)));
+        w.reset();
+        scan.reset();
+        profile.reset();
+    }
 }
 
 } // namespace
