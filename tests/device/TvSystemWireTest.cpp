@@ -11,7 +11,7 @@ namespace {
 using devtest::PlanWireFixture;
 
 // What the program should hold of an emulated TV system.
-TTvSysInfo expectedTv(const emu::TvSystem& tv)
+TTvSysInfo expectedTv(const emu::TvSystemImage& tv)
 {
     TTvSysInfo sys;
     sys.readHeader(reinterpret_cast<const uint8_t*>(tv.header.constData()));
@@ -122,7 +122,7 @@ TEST_F(TvSystemWire, EmptySystemIsSeventyBytesAndReadsBackEmpty)
 TEST_F(TvSystemWire, RefusedWriteIsACountedFailureAndSendsNoSystem)
 {
     plans->setRefusal(0x1A, true);
-    const emu::TvSystem before = plans->tvSystem();
+    const emu::TvSystemImage before = plans->tvSystem();
     EXPECT_FALSE(Write());
     EXPECT_EQ(device->FStatus.Text, "Cannot to write TV system");
     EXPECT_EQ(device->FFailCount, 1);
@@ -138,7 +138,7 @@ TEST_F(TvSystemWire, ReadSizesTheChannelsByTheAnswer)
     for (auto& c : big.Channels)
         c.Freq = 999;
     device->SetTvSystem(big);
-    emu::TvSystem three = plans->tvSystem();
+    emu::TvSystemImage three = plans->tvSystem();
     three.channels.resize(3);
     three.header[0] = 3;
     plans->setTvSystem(three);
@@ -175,7 +175,7 @@ TEST_P(TvSystemFault, IsACountedFailureThatKeepsTheCopy)
     host.visible = false;
     ASSERT_TRUE(Read());
     const TTvSysInfo before = device->TvSystemCopy();
-    const emu::TvSystem meterBefore = plans->tvSystem();
+    const emu::TvSystemImage meterBefore = plans->tvSystem();
     // What a write would send differs from what the meter holds.
     TTvSysInfo changed = before;
     changed.Channels.resize(5);

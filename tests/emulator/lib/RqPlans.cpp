@@ -51,7 +51,7 @@ struct PlanResponder::State {
     uint8_t type = 24;
     std::map<int, Plan> plans;
     std::map<int, int> sizes;           // size word each stored plan takes
-    TvSystem tv;
+    TvSystemImage tv;
     int memory = kAmpleMemory;
     std::set<uint8_t> refused;
     std::map<int, QByteArray> rawPlans;
@@ -150,9 +150,9 @@ std::map<int, Plan> PlanResponder::defaultPlans(uint8_t type)
     return out;
 }
 
-TvSystem PlanResponder::defaultTvSystem()
+TvSystemImage PlanResponder::defaultTvSystem()
 {
-    TvSystem tv;
+    TvSystemImage tv;
     const int n = 60;
     tv.header[0] = char(n);
     tv.header[1] = char(52);                    // 6.5 MHz
@@ -386,7 +386,7 @@ PlanResponder::PlanResponder(RqEmulator& emulator, uint8_t deviceType)
         const bool whole = r.params.size() >= 64 && (r.params.size() - 64) % 8 == 0;
         state->writes.push_back({0x1B, 0, 0, !announced || !whole});
         if (announced && whole) {
-            TvSystem tv;
+            TvSystemImage tv;
             tv.header = r.params.left(64);
             for (qsizetype p = 64; p < r.params.size(); p += 8)
                 tv.channels.push_back(r.params.mid(p, 8));
@@ -454,13 +454,13 @@ void PlanResponder::clearPlans()
     m_state->sizes.clear();
 }
 
-void PlanResponder::setTvSystem(const TvSystem& system)
+void PlanResponder::setTvSystem(const TvSystemImage& system)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->tv = system;
 }
 
-TvSystem PlanResponder::tvSystem() const
+TvSystemImage PlanResponder::tvSystem() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->tv;

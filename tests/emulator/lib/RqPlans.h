@@ -40,10 +40,10 @@ struct Plan {
     bool operator==(const Plan&) const = default;
 };
 
-struct TvSystem {
+struct TvSystemImage {
     QByteArray header = QByteArray(64, '\0');   // byte 0 the channel count as the meter holds it
     std::vector<QByteArray> channels;           // 8 bytes each
-    bool operator==(const TvSystem&) const = default;
+    bool operator==(const TvSystemImage&) const = default;
 };
 
 // One write or deletion the meter was asked for.
@@ -69,8 +69,8 @@ public:
     std::optional<Plan> plan(int slot) const;
     std::map<int, Plan> plans() const;
     void clearPlans();
-    void setTvSystem(const TvSystem& system);
-    TvSystem tvSystem() const;
+    void setTvSystem(const TvSystemImage& system);
+    TvSystemImage tvSystem() const;
 
     // Bytes of plan memory (the size words of the stored plans count); an
     // announcement that does not fit is refused. Ample by default.
@@ -95,7 +95,7 @@ public:
     // model keeps it.
     static std::map<int, Plan> defaultPlans(uint8_t type);
     // 60 channels 8 MHz apart from 49.75 MHz, 6.5 MHz audio offset.
-    static TvSystem defaultTvSystem();
+    static TvSystemImage defaultTvSystem();
     // Plan slots, additional plans, TV system of a model.
     static int slotsOf(uint8_t type);
     static bool hasExtraPlans(uint8_t type);
