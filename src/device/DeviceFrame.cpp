@@ -33,7 +33,7 @@ constexpr TDeviceCommandInfo kCommands[] = {
     {dcWriteLoggerData, "dcWriteLoggerData", -1, 2, 16, P::Wait, false},
     {dcDeleteLoggerPage, "dcDeleteLoggerPage", 4, 3, 16, P::Wait, false},
     {dcExtraPlan, "dcExtraPlan", 3, 2, 768, P::Paced, false},            // 3 + 3 * 255
-    {dcReadTvSystem, "dcReadTvSystem", 2, 66, 2106, P::Paced, false},    // 66 + 8 * 255
+    {dcReadTvSystem, "dcReadTvSystem", 2, 66, 962, P::Paced, false},     // 66 + 8 * 112 channels
     {dcWriteTvSystemRequest, "dcWriteTvSystemRequest", 2, 3, 16, P::Wait, false},
     {dcWriteTvSystemData, "dcWriteTvSystemData", -1, 2, 16, P::Wait, false},
     {dcDigitalStart, "dcDigitalStart", 12, 3, 16, P::Paced, false},

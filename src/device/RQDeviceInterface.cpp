@@ -229,14 +229,22 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
     const unsigned written = FComm->Write(frameBytes, unsigned(frame.size()));
     if (ex.CheckWrite.value_or(info->checkWrite) && written != unsigned(frame.size()))
         return failAt(TExchangeStage::Write, lossText);
+    const uint64_t writtenAt = Now();
     if (ex.RequestTitle)
-        LogTraffic(title(ex.RequestTitle), number, frameBytes, std::size_t(frame.size()));
+        LogTraffic(ex.NumberedRequestTitle ? title(ex.RequestTitle) : TranslateText(ex.RequestTitle), number,
+                   frameBytes, std::size_t(frame.size()));
     if (ex.AfterWrite)
         ex.AfterWrite();
     Sleep(ex.ReadDelayMs);
 
     uint8_t header[kAnswerHeaderSize] = {};
-    if (FComm->Read(header, kAnswerHeaderSize) < kAnswerHeaderSize)
+    unsigned headerGot = FComm->Read(header, kAnswerHeaderSize);
+    if (headerGot < kAnswerHeaderSize && ex.HeaderRetryMs > 0 && !StopWanted() &&
+        Now() - writtenAt < uint64_t(ex.HeaderRetryMs)) {
+        // Only the bytes still missing: what came first stays in place.
+        headerGot += FComm->Read(header + headerGot, unsigned(kAnswerHeaderSize) - headerGot);
+    }
+    if (headerGot < kAnswerHeaderSize)
         return failAt(TExchangeStage::Header, lossText);
     std::copy(std::begin(header), std::end(header), FRxHeader.begin());
     if (ex.HeaderTitle)
@@ -258,7 +266,18 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
 
     std::vector<uint8_t>& data = ex.Data ? *ex.Data : FRxData;
     data.assign(length, 0);
-    const unsigned got = FComm->Read(data.data(), length);
+    unsigned got = 0;
+    if (ex.ReadPieceSize == 0) {
+        got = FComm->Read(data.data(), length);
+    } else {
+        while (got < length) {
+            const unsigned piece = std::min(unsigned(ex.ReadPieceSize), length - got);
+            const unsigned n = FComm->Read(data.data() + got, piece);
+            got += n;
+            if (n < piece)
+                break;
+        }
+    }
     if (got < length) {
         const QString head = TranslateText("Loss of contact, it is received") + QLatin1String("  ") +
                              QString::number(got) + QLatin1Char(' ') + TranslateText("from") +
@@ -525,7 +544,23 @@ void TRQDeviceInterface::Dispatch(int code)
         ScanChannels(FScanChannel);
         break;
     case drPlanHeaders:
+        ReadPlanListHeader();
+        break;
     case drPlanPoints:
+        ReadPlan();
+        break;
+    case drExtraPlans:
+        ReadExtraPlan();
+        break;
+    case drWritePlan:
+        WritePlans();
+        break;
+    case drReadTvSystem:
+        ReadTvSystem();
+        break;
+    case drWriteTvSystem:
+        WriteTvSystem();
+        break;
     case drChanLoggerHeaders:
     case drChanLoggerPage:
     case drSpecLoggerHeaders:
@@ -569,13 +604,9 @@ void TRQDeviceInterface::Dispatch(int code)
     case drDemodDvbT:
         SetDemodDvbT();
         break;
-    case drWritePlan:
     case drWriteLoggerPage:
     case drDeleteChanPage:
     case drDeleteSpecPage:
-    case drReadTvSystem:
-    case drWriteTvSystem:
-    case drExtraPlans:
     case drExtraLoggerPage:
         NotSupported(code);
         break;

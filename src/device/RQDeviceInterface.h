@@ -18,6 +18,7 @@
 #include "device/FreqPlanRecord.h"
 #include "device/SerialComm.h"
 #include "device/Timing.h"
+#include "device/TvSystemRecord.h"
 #include "platform/ThreadBase.h"
 
 #include <QByteArray>
@@ -203,6 +204,15 @@ struct TExchange {
     std::optional<QString> LossText;
     // Where the data part goes; FRxData when null.
     std::vector<uint8_t>* Data = nullptr;
+    // Whether the request title is followed by the number and "):".
+    bool NumberedRequestTitle = true;
+    // Reads the data part in pieces of at most this many bytes, each one
+    // read of the port with its own time-out; 0 reads it in one.
+    std::size_t ReadPieceSize = 0;
+    // A header that came short within this many ms of the write is read
+    // once more, for its missing bytes only (a meter that takes longer);
+    // 0 reads it once.
+    int HeaderRetryMs = 0;
 };
 
 // Where the last exchange failed.
@@ -375,6 +385,50 @@ public:
     // for an unknown type.
     const TDeviceTypeInfo* DeviceTypeInfo() const { return FindDeviceType(FDeviceType); }
 
+    // ---- channel plans, additional plans and the TV system (DevicePlans.cpp)
+    // Request 8: the header of plan Item (count and name).
+    void ReadPlanListHeader();
+    // Request 9: plan Item with its points; plan 1 empties the map first.
+    void ReadPlan();
+    // Request 32: the tuning of every point of plan Item, merged into the
+    // plan read by request 9 (a plan not in the map gains nothing).
+    void ReadExtraPlan();
+    // Request 19: every plan of ChangedPlans in one pass: written, or
+    // deleted in the meter when the map holds it without points.
+    void WritePlans();
+    // Request 30: the meter's TV system into FTvSys.
+    void ReadTvSystem();
+    // Request 31: FTvSys into the meter.
+    void WriteTvSystem();
+    // The delete exchange (command 0x16) of FLoggerPage: kind 1 a channel
+    // plan, 2 a channel page, 3 a spectrum page. True when the meter deleted
+    // it (or for another kind, which sends nothing); false after a failure
+    // it has reported. Run as a request of its own (27, 28) it reports its
+    // progress and fires OnJobDone; inside a job it fires neither.
+    bool DeleteLoggerPage(int kind);
+
+    // The plan map and the TV system are shared with the windows: the
+    // device thread changes them only under this lock, one whole plan (or
+    // the whole system) at a time, and a window takes its copy through these
+    // calls, once the request that fills them has been taken.
+    TFreqPlanMap PlansCopy() const;
+    void SetPlans(const TFreqPlanMap& plans);
+    TTvSysInfo TvSystemCopy() const;
+    void SetTvSystem(const TTvSysInfo& system);
+    // Runs f on FPlans (or FTvSys) under the lock and returns its result.
+    template <class F>
+    decltype(auto) WithPlans(F&& f)
+    {
+        std::lock_guard lock(m_recordsMutex);
+        return f(FPlans);
+    }
+    template <class F>
+    decltype(auto) WithTvSystem(F&& f)
+    {
+        std::lock_guard lock(m_recordsMutex);
+        return f(FTvSys);
+    }
+
     // ---- the port
     // Creates the port component with the line settings of FSerialMode and
     // the time-outs of the timing, watching the stop event.
@@ -457,8 +511,11 @@ public:
     int8_t FTemperatureMax = -100;
     std::atomic<bool> FStopRequested{false};
     int FLoggerPageCount = 112;
-    // The instrument's channel plans by plan number (1 .. MaxPlanCount).
+    // The instrument's channel plans by plan number (1 .. MaxPlanCount)
+    // and its TV system; outside the device thread only through the calls
+    // above.
     TFreqPlanMap FPlans;
+    TTvSysInfo FTvSys;
 
 protected:
     // The thread loop.
@@ -507,4 +564,6 @@ private:
     // The common course of the digital status, data and sample reads.
     bool DigitalExchange(TDeviceCommand command, const QByteArray& params, const char* requestTitle,
                          std::vector<uint8_t>& data);
+    // Guards FPlans and FTvSys.
+    mutable std::mutex m_recordsMutex;
 };

@@ -40,6 +40,9 @@ struct Timing {
     int consoleIntervalMs = 100;
     int consoleConstantMs = 150;
     int consoleDrainMs = 10000;
+    // A plan deletion on the one-piece meters may take longer: a header
+    // that came short within this time is read once more.
+    int slowDeleteMs = 3000;
 
     // Every figure multiplied by factor, rounded up, at least 1 ms where the
     // original is not 0.
@@ -50,7 +53,8 @@ struct Timing {
                        &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
                        &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
                        &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs,
-                       &t.tableEndPauseMs, &t.consoleIntervalMs, &t.consoleConstantMs, &t.consoleDrainMs}) {
+                       &t.tableEndPauseMs, &t.consoleIntervalMs, &t.consoleConstantMs, &t.consoleDrainMs,
+                       &t.slowDeleteMs}) {
             if (*v > 0)
                 *v = std::max(1, int(std::ceil(*v * factor)));
         }

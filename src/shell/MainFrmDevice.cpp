@@ -287,7 +287,7 @@ void TForm1::setDeviceScanRange(float lower, float upper)
 
 TTvSysInfo TForm1::deviceTvSystem() const
 {
-    return {};
+    return FDevice ? FDevice->TvSystemCopy() : TTvSysInfo{};
 }
 
 bool TForm1::deviceConnected() const

@@ -331,7 +331,8 @@ void TForm1::ActionSelectPlanExecute()
 {
     if (!FDevice)
         return;
-    TSelScanPlanForm chooser(this, FDevice->FCurrentPlan, &FDevice->FPlans,
+    const TFreqPlanMap plans = FDevice->PlansCopy();
+    TSelScanPlanForm chooser(this, FDevice->FCurrentPlan, &plans,
                              ChanalsDisplay ? ChanalsDisplay->FChanCount() : 0);
     if (chooser.exec() != 1)
         return;
@@ -346,8 +347,9 @@ void TForm1::ShowPlanName()
     if (!ChanalsDisplay || !FDevice)
         return;
     QLabel* label = ChanalsDisplay->PlanNameLabel;
-    const auto it = FDevice->FPlans.find(uint8_t(FDevice->FCurrentPlan));
-    if (it != FDevice->FPlans.end()) {
+    const TFreqPlanMap plans = FDevice->PlansCopy();
+    const auto it = plans.find(uint8_t(FDevice->FCurrentPlan));
+    if (it != plans.end()) {
         if (label)
             label->setText(TranslateText("Frequency plan: '") + it->second.nameText().trimmed() +
                            TranslateText("'"));

@@ -163,16 +163,27 @@ TEST_P(IdentifyType, SetsTheIdentityAndTheModelLimits)
     EXPECT_EQ(owner->digitalVisible, digital);
     EXPECT_EQ(owner->tvVisible, p.type != 24);
 
-    // Only the three identification commands reached the wire; the queued
-    // reads this build does not perform ended with a status of their own.
-    EXPECT_EQ(Commands(), (std::vector<uint8_t>{0x0F, 0x10, 0x11}));
-    EXPECT_TRUE(owner->statuses.contains("Request is not supported: 9"));
-    EXPECT_EQ(owner->statuses.contains("Request is not supported: 30"), p.type != 24);
-    EXPECT_EQ(owner->statuses.contains("Request is not supported: 32"), digital);
+    // After the identification every plan slot is read, then the model's
+    // TV system and additional plans, then the device state: each request
+    // once, in the order of the queue.
+    std::vector<uint8_t> expected{0x0F, 0x10};
+    expected.insert(expected.end(), std::size_t(p.maxPlanCount), 0x04);
+    if (p.type != 24)
+        expected.push_back(0x19);
+    if (digital)
+        expected.insert(expected.end(), std::size_t(p.maxPlanCount), 0x17);
+    expected.push_back(0x11);
+    EXPECT_EQ(Commands(), expected);
+    EXPECT_TRUE(owner->statuses.contains("Reading of a list of channel plans is successfully completed"));
     EXPECT_TRUE(owner->statuses.contains("Reading of device data is complete"));
+    EXPECT_FALSE(owner->statuses.filter("Request is not supported").size());
     // Only the first attempt, made before the owner named the port, failed.
     EXPECT_EQ(owner->linkLost, 2);
-    EXPECT_EQ(owner->events.filter("done:").size(), 1);
+    // One completion for each request of the queue.
+    EXPECT_EQ(owner->events.filter("done:").size(), 2 + (p.type != 24 ? 1 : 0) + (digital ? 1 : 0));
+    // The plans of the meter, as it holds them.
+    const TFreqPlanMap plans = device->PlansCopy();
+    EXPECT_EQ(plans.size(), responder->plans().plans().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(SixTypes, IdentifyType, ::testing::ValuesIn(emu::deviceTypes()),

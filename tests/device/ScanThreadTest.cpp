@@ -88,11 +88,13 @@ TEST_F(ScanThread, LossOfContactInTheMiddleOfASweepAndRecovery)
     emulator.hangUp();
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->resets > resets; }));
     std::fill(owner->spectrum.begin(), owner->spectrum.end(), -1);
-    const int done = Done();
+    const int data = owner->count("data");
     ASSERT_TRUE(emulator.reopen());
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 2; }));
-    // Identification again, then the sweep goes on to its end and a whole
-    // new one follows.
+    // Identification again with its plan reads, up to the device state.
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 2 && owner->count("data") > data; }));
+    // Then (after the device state's completion) the sweep goes on to its
+    // end and a whole new one follows.
+    const int done = Done();
     ASSERT_TRUE(owner->WaitUntil([&] { return Done() >= done + 3; }, 20000));
     ExpectSpectrum(40, 7200, 0);
 }

@@ -1,7 +1,9 @@
 // Plays an RQ meter on a pseudo-terminal: prints the port to give the
 // program and answers its requests (identification, device state, spectrum,
-// channel levels, channel scan, TV system, calibration and test tables,
-// temperature, digital measurements, the text console) until interrupted.
+// channel levels, channel scan, the channel plans with their additional
+// plans, plan writes and deletions, the TV system, calibration and test
+// tables, temperature, digital measurements, the text console) until
+// interrupted.
 //   rq-emulator [--type N] [--old-module] [--pace] [--console-word WORD]
 // N is one of the device types 24, 120, 136, 144, 145, 146; --old-module
 // plays a meter with the unsupported old channel module (module code 90);
@@ -12,7 +14,6 @@
 #include "RqProfiles.h"
 #include "RqScan.h"
 #include "RqTables.h"
-#include "RqTvSystem.h"
 
 #include <QByteArray>
 
@@ -66,7 +67,6 @@ int main(int argc, char** argv)
     // The spectrum, the channel levels and the channel scan of a cable
     // network: carriers every 8 MHz over a noise floor.
     emu::ScanResponder scan(emulator);
-    emu::TvSystemResponder tvSystem(emulator);
     emu::TablesResponder tables(emulator);
     emu::DigitalResponder digital(emulator, type == 136 || type == 146);
     emu::ConsoleResponder console(emulator, consoleWord);

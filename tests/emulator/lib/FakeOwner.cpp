@@ -66,6 +66,11 @@ void FakeOwner::SetStandingRequest(int code)
     m_queue.clear();
 }
 
+void FakeOwner::QueueRequests(const std::vector<int>& codes)
+{
+    m_queue.insert(m_queue.end(), codes.begin(), codes.end());
+}
+
 void FakeOwner::WaitRequestTaken(int ms)
 {
     SetStandingRequest(0);

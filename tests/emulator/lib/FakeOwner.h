@@ -51,6 +51,9 @@ public:
     // within ms.
     bool Shutdown(int ms = 5000);
     void SetStandingRequest(int code);
+    // Appends codes to the request queue, as identification does; the last
+    // one gives way to the standing request.
+    void QueueRequests(const std::vector<int>& codes);
     int StandingRequest() const { return m_standing; }
     // Standing request 0, then (only while the link is alive) waits, running
     // queued calls, until the device has taken the idle request.
