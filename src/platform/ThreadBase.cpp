@@ -190,6 +190,7 @@ bool TThreadBase::RequestPause(bool closePort, int timeoutMs)
         if (!m_started || m_finished)
             return true;
     }
+    OnPauseRequested();
     return PumpedWait([this] { return Parked() || Finished(); }, timeoutMs);
 }
 

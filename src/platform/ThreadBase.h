@@ -59,6 +59,9 @@ protected:
     // Called (on the caller's thread) when a stop is requested, so the worker
     // can wake whatever it waits in (a port read, for instance).
     virtual void OnTerminateRequested() {}
+    // Called (on the caller's thread) when a pause is asked for, so the
+    // worker can cut short a sleep between two of its steps.
+    virtual void OnPauseRequested() {}
     // Called on the worker when it parks and when it goes on again.
     virtual void OnParked(bool /*closePort*/) {}
     virtual void OnUnparked() {}

@@ -304,7 +304,6 @@ private:
     QMenu* m_markersMenu = nullptr;
     int m_wantedSplitter = 200;
     bool m_placedSplitter = false;
-    bool m_portOpen = false;
     void placeSplitter();
 
     TColor m_windowColor = 0xC0C0C0;

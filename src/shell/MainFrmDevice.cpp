@@ -33,13 +33,8 @@ public:
 
     bool TrafficListVisible() const override { return m_form->TrafficListVisible(); }
     void AppendTrafficLine(const QString& line) override { m_form->AppendTrafficLine(line); }
-    void ClearDeviceLabels() override
-    {
-        // The port could not be opened.
-        m_form->m_portOpen = false;
-        m_form->SerialN->clear();
-        m_form->TypePanel->clear();
-    }
+    void ClearSerialLabel() override { m_form->SerialN->clear(); }
+    void ClearModelPanel() override { m_form->TypePanel->clear(); }
     void ShowTvSystemsAction() override
     {
         m_form->ActionTVSystems->setVisible(true);
@@ -51,17 +46,7 @@ public:
         for (TAction* a : {m_form->ActionChangePlans, m_form->ActionShowNBList, m_form->ActionDigitalMeasure,
                            m_form->ActionTVSystems, m_form->ActionSelectPlan, m_form->ActionShowDevInfo})
             a->setEnabled(false);
-        m_form->SerialN->clear();
-        m_form->m_portOpen = true;
     }
-    void ClearSerialNumber() override
-    {
-        // The port is being changed: the old one is closed.
-        m_form->SerialN->clear();
-        m_form->m_portOpen = false;
-    }
-    void ClearModelPanel() override { m_form->TypePanel->clear(); }
-    void EmptySerialLabel() override { m_form->SerialN->clear(); }
     void StorePortFailed() override { m_form->FStorePortFailed = true; }
 
 private:
@@ -261,12 +246,12 @@ void TForm1::OnLinkLost(int)
 
 int TForm1::deviceDataAtten() const
 {
-    return FDevice ? FDevice->FDataAtten : 0;
+    return FDevice ? FDevice->FDataAtten.load() : 0;
 }
 
 int TForm1::deviceScanNext() const
 {
-    return FDevice ? FDevice->FScanNext : 40;
+    return FDevice ? FDevice->FScanNext.load() : 40;
 }
 
 void TForm1::setDeviceScanRange(float lower, float upper)
@@ -290,9 +275,9 @@ TTvSysInfo TForm1::deviceTvSystem() const
 
 bool TForm1::deviceConnected() const
 {
-    // Kept from what the link reports, so the port object itself (the
-    // device thread's) is never read from here.
-    return FDevice && m_portOpen;
+    // The device thread keeps its port's state; the port object itself is
+    // never read from here.
+    return FDevice && FDevice->IsConnected();
 }
 
 int TForm1::deviceRequestCode() const
@@ -302,5 +287,5 @@ int TForm1::deviceRequestCode() const
 
 int TForm1::currentPlanNumber() const
 {
-    return FDevice ? FDevice->FCurrentPlan : -1;
+    return FDevice ? FDevice->FCurrentPlan.load() : -1;
 }

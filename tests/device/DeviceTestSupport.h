@@ -37,18 +37,16 @@ class FakeHost : public TDeviceHost {
 public:
     bool TrafficListVisible() const override { return visible; }
     void AppendTrafficLine(const QString& line) override { lines << line; }
-    void ClearDeviceLabels() override { ++labelsCleared; }
+    void ClearSerialLabel() override { ++serialLabelEmptied; }
+    void ClearModelPanel() override { ++modelPanelCleared; }
     void ShowTvSystemsAction() override { ++tvActionShown; }
     void ResetDeviceLink() override {}
     void DisableDeviceActions() override {}
-    void ClearSerialNumber() override {}
-    void ClearModelPanel() override {}
     void StorePortFailed() override {}
-    void EmptySerialLabel() override { ++serialLabelEmptied; }
 
     bool visible = true;
     QStringList lines;
-    int labelsCleared = 0;
+    int modelPanelCleared = 0;
     int tvActionShown = 0;
     int serialLabelEmptied = 0;
 };

@@ -1,6 +1,7 @@
 // The device thread over the emulator: connection, identification of every
 // model, loss of contact and recovery, port problems, stops.
 #include "FakeOwner.h"
+#include "common/TestSupport.h"
 #include "FastTiming.h"
 #include "RqEmulator.h"
 #include "RqProfiles.h"
@@ -163,15 +164,14 @@ TEST_P(IdentifyType, SetsTheIdentityAndTheModelLimits)
     EXPECT_EQ(owner->digitalVisible, digital);
     EXPECT_EQ(owner->tvVisible, p.type != 24);
 
-    // Only the three identification commands reached the wire; the queued
-    // reads this build does not perform ended with a status of their own.
+    // Only the three identification commands reached the wire; the reads
+    // this build does not perform were not queued, so no status tells of them.
     EXPECT_EQ(Commands(), (std::vector<uint8_t>{0x0F, 0x10, 0x11}));
-    EXPECT_TRUE(owner->statuses.contains("Request is not supported: 9"));
-    EXPECT_EQ(owner->statuses.contains("Request is not supported: 30"), p.type != 24);
-    EXPECT_EQ(owner->statuses.contains("Request is not supported: 32"), digital);
+    EXPECT_TRUE(owner->statuses.filter("Request is not supported").isEmpty());
     EXPECT_TRUE(owner->statuses.contains("Reading of device data is complete"));
-    // Only the first attempt, made before the owner named the port, failed.
-    EXPECT_EQ(owner->linkLost, 2);
+    // The port was opened at the first attempt: the owner named it before.
+    EXPECT_EQ(owner->linkLost, 0);
+    EXPECT_TRUE(owner->statuses.filter("port is unavailable").isEmpty());
     EXPECT_EQ(owner->events.filter("done:").size(), 1);
 }
 
@@ -191,10 +191,10 @@ TEST_F(DeviceThread, UnsupportedModuleIsReportedOnceAndTheModuleDataRereadEveryP
     EXPECT_TRUE(device->FUnsupported);
     EXPECT_EQ(device->FRequest.Code, drIdentify);
     EXPECT_EQ(owner->identified, 0);
-    // Once after the connection (the two before come from the first
-    // attempt, made before the owner named the port).
+    // Once, after the connection.
     const int connected = indexFrom(owner->events, "actions-off", 0);
     ASSERT_GE(connected, 0);
+    EXPECT_EQ(owner->events.count("lost"), 1);
     EXPECT_EQ(owner->events.mid(connected).count("lost"), 1);
     EXPECT_EQ(owner->unsupportedMessages, 1);
     // The text is set once; later passes only repeat the status as it is.
@@ -215,8 +215,9 @@ TEST_F(DeviceThread, FailedBaseModuleReadDoesNotCompleteTheIdentification)
             n += f.command == 0x10;
         return n >= 3;
     }));
-    // The link is lost on the third failure and the identification goes on.
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->linkLost >= 1; }));
+    // The module data between them answers, so the identification is tried
+    // again and again without completing.
+    EXPECT_EQ(owner->identified, 0);
     emulator.clearFaults();
     ASSERT_TRUE(WaitIdentified());
     ASSERT_TRUE(owner->Shutdown());
@@ -230,7 +231,12 @@ TEST_F(DeviceThread, TypeFromAFailedAnswerIsNotTaken)
     responder->setProfile(emu::profileFor(144));
     emulator.setFault(0x10, {emu::FaultKind::BadCheck, 0, 0, 0xFFFF, -1});
     owner->Start();
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->linkLost >= 1; }));
+    ASSERT_TRUE(owner->WaitUntil([&] {
+        int n = 0;
+        for (const emu::ReceivedFrame& f : emulator.frames())
+            n += f.command == 0x10;
+        return n >= 3;
+    }));
     ASSERT_TRUE(owner->Shutdown());
     EXPECT_EQ(owner->identified, 0);
     EXPECT_EQ(device->FDeviceType, 1);
@@ -288,15 +294,17 @@ TEST_F(DeviceThread, PortThatCannotBeOpenedIsRetriedWithTheOwnersName)
     owner->portName = missing;
     owner->Start();
     const QString unavailable = missing + ": port is unavailable";
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count(unavailable) >= 2; }));
-    // The first attempt has no name yet; its request call hands over the
-    // configured one. The events of a failed attempt come in this order.
-    const QStringList first{"reset", "labels", "need", "lost", "status:: port is unavailable",
-                            "reset", "tv", "lost", "status:: port is unavailable"};
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count(unavailable) >= 4; }));
+    // Before the first attempt the owner is asked for the port's name, so no
+    // status names an empty port. The events of a failed attempt come in
+    // this order, with one loss for one attempt.
+    const QStringList first{"need", "reset", "serial-clear", "model-clear", "need", "lost", "status:" + unavailable,
+                            "reset", "tv", "status:" + unavailable};
     EXPECT_EQ(owner->events.mid(0, first.size()), first);
-    const QStringList second{"reset", "labels", "need", "lost", "status:" + unavailable,
-                             "reset", "tv", "lost", "status:" + unavailable};
+    const QStringList second{"reset", "serial-clear", "model-clear", "need", "lost", "status:" + unavailable,
+                             "reset", "tv", "status:" + unavailable};
     EXPECT_EQ(owner->events.mid(first.size(), second.size()), second);
+    EXPECT_FALSE(owner->statuses.contains(": port is unavailable"));
     EXPECT_FALSE(LinkAlive);
     EXPECT_EQ(device->FStatus.PortName, missing);
 
@@ -321,7 +329,7 @@ TEST_F(DeviceThread, SilentInstrumentLosesContactInOrderAndRecovers)
     ASSERT_GE(k, 0);
     const QStringList expected{"status:Loss of contact", "need", "status:Reading of device data",
                                "status:Loss of contact", "need", "status:Reading of device data",
-                               "status:Loss of contact", "labels", "tv", "lost", "need"};
+                               "status:Loss of contact", "serial-clear", "model-clear", "tv", "lost", "need"};
     EXPECT_EQ(owner->events.mid(k, expected.size()), expected);
 
     // After the loss every failure is a loss again.

@@ -177,7 +177,8 @@ TEST_F(ExchangeTest, ThirdFailureInARowIsALossOfContact)
     EXPECT_FALSE(LinkAlive);
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(needRequest, 1);
-    EXPECT_EQ(host.labelsCleared, 1);
+    EXPECT_EQ(host.modelPanelCleared, 1);
+    EXPECT_EQ(host.serialLabelEmptied, 1);
     EXPECT_EQ(host.tvActionShown, 1);
     EXPECT_EQ(device->FFailCount, 0);
     EXPECT_EQ(FailureLimit, -1);
@@ -211,7 +212,8 @@ TEST_F(ExchangeTest, LossDuringDigitalMeasurementLeavesTheTvAction)
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(host.tvActionShown, 0);
-    EXPECT_EQ(host.labelsCleared, 1);
+    EXPECT_EQ(host.modelPanelCleared, 1);
+    EXPECT_EQ(host.serialLabelEmptied, 1);
 }
 
 TEST_F(ExchangeTest, RequestCanBeChangedByTheOwnerAtTheLoss)

@@ -2,6 +2,7 @@
 // with the stand-in owner: continuous sweeps, a loss of contact in the middle
 // of a sweep and the recovery, and a channel scan over every column.
 #include "FakeOwner.h"
+#include "common/TestSupport.h"
 #include "FastTiming.h"
 #include "RqEmulator.h"
 #include "RqProfiles.h"
