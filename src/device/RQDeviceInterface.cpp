@@ -452,8 +452,9 @@ void TRQDeviceInterface::Execute()
 void TRQDeviceInterface::TakeRequest()
 {
     Synchronize([this] {
-        if (OnNeedRequest)
-            OnNeedRequest(&FRequest);
+        const NeedRequestEvent handler = OnNeedRequest;
+        if (handler)
+            handler(&FRequest);
         ++m_requestsTaken;
     });
     // The request is the owner's latest: what it asked before no longer

@@ -265,8 +265,11 @@ public:
     void Fire(Slot TRQDeviceInterface::*slot, Args... args)
     {
         Synchronize([this, slot, args...] {
-            if (this->*slot)
-                (this->*slot)(args...);
+            // A copy: the handler may put another one into its slot (a
+            // window giving the instrument back from its own handler).
+            const Slot handler = this->*slot;
+            if (handler)
+                handler(args...);
         });
     }
     void StatusChanged() { Fire(&TRQDeviceInterface::OnStatusChanged, &FStatus); }
@@ -392,7 +395,8 @@ public:
     // (the plan choice, the identification), read by the channel requests.
     std::atomic<int> FCurrentPlan{-1};
     int FBlockOffset = 0;
-    uint8_t FDeviceType = 1;        // 1 until identified
+    // 1 until identified; written by the identification, read by windows.
+    std::atomic<uint8_t> FDeviceType{1};
     std::vector<uint8_t> FRxData;   // data part of the last answer
     std::array<uint8_t, kAnswerHeaderSize> FRxHeader{};   // its header
     std::vector<uint8_t> FLevelData;
@@ -425,7 +429,7 @@ public:
     int8_t FTemperatureMax = -100;
     // Set through RequestStop() only, which also wakes the thread.
     std::atomic<bool> FStopRequested{false};
-    int FLoggerPageCount = 112;
+    std::atomic<int> FLoggerPageCount{112};
     // The instrument's channel plans by plan number (1 .. MaxPlanCount).
     TFreqPlanMap FPlans;
 

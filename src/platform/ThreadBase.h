@@ -14,6 +14,7 @@
 // Suspending a running worker is replaced by a pause that the worker
 // acknowledges at its PausePoint() (the top of its loop, between two
 // exchanges); pauses nest.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -53,6 +54,9 @@ public:
     void ReleasePause();
     // True while the thread is parked.
     bool Parked() const;
+    // True while a call of this thread made by Synchronize runs (on the
+    // user-interface thread); the thread waits for it meanwhile.
+    bool InCall() const { return m_callsRunning.load() > 0; }
 
 protected:
     virtual void Execute() = 0;
@@ -74,8 +78,10 @@ protected:
     void PausePoint();
 
 private:
+    friend int ProcessSynchronizeQueue();
     void run();
 
+    std::atomic<int> m_callsRunning{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::thread m_thread;

@@ -13,6 +13,7 @@
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
+#include "shell/InstrumentLoan.h"
 #include "shell/Options.h"
 #include "shell/ScanLogic.h"
 
@@ -86,6 +87,7 @@ void TForm1::InstallDeviceHandlers()
 {
     if (!FDevice)
         return;
+    m_identifying = true;
     FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnInitialRequest(b); };
     FDevice->OnStatusChanged = [this](TDeviceStatus* s) { OnStatus(s); };
     FDevice->OnJobDone = [this](int item) { OnDeviceIdentified(item); };
@@ -113,14 +115,16 @@ void TForm1::ClearDeviceHandlers(bool all)
         FDevice->OnNeedRequest = nullptr;
         FDevice->OnConnectionLost = nullptr;
     } else {
-        // The loop leaves at its next pass.
-        FDevice->FStopRequested = true;
+        // The loop leaves at its next pass; a sleep or read ends at once.
+        FDevice->RequestStop();
     }
 }
 
 void TForm1::ResetDeviceLink()
 {
     WaitRequestTaken(3000);
+    // A serial-number refresh that holds the instrument ends here.
+    endSerialRefresh();
     if (LinkAlive && FGraphDisplay) {
         FGraphDisplay->ClearSpectrum();
         FGraphDisplay->update();
@@ -129,7 +133,6 @@ void TForm1::ResetDeviceLink()
             ChanalsDisplay->update();
         }
     }
-    m_serialRefresh = false;
     InstallDeviceHandlers();
     if (FDevice)
         FDevice->SetSerialMode(7);
@@ -148,6 +151,8 @@ void TForm1::portChanged()
 
 void TForm1::StopDeviceThread()
 {
+    // A loan still open gives nothing back to a window that goes.
+    m_serialLoan.reset();
     if (FDevice) {
         ClearDeviceHandlers(true);
         if (FDevice->Started()) {
@@ -172,7 +177,21 @@ void TForm1::WaitRequestTaken(unsigned timeoutMs)
     SetStandingRequest(0);
     if (!LinkAlive || !FDevice)
         return;
-    PumpedWait([this] { return FDevice->FRequest.Code.load() == FStandingRequest; }, int(timeoutMs));
+    // Called inside one of the thread's own calls, the thread waits for this
+    // very call: it takes the idle request once the call returns.
+    if (FDevice->InCall())
+        return;
+    // Taken means: a pass has asked for its request since, and got idle. A
+    // code that the thread itself set back to idle at the end of a step does
+    // not count, since the thread may still be finishing that step.
+    const unsigned mark = FDevice->RequestsTaken();
+    PumpedWait(
+        [this, mark] {
+            return !FDevice || m_destroyed ||
+                   (FDevice->RequestsTaken() != mark && FDevice->FRequest.Code.load() == drIdle) ||
+                   FDevice->Parked() || FDevice->Finished() || !FDevice->IsConnected();
+        },
+        int(timeoutMs));
 }
 
 // ---------------------------------------------------------------- handlers
@@ -195,12 +214,13 @@ void TForm1::OnDeviceIdentified(int)
     }
     if (!FDevice)
         return;
+    m_identifying = false;
     FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnNextRequest(b); };
     FDevice->OnJobDone = [this](int item) { EndScan(item); };
     // The model and its limits.
     const TDeviceTypeInfo* info = FDevice->DeviceTypeInfo();
     if (info) {
-        TypePanel->setText(info->type == 145 ? TxtRQ32C.text() : TranslateText(info->model));
+        TypePanel->setText(DeviceModelText(*info));
         MaxPlanCount = info->maxPlanCount;
         MaxLoggerPages = info->loggerPages;
         FDevice->FLoggerPageCount = info->loggerPages;
@@ -232,14 +252,19 @@ void TForm1::OnStatus(TDeviceStatus* status)
     CGauge1->setValue(std::clamp(status->Progress, 0, 100));
 }
 
+std::function<void(QWidget*, const QString&)> TForm1::ShowWarningMessage = [](QWidget* owner, const QString& text) {
+    QMessageBox::warning(owner, ApplicationTitle, text);
+};
+
 void TForm1::OnLinkLost(int)
 {
-    m_serialRefresh = false;
     ActionStop->Execute();
     ActionHStop->Execute();
-    if (FDevice && FDevice->FUnsupported && !StoreMode)
-        QMessageBox::warning(this, ApplicationTitle,
-                             TranslateText("Device with an old modification. The program does not support such devices."));
+    // The link reports an old module once for the meter on its port (and
+    // forgets it with every loss), so the message comes once, not with every
+    // failed attempt afterwards.
+    if (FDevice && FDevice->FUnsupported && !StoreMode && ShowWarningMessage)
+        ShowWarningMessage(this, TranslateText("Device with an old modification. The program does not support such devices."));
 }
 
 // ---------------------------------------------------------------- what the displays read

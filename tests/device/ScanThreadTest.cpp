@@ -113,13 +113,11 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
     EXPECT_EQ(owner->channelLevels[5].NoiseLevel, TChannelLevels::kNotMeasured);
     EXPECT_TRUE(owner->scanned.empty());
 
-    // The thread idles before the scan's start column is set, so no
-    // channel-level pass is still running when it is.
+    // The owner hands the scan over with a request: its start column, its
+    // column count and its flag are set inside the request handler, so the
+    // thread never reads them while the test writes them.
     owner->WaitRequestTaken(3000);
-    owner->columnCount = 12;
-    owner->channelScanBusy = true;
-    device->FScanChannel = 0;
-    owner->SetStandingRequest(drChannelScan);
+    owner->StartChannelScan(12);
     // The scan ends with a completion after its last column.
     ASSERT_TRUE(owner->WaitUntil([&] {
         const qsizetype last = owner->events.indexOf("scanned:11");
@@ -131,7 +129,6 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
         }
         return false;
     }));
-    owner->SetStandingRequest(drIdle);
     ASSERT_EQ(owner->scanned.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(owner->scanned[i].first, i);

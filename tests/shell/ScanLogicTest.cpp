@@ -48,11 +48,30 @@ TEST(FirstStanding, SingleAndContinuousStartDifferently)
     EXPECT_EQ(StandingAfterMarkerLevels(2), drSpectrum);
 }
 
+// The requests of a list that the device thread performs, in order.
+std::vector<int> Performed(std::vector<int> codes)
+{
+    std::erase_if(codes, [](int code) { return !TRQDeviceInterface::Performs(code); });
+    return codes;
+}
+
+TEST(RequestQueue, IdentificationQueuesTheModelsReadsThatTheThreadPerforms)
+{
+    EXPECT_EQ(IdentificationQueue(120), Performed({9, 30, 32, 25, 15}));
+    EXPECT_EQ(IdentificationQueue(144), Performed({9, 30, 25, 15}));
+    EXPECT_EQ(IdentificationQueue(24), Performed({9, 25, 15}));
+    // A request the thread would only answer with "not supported" is never
+    // queued, for any type.
+    for (int type = 0; type < 256; ++type) {
+        for (int code : IdentificationQueue(uint8_t(type)))
+            EXPECT_TRUE(TRQDeviceInterface::Performs(code)) << type << ' ' << code;
+    }
+    EXPECT_EQ(IdentificationQueue(24).back(), 15);
+}
+
 TEST(RequestQueue, IdentificationSequenceEndsInTheStandingRequest)
 {
-    std::vector<int> queue = IdentificationQueue(120);
-    EXPECT_EQ(queue, (std::vector<int>{9, 30, 32, 25, 15}));
-    EXPECT_EQ(IdentificationQueue(24), (std::vector<int>{9, 25, 15}));
+    std::vector<int> queue{9, 30, 32, 25, 15};
     TDeviceRequestBlock block;
     int items = 0;
     std::vector<int> handed;

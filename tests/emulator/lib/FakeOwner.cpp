@@ -262,10 +262,13 @@ void FakeOwner::OnChannelScanned(uint8_t channel, TChannelLevels levels)
     scanned.emplace_back(channel, levels);
     if (onChannelScanned)
         onChannelScanned(channel, levels);
-    // The last column ends the wait, as the main window does.
+    // The last column ends the wait, as the main window does, and the scan
+    // is not asked for again.
     if (channelScanBusy && int(channel) == columnCount - 1) {
         channelScanBusy = false;
         m_device.FRequest.ChannelScanBusy = false;
+        if (m_standing == drChannelScan)
+            SetStandingRequest(drIdle);
     }
 }
 
