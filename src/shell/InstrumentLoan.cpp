@@ -4,6 +4,89 @@
 
 #include <exception>
 
+namespace LoanTerms {
+
+TLoanTerms ChannelPlans()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotJobDone | slotStatusChanged;
+    t.wait = TLoanTerms::Wait::AfterInstall;
+    t.swallowExceptions = true;
+    return t;
+}
+
+TLoanTerms DataLogger()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotJobDone | slotConnectionLost;
+    t.wait = TLoanTerms::Wait::AfterInstall;
+    t.swallowExceptions = true;
+    return t;
+}
+
+TLoanTerms Calibration()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotDataBlock | slotJobDone;
+    return t;
+}
+
+TLoanTerms DigitalMeasuring()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotJobDone | slotConnectionLost;
+    return t;
+}
+
+TLoanTerms TemperatureTest()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotTemperatureMaximum;
+    t.restoreStanding = false;
+    t.applyBand = false;
+    return t;
+}
+
+TLoanTerms TestTable()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotTestTableRead;
+    t.restoreStanding = false;
+    t.applyBand = false;
+    return t;
+}
+
+TLoanTerms FirmwareLoader()
+{
+    TLoanTerms t;
+    t.served = 0;
+    t.stopScanning = true;
+    t.pause = TLoanTerms::Pause::PortClosed;
+    t.restartLink = true;
+    return t;
+}
+
+TLoanTerms SerialRefresh()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotJobDone;
+    t.wait = TLoanTerms::Wait::None;
+    t.yieldToNewStanding = true;
+    return t;
+}
+
+TLoanTerms FileWriter()
+{
+    TLoanTerms t;
+    t.served = 0;
+    t.wait = TLoanTerms::Wait::None;
+    t.pause = TLoanTerms::Pause::PortOpen;
+    t.applyBand = false;
+    return t;
+}
+
+} // namespace LoanTerms
+
 TInstrumentLoan::TInstrumentLoan(TInstrumentOwner& owner, const TLoanTerms& terms)
     : m_owner(owner)
     , m_terms(terms)
@@ -79,7 +162,7 @@ void TInstrumentLoan::GiveBack()
     }
     const bool closing = m_owner.OwnerClosing();
     const bool yielded = m_terms.yieldToNewStanding && m_taken && m_owner.StandingChanges() != m_changesAtTake;
-    if (m_taken && !closing)
+    if (m_taken && !closing && m_terms.served != 0)
         m_owner.ReinstallHandlers(m_terms.served);
     if (m_lent) {
         m_lent = false;

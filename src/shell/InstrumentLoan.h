@@ -114,6 +114,20 @@ struct TLoanTerms {
     bool swallowExceptions = false;
 };
 
+// The terms of each command that lends the instrument (see the table above).
+namespace LoanTerms {
+TLoanTerms ChannelPlans();
+TLoanTerms DataLogger();
+TLoanTerms Calibration();
+TLoanTerms DigitalMeasuring();
+TLoanTerms TemperatureTest();
+// The temperature table and the dynamic test.
+TLoanTerms TestTable();
+TLoanTerms FirmwareLoader();
+TLoanTerms SerialRefresh();
+TLoanTerms FileWriter();
+} // namespace LoanTerms
+
 class TInstrumentLoan {
 public:
     // Remembers the owner's standing request.

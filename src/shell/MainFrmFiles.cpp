@@ -162,12 +162,7 @@ bool TForm1::SaveMeasurementFile(const QString& fileName)
     // The instrument is lent to the writer: the standing request is
     // remembered now, the thread parks between two exchanges while the file
     // is written, and the request is given back in every case.
-    TLoanTerms terms;
-    terms.served = 0;
-    terms.wait = TLoanTerms::Wait::None;
-    terms.pause = TLoanTerms::Pause::PortOpen;
-    terms.applyBand = false;
-    TInstrumentLoan loan(InstrumentOwner(), terms);
+    TInstrumentLoan loan(InstrumentOwner(), LoanTerms::FileWriter());
     bool ok = false;
     QString failure;
     try {

@@ -83,11 +83,7 @@ void TForm1::beginSerialRefresh()
     // Called at the end of a step, inside the thread's completion call: the
     // next pass asks the refresh for its request, so there is nothing to wait
     // for. The user stopping or starting a scan meanwhile ends it.
-    TLoanTerms terms;
-    terms.served = slotNeedRequest | slotJobDone;
-    terms.wait = TLoanTerms::Wait::None;
-    terms.yieldToNewStanding = true;
-    m_serialLoan = std::make_unique<TInstrumentLoan>(InstrumentOwner(), terms);
+    m_serialLoan = std::make_unique<TInstrumentLoan>(InstrumentOwner(), LoanTerms::SerialRefresh());
     m_serialAsked = false;
     m_serialLoan->Take([this](TRQDeviceInterface& d) {
         d.OnNeedRequest = [this](TDeviceRequestBlock* b) { serialRefreshRequest(b); };

@@ -60,12 +60,17 @@ inline std::optional<emu::Answer> answerWith(QByteArray payload, uint8_t first =
     return a;
 }
 
-// An emulator, a device object with its port open on it, and the host.
+// An emulator, a device object with its port open on it, and the host. A
+// frame the program gets wrong fails its exchange at once (and the test at
+// its end), so a faulty frame never makes a test retry until the runner's
+// time-out.
 class DeviceFixture : public ::testing::Test {
 protected:
+    void TearDown() override { EXPECT_EQ(emulator.badFrames(), 0) << "the program sent a malformed frame"; }
     void SetUp() override
     {
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        emulator.setAnswerBadFrames(true);
         device = std::make_unique<TRQDeviceInterface>(fastTiming());
         device->SetHost(&host);
         device->OnStatusChanged = [this](TDeviceStatus* s) { statuses << s->Text; };

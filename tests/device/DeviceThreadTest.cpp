@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -38,12 +39,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        emulator.setAnswerBadFrames(true);
         responder = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(24));
         Make(loopTiming());
     }
 
     void TearDown() override
     {
+        EXPECT_EQ(emulator.badFrames(), 0) << "the program sent a malformed frame";
         if (owner) {
             EXPECT_TRUE(owner->Shutdown());
             EXPECT_FALSE(owner->offUiThread) << "a handler ran off the user-interface thread";
@@ -486,7 +489,7 @@ TEST_F(DeviceThread, StopRequestClosesThePortBeforeAnyFurtherRequest)
     owner->standingOnReset = drDeviceState;
     owner->Start();
     ASSERT_TRUE(WaitIdentified());
-    owner->onRequest = [&](TDeviceRequestBlock*) { device->FStopRequested = true; };
+    owner->onRequest = [&](TDeviceRequestBlock*) { device->RequestStop(); };
     const std::size_t frames = emulator.frames().size();
     ASSERT_TRUE(owner->WaitUntil([&] { return device->Finished(); }));
     EXPECT_FALSE(device->IsConnected());
@@ -494,7 +497,95 @@ TEST_F(DeviceThread, StopRequestClosesThePortBeforeAnyFurtherRequest)
     EXPECT_LE(emulator.frames().size(), frames + 1);
 }
 
+TEST_F(DeviceThread, PauseRequestEndsTheSleepBetweenTwoPasses)
+{
+    // Sleeps between passes of a minute: a pause that waited for them would
+    // not come within its own ten seconds.
+    Timing t = loopTiming();
+    t.idleSleepMs = 60000;
+    Make(t);
+    owner->Start();
+    // The sleep after the connection.
+    ASSERT_TRUE(WaitEvents("actions-off", 1));
+    ASSERT_TRUE(device->RequestPause(false, 10000));
+    device->ReleasePause();
+    // The idle request's sleep.
+    ASSERT_TRUE(WaitIdentified());
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
+    ASSERT_TRUE(device->RequestPause(false, 10000));
+    EXPECT_TRUE(device->Parked());
+    device->ReleasePause();
+}
+
+TEST_F(DeviceThread, OldModuleIsReportedOncePerMeterWhateverFailsAfterIt)
+{
+    responder->setProfile(emu::oldModuleProfile());
+    owner->portName = emulator.stablePath();
+    owner->Start();
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->unsupportedMessages >= 1 && emulator.frames().size() >= 3; }));
+    // Unplugged: the port cannot be opened again and again.
+    emulator.hangUp();
+    const QString unavailable = emulator.stablePath() + ": port is unavailable";
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count(unavailable) >= 6; }));
+    EXPECT_EQ(owner->unsupportedMessages, 1);
+    EXPECT_FALSE(device->FUnsupported);
+    // One loss for each failed attempt: each attempt ends with the TV
+    // systems action, and between two of them lies one loss.
+    const QStringList events = owner->events;
+    std::vector<int> ends;
+    for (int i = 0; i < events.size(); ++i) {
+        if (events[i] == "tv")
+            ends.push_back(i);
+    }
+    ASSERT_GE(ends.size(), 3u);
+    for (std::size_t i = 1; i < ends.size(); ++i)
+        EXPECT_EQ(events.mid(ends[i - 1], ends[i] - ends[i - 1]).count("lost"), 1) << i;
+    // Plugged in again: the meter is reported again, once.
+    ASSERT_TRUE(emulator.reopen());
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->unsupportedMessages >= 2; }));
+    const int frames = int(emulator.frames().size());
+    ASSERT_TRUE(owner->WaitUntil([&] { return int(emulator.frames().size()) >= frames + 5; }));
+    EXPECT_EQ(owner->unsupportedMessages, 2);
+}
+
 // ---------------------------------------------------------------- exception guard
+
+TEST_F(DeviceThread, PassThatFailsUnexpectedlyIsFollowedByItsBackOff)
+{
+    Timing t = loopTiming();
+    t.exceptionBackoffMs = 37;   // told apart from every other pause by its length
+    Make(t);
+    std::mutex mutex;
+    QStringList log;
+    device->FSleep = [&](int ms) {
+        {
+            std::lock_guard lock(mutex);
+            log << QStringLiteral("sleep:%1").arg(ms);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    owner->standingOnReset = drDeviceState;
+    owner->Start();
+    ASSERT_TRUE(WaitIdentified());
+    int thrown = 0;
+    owner->onRequest = [&](TDeviceRequestBlock*) {
+        {
+            std::lock_guard lock(mutex);
+            log << QStringLiteral("throw");
+        }
+        ++thrown;
+        throw std::runtime_error("handler failed");
+    };
+    ASSERT_TRUE(owner->WaitUntil([&] { return thrown >= 3; }));
+    owner->onRequest = nullptr;
+    std::lock_guard lock(mutex);
+    const qsizetype first = log.indexOf("throw");
+    const qsizetype second = log.indexOf("throw", first + 1);
+    const qsizetype third = log.indexOf("throw", second + 1);
+    ASSERT_GE(third, 0);
+    EXPECT_TRUE(log.mid(first, second - first).contains("sleep:37")) << log.join(' ').toStdString();
+    EXPECT_TRUE(log.mid(second, third - second).contains("sleep:37")) << log.join(' ').toStdString();
+}
 
 TEST_F(DeviceThread, HandlerExceptionReachesTheGuardAndTheLoopGoesOn)
 {

@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        emulator.setAnswerBadFrames(true);
         profile = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(24));
         scan = std::make_unique<emu::ScanResponder>(emulator);
         device = std::make_unique<TRQDeviceInterface>(loopTiming());
@@ -35,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(emulator.badFrames(), 0) << "the program sent a malformed frame";
         EXPECT_TRUE(owner->Shutdown());
         EXPECT_FALSE(owner->offUiThread);
         owner.reset();

@@ -301,11 +301,31 @@ void RqEmulator::sendBytes(const QByteArray& bytes)
     }
 }
 
+void RqEmulator::answerBadFrame()
+{
+    ++m_badFrames;
+    if (!m_answerBadFrames)
+        return;
+    sendBytes(QByteArray(4, '\0'));
+}
+
 void RqEmulator::run()
 {
     for (;;) {
         pollfd p[2] = {{m_control, POLLIN, 0}, {m_master, POLLIN, 0}};
-        const int r = ::poll(p, m_master >= 0 ? 2 : 1, 200);
+        // A part of a frame that is not completed within a short while is
+        // no frame: the program writes each request at once.
+        const bool pending = m_answerBadFrames && !m_input.isEmpty();
+        const int r = ::poll(p, m_master >= 0 ? 2 : 1, pending ? 50 : 200);
+        if (r == 0 && pending && m_master >= 0) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_unframed.append(m_input);
+            }
+            m_input.clear();
+            answerBadFrame();
+            continue;
+        }
         if (m_stop)
             return;
         if (r < 0 && errno != EINTR)
@@ -387,6 +407,8 @@ void RqEmulator::parse()
         // A frame with a bad check byte is ignored, as by the instrument.
         if (frame.checkOk)
             answer(frame);
+        else
+            answerBadFrame();
         if (m_master < 0)
             return;
     }
