@@ -468,8 +468,14 @@ bool TRQDeviceInterface::RunPass()
     // opens it with the new line settings.
     if (m_reopenPort.exchange(false))
         FComm->Disconnect();
-    if (FComm->Connected())
+    if (FComm->Connected()) {
         TakeRequest();
+        // The owner reset the link while the thread waited for its request
+        // (a new serial mode): the port is reopened first, so that nothing
+        // is asked on the connection that is about to close.
+        if (m_reopenPort.load() && !FStopRequested)
+            return true;
+    }
     if (StoreMode && !StorePortName.isEmpty())
         FRequest.PortName = StorePortName;
     if (FStopRequested) {

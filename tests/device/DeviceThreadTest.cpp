@@ -392,6 +392,31 @@ TEST_F(DeviceThread, SerialModeChangeReopensWithTheNewLineSettings)
     EXPECT_EQ(emulator.lineSettings().baud, 19200);
 }
 
+TEST_F(DeviceThread, LinkResetWhileARequestIsHandedOutAsksNothingBeforeTheReopen)
+{
+    owner->standingOnReset = drDeviceState;
+    owner->Start();
+    ASSERT_TRUE(WaitIdentified());
+    ASSERT_TRUE(WaitEvents("data", 1));
+    // The owner rebuilds the link inside its request handler: the request it
+    // hands out then would go to the port that is about to be reopened.
+    owner->onRequest = [&](TDeviceRequestBlock*) {
+        owner->onRequest = nullptr;
+        owner->ResetDeviceLink();
+        owner->events << QStringLiteral("mark");
+    };
+    ASSERT_TRUE(WaitIdentified(2));
+    const int mark = indexFrom(owner->events, "mark", 0);
+    const int reopened = indexFrom(owner->events, "actions-off", mark);
+    ASSERT_GE(mark, 0);
+    ASSERT_GT(reopened, mark);
+    // Nothing went out between the reset and the reopened port, and the
+    // instrument was identified once, on the new connection.
+    EXPECT_EQ(owner->events.mid(mark, reopened - mark).filter("status:Reading").size(), 0);
+    EXPECT_EQ(owner->identified, 2);
+    EXPECT_EQ(owner->events.mid(mark).count("identified"), 1);
+}
+
 struct StoreModeCase {
     const char* name;
     bool portExists;

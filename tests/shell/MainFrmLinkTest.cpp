@@ -159,12 +159,12 @@ TEST_F(MainWindowLink, StopDuringTheSerialNumberReadIsNotUndone)
     Open(0);
     ASSERT_TRUE(waitUntil([&] { return w->SerialRefreshRunning() && moduleReads >= 2; }));
     w->ActionStop->Execute();
+    emulator.clearRecords();
     silent = false;
     ASSERT_TRUE(waitUntil([&] { return !w->SerialRefreshRunning(); }));
     ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0 && w->MsgPan->text() == " Stop"; }));
     EXPECT_EQ(w->FStandingRequest, 0);
-    // No scan step follows.
-    emulator.clearRecords();
+    // No scan step followed the Stop.
     const unsigned taken = w->FDevice->RequestsTaken();
     ASSERT_TRUE(waitUntil([&] { return w->FDevice->RequestsTaken() >= taken + 5; }));
     EXPECT_EQ(Count(0x01) + Count(0x02), 0);
@@ -270,11 +270,21 @@ TEST_F(MainWindowLink, ClosingWakesAThreadThatSleepsBetweenPasses)
     t.idleSleepMs = 60000;
     writeIni(QString("[Settings]\r\nPortName=%1\r\n").arg(emulator.stablePath()));
     TForm1::Parts parts;
-    parts.makeDevice = [t] { return new TRQDeviceInterface(t); };
+    std::atomic<bool> sleeping{false};
+    parts.makeDevice = [t, &sleeping] {
+        auto* d = new TRQDeviceInterface(t);
+        // The thread's own sleep: it ends when the stop event is signalled.
+        d->FSleep = [d, &sleeping](int ms) {
+            sleeping = ms == 60000;
+            d->WakeEvent()->wait(ms);
+            sleeping = false;
+        };
+        return d;
+    };
     w = std::make_unique<TForm1>(nullptr, parts);
     w->show();
     // The thread has opened the port and sleeps for a minute.
-    ASSERT_TRUE(waitUntil([&] { return w->FDevice->IsConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return sleeping.load(); }));
     w->close();
     EXPECT_TRUE(waitUntil([&] { return w->FDevice->Finished(); }, 10000));
 }

@@ -69,7 +69,8 @@ void FakeOwner::SetStandingRequest(int code)
 void FakeOwner::WaitRequestTaken(int ms)
 {
     SetStandingRequest(0);
-    if (!LinkAlive)
+    // Inside one of the thread's calls the thread waits for this one.
+    if (!LinkAlive || m_device.InCall())
         return;
     const unsigned mark = m_device.RequestsTaken();
     PumpedWait([this, mark] {
