@@ -89,15 +89,15 @@ QString TRQDeviceInterface::SerialSetupString() const
 void TRQDeviceInterface::SetSerialMode(int mode)
 {
     FSerialMode = mode;
-    if (!FComm)
-        return;
     if (Started() && !Finished()) {
-        // The loop closes the port at the top of its next pass.
+        // The loop closes the port at the top of its next pass (the port
+        // object is the thread's: it is not even looked at from here).
         m_reopenPort = true;
         return;
     }
     // No loop runs: the caller is the only user of the port.
-    FComm->Disconnect();
+    if (FComm)
+        FComm->Disconnect();
 }
 
 void TRQDeviceInterface::RequestStop()

@@ -108,6 +108,7 @@ void TInstrumentLoan::Take(const std::function<void(TRQDeviceInterface&)>& insta
 {
     if (m_taken)
         return;
+    m_owner.LoanStarting();
     m_taken = true;
     m_owner.SetLent(true);
     m_lent = true;

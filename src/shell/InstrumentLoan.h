@@ -84,6 +84,9 @@ public:
     // request alone (a step that ends during the hand-over does not start a
     // new scan). Calls nest.
     virtual void SetLent(bool lent) = 0;
+    // A loan is about to take the instrument: one the owner keeps running by
+    // itself (the serial-number refresh) gives it back first.
+    virtual void LoanStarting() {}
 };
 
 struct TLoanTerms {

@@ -336,6 +336,7 @@ private:
     // The serial-number refresh: its loan, and whether its request went out.
     std::unique_ptr<TInstrumentLoan> m_serialLoan;
     bool m_serialAsked = false;
+    bool m_serialStarting = false;
     void beginSerialRefresh();
     void serialRefreshRequest(TDeviceRequestBlock* block);
     void serialRefreshDone();

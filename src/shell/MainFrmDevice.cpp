@@ -204,6 +204,9 @@ void TForm1::OnInitialRequest(TDeviceRequestBlock* block)
 
 void TForm1::OnDeviceIdentified(int)
 {
+    // Its handlers are about to be replaced (a scan command calls this
+    // directly): a serial-number refresh that holds the instrument ends.
+    endSerialRefresh();
     // A measurement file was shown: the instrument's data take its place.
     if (windowTitle() != TranslateText("Tarvel")) {
         FFileName.clear();

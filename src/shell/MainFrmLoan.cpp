@@ -30,6 +30,11 @@ public:
     void ResetDeviceLink() override { m_form->ResetDeviceLink(); }
     bool OwnerClosing() const override { return m_form->m_closing || m_form->m_destroyed; }
     void SetLent(bool lent) override { m_form->m_lent += lent ? 1 : -1; }
+    void LoanStarting() override
+    {
+        if (!m_form->m_serialStarting)
+            m_form->endSerialRefresh();
+    }
 
 private:
     TForm1* m_form;
@@ -85,10 +90,12 @@ void TForm1::beginSerialRefresh()
     // for. The user stopping or starting a scan meanwhile ends it.
     m_serialLoan = std::make_unique<TInstrumentLoan>(InstrumentOwner(), LoanTerms::SerialRefresh());
     m_serialAsked = false;
+    m_serialStarting = true;
     m_serialLoan->Take([this](TRQDeviceInterface& d) {
         d.OnNeedRequest = [this](TDeviceRequestBlock* b) { serialRefreshRequest(b); };
         d.OnJobDone = [this](int) { serialRefreshDone(); };
     });
+    m_serialStarting = false;
 }
 
 void TForm1::serialRefreshRequest(TDeviceRequestBlock* block)

@@ -194,6 +194,21 @@ TEST_F(MainWindowLink, SerialNumberReadGivesTheBandAndTheScanBack)
     ASSERT_TRUE(waitUntil([&] { return Count(0x02) >= 1 && Count(0x01) >= 1; }));
 }
 
+TEST_F(MainWindowLink, ScanStartedDuringTheSerialNumberReadTakesTheInstrumentOver)
+{
+    SilenceLaterModuleReads();
+    Open(0);
+    ASSERT_TRUE(waitUntil([&] { return w->SerialRefreshRunning() && moduleReads >= 2; }));
+    // A single scan: the spectrum, the channel levels, then idle.
+    ASSERT_TRUE(w->ActionScan->Execute());
+    EXPECT_FALSE(w->SerialRefreshRunning());
+    silent = false;
+    emulator.clearRecords();
+    ASSERT_TRUE(waitUntil([&] { return Count(0x02) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
+    EXPECT_GE(Count(0x01), 56);
+}
+
 TEST_F(MainWindowLink, ClosingDuringAChannelScanEndsItsWait)
 {
     Open(1);
