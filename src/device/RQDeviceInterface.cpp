@@ -566,6 +566,18 @@ bool TRQDeviceInterface::Performs(int code)
     case drIdentify:
     case drDeviceState:
     case drChannelScan:
+    case drCalibration0:
+    case drCalibration20:
+    case drCalibration40:
+    case drTemperatureTest:
+    case drTemperatureTable:
+    case drDynamicTable:
+    case drDigitalData:
+    case drDigitalStart:
+    case drDigitalStatus:
+    case drQuadratures:
+    case drDemodDvbC:
+    case drDemodDvbT:
         return true;
     default:
         return false;
@@ -618,6 +630,43 @@ void TRQDeviceInterface::Dispatch(int code)
         break;
     case drChannelScan:
         ScanChannels(FScanChannel);
+        break;
+    case drCalibration0:
+    case drCalibration20:
+    case drCalibration40:
+        ReadCalibrationTable(code - drCalibration0);
+        break;
+    case drTemperatureTest:
+        ReadTemperatureTest();
+        break;
+    case drTemperatureTable:
+        ReadTemperatureTable();
+        break;
+    case drDynamicTable:
+        ReadDynamicTest();
+        break;
+    case drDigitalData:
+        ReadDigitalData();
+        break;
+    case drDigitalStart:
+        StartDigitalMeasuring();
+        break;
+    case drDigitalStatus:
+        ReadDigitalStatus();
+        break;
+    case drQuadratures: {
+        const TDeviceTypeInfo* info = DeviceTypeInfo();
+        if (info && info->sampleCommand == dcQuadratures2)
+            ReadQuadratures2();
+        else
+            ReadQuadratures();
+        break;
+    }
+    case drDemodDvbC:
+        SetDemodDvbC();
+        break;
+    case drDemodDvbT:
+        SetDemodDvbT();
         break;
     default:
         // A request of the table that this build does not perform is

@@ -14,6 +14,7 @@
 #include "device/DeviceFrame.h"
 #include "device/DeviceIdentity.h"
 #include "device/DeviceTypes.h"
+#include "device/DigitalRecords.h"
 #include "device/FreqPlanRecord.h"
 #include "device/SerialComm.h"
 #include "device/Timing.h"
@@ -55,6 +56,9 @@ struct TDeviceRequestBlock {
     // A channel scan runs and the owner waits for its last column; the
     // owner's channel-scan handler clears it at the last column.
     bool ChannelScanBusy = false;
+    // The console unlock word of the settings (six lowercase letters), copied
+    // in by the owner with requests 39 and 40 only; empty: none configured.
+    QByteArray ConsoleUnlockWord;
 };
 
 // The status handed to OnStatusChanged.
@@ -315,6 +319,49 @@ public:
     // One channel of request 38 (and the single scan after request 15).
     bool ScanChannels(uint8_t channel);
 
+    // ---- calibration and test tables (DeviceTables.cpp)
+    // One block of calibration table t (0, 1, 2 for 0, 20, 40 dB) from
+    // FTablePos; the last block ends the table with OnJobDone and starts it
+    // over at 5 MHz. True on a good block.
+    bool ReadCalibrationTable(int t);
+    // Request 20: one temperature and level reading at FRequest.FreqFrom MHz
+    // behind FRequest.Atten dB.
+    bool ReadTemperatureTest();
+    // Requests 21 and 22: the stored table in one answer, to OnTestTableRead.
+    bool ReadTemperatureTable();
+    bool ReadDynamicTest();
+
+    // ---- the instrument's text console (DeviceConsole.cpp)
+    // Sends one unframed line, then drains and discards the reply until the
+    // instrument is quiet; the port's read time-outs are restored on every
+    // way out. Only a short write is a failure.
+    void SendConsoleCommand(const QByteArray& text);
+    // Requests 39 and 40: the unlock line, then the demodulator line.
+    void SetDemodDvbC();
+    void SetDemodDvbT();
+    // What a line looks like in the traffic list and the status line: the
+    // unlock word replaced by asterisks.
+    static QByteArray MaskConsoleLine(const QByteArray& line, const QByteArray& word);
+    // True for a usable unlock word: six lowercase ASCII letters.
+    static bool IsConsoleUnlockWord(const QByteArray& word);
+
+    // ---- digital measurements (DeviceDigital.cpp)
+    // Stores the channel and tuning that the next request 34 sends; sends
+    // nothing. User-interface thread, before request 34 is handed out.
+    void SetDigitalParams(unsigned char standard, float mhz, TDigitalTuning tuning);
+    // Request 34: starts the measurement; a refusal is a failure, its verdict
+    // stays in FDigitalStartResult.
+    bool StartDigitalMeasuring();
+    // Request 35: FDigitalStatus.
+    bool ReadDigitalStatus();
+    // Request 33: FDigitalData.
+    bool ReadDigitalData();
+    // Request 37 on the QAM models (0x1E) and on the COFDM models (0x26):
+    // FQuadratures. An answer with a bad check byte is a failure and the
+    // samples of the last good answer stay.
+    bool ReadQuadratures();
+    bool ReadQuadratures2();
+
     // ---- identification
     // One module data exchange: fills FModuleInfo. True on a good answer.
     bool ReadModuleData();
@@ -413,6 +460,15 @@ public:
     std::array<int, 256> FWritePages{};
     int FWritePageCount = 0;
     int FQuadratureCount = 50;
+    // Digital measurements: the last good answers, the start verdict (also
+    // of a refused start), and what SetDigitalParams stored for request 34.
+    TDigitalData FDigitalData;
+    TDigitalStatus FDigitalStatus;
+    uint8_t FDigitalStartResult = 0;
+    uint8_t FDigitalStandard = 0;
+    uint16_t FDigitalFreq = 0;      // packed frequency
+    TDigitalTuning FDigitalTuning;
+    TQuadratures FQuadratures;
     TModuleInfo FModuleInfo;
     TBaseInfo31 FBaseInfo31;
     TBaseInfo32 FBaseInfo32;
@@ -482,4 +538,18 @@ private:
     // Guards the scan range and cursor, which the user-interface thread sets
     // while the device thread sweeps.
     mutable std::mutex m_scanMutex;
+    // Guards the digital parameters, which a window sets while the thread
+    // may still run the previous step.
+    mutable std::mutex m_digitalMutex;
+
+    // A test table request: the command, its two parameter bytes and texts.
+    bool ReadTestTable(TDeviceCommand command, int8_t first, int8_t last, const char* opening,
+                       const char* requestTitle);
+    // One console line with the form shown for it in the traffic list and
+    // the status line.
+    void SendConsoleLine(const QByteArray& text, const QByteArray& shown);
+    void SetDemod(const char* line);
+    // The common course of the digital status, data and sample reads.
+    bool DigitalExchange(TDeviceCommand command, const QByteArray& params, const char* requestTitle,
+                         std::vector<uint8_t>& data);
 };

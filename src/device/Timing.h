@@ -33,6 +33,13 @@ struct Timing {
     // answer.
     int channelHeaderPauseMs = 150;
     int channelDonePauseMs = 50;
+    // Pause at the end of a calibration table, before its progress clears.
+    int tableEndPauseMs = 20;
+    // The console: read time-outs while a reply is drained (the interval and
+    // the total limit of one byte) and the longest drain.
+    int consoleIntervalMs = 100;
+    int consoleConstantMs = 150;
+    int consoleDrainMs = 10000;
 
     // Every figure multiplied by factor, rounded up, at least 1 ms where the
     // original is not 0.
@@ -42,7 +49,8 @@ struct Timing {
         for (int* v : {&t.pacingMs, &t.failurePauseMs, &t.lossPauseMs, &t.readIntervalMs,
                        &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
                        &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
-                       &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs}) {
+                       &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs,
+                       &t.tableEndPauseMs, &t.consoleIntervalMs, &t.consoleConstantMs, &t.consoleDrainMs}) {
             if (*v > 0)
                 *v = std::max(1, int(std::ceil(*v * factor)));
         }

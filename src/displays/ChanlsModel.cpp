@@ -317,7 +317,10 @@ bool ParseChannelRow(const QString& row, int levelOffset, TFreqAndChann& c)
     c.AudioOffset = static_cast<std::uint8_t>(fieldNumber(items[4]) & 0xFF);
     c.Spare = static_cast<std::uint8_t>(fieldNumber(items[5]) & 0xFF);
     c.IsDigital = fieldNumber(items[6]) != 0 ? 1 : 0;
-    c.Level = static_cast<std::int16_t>(static_cast<std::uint16_t>((fieldNumber(items[7]) - levelOffset) & 0xFFFF));
+    const int level = fieldNumber(items[7]);
+    if (level < Chanls::kFileLevelMin || level > Chanls::kFileLevelMax)
+        return false;
+    c.Level = static_cast<std::int16_t>(static_cast<std::uint16_t>((level - levelOffset) & 0xFFFF));
     c.VARatio = static_cast<std::uint16_t>(fieldNumber(items[8]) & 0xFFFF);
     c.CNRatio = static_cast<std::uint16_t>(fieldNumber(items[9]) & 0xFFFF);
     return true;

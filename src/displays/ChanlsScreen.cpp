@@ -529,17 +529,22 @@ bool TChanalsDisplay::LoadData(MemIniFile& file, const ChanlsModel::Progress& pr
     return ok;
 }
 
-bool TChanalsDisplay::SaveSettings(MemIniFile* settings)
+ChanlsSettings TChanalsDisplay::CurrentSettings() const
 {
-    if (!settings)
-        return false;
     ChanlsSettings s;
     s.FminIndex = FData.FFreqMin;
     s.FmaxIndex = FData.FFreqMax;
     s.Umin = FData.FLevelMin;
     s.Umax = FData.FLevelMax;
     s.HSize = height();
-    ChanlsModel::WriteSettings(*settings, s);
+    return s;
+}
+
+bool TChanalsDisplay::SaveSettings(MemIniFile* settings)
+{
+    if (!settings)
+        return false;
+    ChanlsModel::WriteSettings(*settings, CurrentSettings());
     return settings->updateFile();
 }
 

@@ -129,6 +129,8 @@ public:
     bool LoadData(MemIniFile& file, const ChanlsModel::Progress& progress = {});
     // Settings section "CHDSettings"; false, changing nothing, without a settings object.
     bool SaveSettings(MemIniFile* settings);
+    // The window that SaveSettings writes (section CHDSettings).
+    ChanlsSettings CurrentSettings() const;
     bool LoadSettings(MemIniFile* settings);
 
     // Attenuation of the device's request in dB (0 when not set).

@@ -15,6 +15,11 @@ constexpr int kFreqIndexMin = 40;     // 5 MHz
 constexpr int kFreqIndexMax = 7200;   // 900 MHz
 constexpr int kPoints = kFreqIndexMax - kFreqIndexMin + 1; // 7161
 constexpr int kBlockSize = 128;       // points per block the instrument sends
+// A level of a measurement file (0.1 dBuV, without the attenuator) comes from
+// the instrument's 16-bit level word, read signed or unsigned; anything else
+// is a damaged file.
+constexpr int kFileLevelMin = -32768;
+constexpr int kFileLevelMax = 65535;
 
 // Offset of a level unit on the dBuV scale in 0.1 dB: 0 dBuV, 600 dBmV, 1088 dBm.
 // Another unit value gives 0.

@@ -138,18 +138,48 @@ bool TThreadBase::Started() const
     return m_started;
 }
 
+std::function<void(const QString& what)> TThreadBase::ReportExecuteFailure;
+
 void TThreadBase::run()
 {
+    std::string failure;
     try {
         Execute();
+    } catch (const EThreadStopped&) {
+        // A stop that reached the top: the normal end.
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty())
+            failure = "exception";
     } catch (...) {
-        // The thread ends; its owner learns it from Finished().
+        failure = "unknown exception";
+    }
+    if (!failure.empty()) {
+        // The thread ends; it is not swallowed silently.
+        qCritical("A worker thread ended by an error: %s", failure.c_str());
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            const QString what = QString::fromStdString(failure);
+            QMetaObject::invokeMethod(
+                app,
+                [what] {
+                    if (ReportExecuteFailure)
+                        ReportExecuteFailure(what);
+                },
+                Qt::QueuedConnection);
+        }
     }
     {
         std::lock_guard lock(m_mutex);
+        m_failure = failure;
         m_finished = true;
     }
     m_cv.notify_all();
+}
+
+std::string TThreadBase::ExecuteFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failure;
 }
 
 void TThreadBase::Terminate()

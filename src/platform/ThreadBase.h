@@ -14,6 +14,8 @@
 // Suspending a running worker is replaced by a pause that the worker
 // acknowledges at its PausePoint() (the top of its loop, between two
 // exchanges); pauses nest.
+#include <QString>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class EThreadStopped : public std::exception {
@@ -58,6 +61,14 @@ public:
     // user-interface thread); the thread waits for it meanwhile.
     bool InCall() const { return m_callsRunning.load() > 0; }
 
+    // What ended Execute when an exception left it (a stop is no failure);
+    // empty otherwise. Such an end is also reported: written to standard error
+    // and handed to ReportExecuteFailure on the user-interface thread.
+    std::string ExecuteFailure() const;
+    // Installed by the program (user-interface thread only): tells the user
+    // that a thread ended by an error.
+    static std::function<void(const QString& what)> ReportExecuteFailure;
+
 protected:
     virtual void Execute() = 0;
     // Called (on the caller's thread) when a stop is requested, so the worker
@@ -91,6 +102,7 @@ private:
     int m_pauseCount = 0;
     bool m_closePortOnPause = false;
     bool m_parked = false;
+    std::string m_failure;
 };
 
 // User-interface side: runs the calls queued by Synchronize; returns how many ran.

@@ -13,6 +13,7 @@
 #include "platform/ProgramState.h"
 #include "shell/InstrumentLoan.h"
 #include "shell/Options.h"
+#include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 
@@ -217,6 +218,7 @@ void TForm1::construct(const Parts& parts)
     buildActions();
     buildComponents();
     buildMenus();
+    buildTechPanel();
     ActionStoreNBList->setEnabled(true);
 
     // 3. The test panel belongs to the technological mode.
@@ -224,13 +226,18 @@ void TForm1::construct(const Parts& parts)
     TestReportFile = ProgramDataFolder() + QStringLiteral("TestReport.txt");
     FFileName.clear();
 
-    // 4. The options with the settings file.
+    // 4. The options with the settings file. A write of it that fails is
+    // told in the program's error box wherever it happens.
+    TOptionsData::ReportWriteFailure = [](const QString& text) {
+        if (ShowErrorMessage)
+            ShowErrorMessage(Form1, text);
+    };
     try {
         FOptions = new TOptionsForm(this);
         OptionsForm = FOptions;
         FOptions->ApplyColorStyle = [this] { ApplyColorStyle(); };
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     ActionShowTemper->setVisible(TechMenuMode);
@@ -244,8 +251,8 @@ void TForm1::construct(const Parts& parts)
     try {
         if (parts.deviceThread)
             createDeviceThread(parts);
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     TeshnologyMenu->setTitle(TranslateText("Technological menu"));
@@ -261,7 +268,9 @@ void TForm1::construct(const Parts& parts)
     link.setScanRange = [this](float lower, float upper) { setDeviceScanRange(lower, upper); };
     link.tvSystem = [this] { return deviceTvSystem(); };
     try {
-        ChanalsDisplay = new TChanalsDisplay(ChanlsPanel, link);
+        ChanalsDisplay = parts.tvSystemsFolder.isEmpty()
+                             ? new TChanalsDisplay(ChanlsPanel, link)
+                             : new TChanalsDisplay(ChanlsPanel, link, parts.tvSystemsFolder);
         ChanlsPanel->layout()->addWidget(ChanalsDisplay);
         ChanalsDisplay->show();
         ChanalsDisplay->FOnApplyTVSystem = [this](TChanalsDisplay*) {
@@ -276,8 +285,8 @@ void TForm1::construct(const Parts& parts)
         FGraphDisplay = new TGraphDisplay(Panel3, link, false);
         Panel3->layout()->addWidget(FGraphDisplay);
         FGraphDisplay->show();
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     bindDisplayMenus();
@@ -299,6 +308,15 @@ void TForm1::construct(const Parts& parts)
         startDeviceThread();
     // 16. Caption.
     setWindowTitle(ApplicationTitle.isEmpty() ? ApplicationTitleSource : ApplicationTitle);
+}
+
+void TForm1::constructionFailed(const std::exception& e)
+{
+    // Start-up ends the program with this message; a quit queued here would
+    // be lost before the event loop runs.
+    m_constructionError = QString::fromUtf8(e.what());
+    if (m_constructionError.isEmpty())
+        m_constructionError = TranslateText("The main window cannot be created.");
 }
 
 void TForm1::buildActions()
@@ -560,9 +578,10 @@ void TForm1::buildToolPanel(QWidget* parent)
 
     Panel20 = new QWidget(parent);
     Panel20->setObjectName(QStringLiteral("Panel20"));
-    auto* t = new QHBoxLayout(Panel20);
+    auto* t = new QVBoxLayout(Panel20);
     t->setContentsMargins(0, 0, 0, 0);
-    t->addWidget(header(Panel20, "TestHeader", "Temperature test"));
+    t->setSpacing(2);
+    t->addWidget(header(Panel20, "TestHeader", "Test"));
     h->addWidget(Panel20);
     h->addStretch(1);
 }
@@ -666,9 +685,15 @@ void TForm1::buildMenus()
     INISetting1->setObjectName(QStringLiteral("INISetting1"));
     INISetting1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     INISetting1->setVisible(false);
-    // A hidden item's shortcut still works: the window holds the action too.
-    addAction(INISetting1);
     connect(INISetting1, &QAction::triggered, this, [this] { guarded([this] { INISetting1Click(); }); });
+    // The item stays hidden, and a hidden action's shortcut does nothing: the
+    // window holds a visible action of its own (in no menu) for Ctrl+Alt+I.
+    INISettingKey = new QAction(this);
+    INISettingKey->setObjectName(QStringLiteral("INISettingKey"));
+    INISettingKey->setShortcut(INISetting1->shortcut());
+    INISettingKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(INISettingKey);
+    connect(INISettingKey, &QAction::triggered, INISetting1, &QAction::trigger);
     QMenu* gsk = TeshnologyMenu->addMenu(QStringLiteral("GSK-512 mode"));
     gsk->setObjectName(QStringLiteral("GSK512Mode"));
     gsk->addAction(ActionDvbC);
@@ -711,6 +736,9 @@ void TForm1::bindDisplayMenus()
 
 void TForm1::FormCreate()
 {
+    // A window that could not be built is never shown: nothing to prepare.
+    if (!m_constructionError.isEmpty())
+        return;
     TranslateForm(this);
     refillUnitBox();
     if (FOptions)
@@ -737,8 +765,9 @@ void TForm1::FormDestroy()
     unwireDisplays();
     // 3. The channel display saves its settings and goes.
     if (ChanalsDisplay) {
-        if (FOptions)
-            ChanalsDisplay->SaveSettings(FOptions->FIni.get());
+        // Into the settings; the window's own settings below write the file.
+        if (FOptions && m_constructionError.isEmpty())
+            ChanlsModel::WriteSettings(*FOptions->FIni, ChanalsDisplay->CurrentSettings());
         ChanalsDisplay->FOnApplyTVSystem = nullptr;
         ChanalsDisplay->Panel1 = nullptr;
         delete ChanalsDisplay;
@@ -750,8 +779,9 @@ void TForm1::FormDestroy()
         delete FGraphDisplay;
         FGraphDisplay = nullptr;
     }
-    // 5. The window's own settings (also writes the file).
-    if (FOptions)
+    // 5. The window's own settings (also writes the file). A window that was
+    // never built completely read none, so it writes none over them.
+    if (FOptions && m_constructionError.isEmpty())
         SaveSettings(FOptions->FIni.get());
     // 6. The options with the settings file.
     if (FOptions) {
@@ -942,10 +972,8 @@ void TForm1::SetStandingRequest(int code)
 
 // ---------------------------------------------------------------- settings and colours
 
-bool TForm1::SaveSettings(MemIniFile* ini)
+MainWindowSettings TForm1::currentWindowSettings() const
 {
-    if (!ini || !FOptions)
-        return false;
     MainWindowSettings s;
     s.Attenuation = GetAttenuation();
     const QRect g = isVisible() ? frameGeometry() : geometry();
@@ -956,8 +984,26 @@ bool TForm1::SaveSettings(MemIniFile* ini)
     s.Top = g.top();
     s.Left = g.left();
     s.Unit = LevelUnit;
-    s.write(*ini);
+    return s;
+}
+
+bool TForm1::SaveSettings(MemIniFile* ini)
+{
+    if (!ini || !FOptions)
+        return false;
+    currentWindowSettings().write(*ini);
     return FOptions->SaveOptions();
+}
+
+void TForm1::StoreStateInSettings()
+{
+    if (!FOptions)
+        return;
+    MemIniFile& ini = *FOptions->FIni;
+    currentWindowSettings().write(ini);
+    if (ChanalsDisplay)
+        ChanlsModel::WriteSettings(ini, ChanalsDisplay->CurrentSettings());
+    FOptions->WriteOptions();
 }
 
 bool TForm1::LoadSettings(MemIniFile* ini)
@@ -978,11 +1024,16 @@ bool TForm1::LoadSettings(MemIniFile* ini)
     QRect screen;
     if (const QScreen* sc = QApplication::primaryScreen())
         screen = sc->availableGeometry();
-    const QRect r = FitWindowToScreen(QRect(s.Left, s.Top, s.Width, s.Height), screen, minimumSize());
-    resize(r.size());
-    move(r.topLeft());
+    // Bounds and splitter that are already in force are left alone (a
+    // maximised window stays so when the settings are read again).
+    const MainWindowSettings now = currentWindowSettings();
+    if (s.Left != now.Left || s.Top != now.Top || s.Width != now.Width || s.Height != now.Height) {
+        const QRect r = FitWindowToScreen(QRect(s.Left, s.Top, s.Width, s.Height), screen, minimumSize());
+        resize(r.size());
+        move(r.topLeft());
+    }
     m_wantedSplitter = s.Spliter;
-    if (isVisible())
+    if (isVisible() && (!m_placedSplitter || s.Spliter != now.Spliter))
         placeSplitter();
     return true;
 }

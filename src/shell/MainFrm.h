@@ -8,6 +8,7 @@
 // MainFrmDevice.cpp.
 #include "platform/ActionList.h"
 #include "platform/ColorText.h"
+#include "shell/ProgressThrottle.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -25,6 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QImage;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QProgressBar;
@@ -38,9 +40,11 @@ class TGraphDisplay;
 class TInstrumentLoan;
 class TInstrumentOwner;
 class TOptionsForm;
+class TRepForm;
 class TRQDeviceInterface;
 class TMainDeviceHost;
 class QMenuBar;
+struct MainWindowSettings;
 struct TChannelLevels;
 struct TDeviceRequestBlock;
 struct TDeviceStatus;
@@ -71,10 +75,17 @@ public:
         bool deviceThread = true;
         // Creates the device thread object; the default makes the real one.
         std::function<TRQDeviceInterface*()> makeDevice;
+        // Folder of the channel tables; empty: the one beside the program.
+        QString tvSystemsFolder;
     };
     explicit TForm1(QWidget* parent = nullptr);
     TForm1(QWidget* parent, Parts parts);
     ~TForm1() override;
+
+    // Why the constructor could not build the window (a part failed, such as
+    // a damaged channel table); empty when it could. The program then ends
+    // with this message instead of showing a half-built window.
+    QString ConstructionError() const { return m_constructionError; }
 
     // ---- fields other windows use
     int FSavedRequest = 0;
@@ -120,7 +131,8 @@ public:
     QTimer* TermoTimer = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* TeshnologyMenu = nullptr;
-    QAction* INISetting1 = nullptr;
+    QAction* INISetting1 = nullptr;   // hidden menu item
+    QAction* INISettingKey = nullptr; // its shortcut Ctrl+Alt+I
     QAction* Loader1 = nullptr;
 
     TActionList* ActionList1 = nullptr;
@@ -165,6 +177,12 @@ public:
     // ---- settings and colours
     bool SaveSettings(MemIniFile* ini);
     bool LoadSettings(MemIniFile* ini);
+    // Puts what is in force (the window's keys, the diagram's window, the
+    // options) into the settings object, without writing the file.
+    void StoreStateInSettings();
+    // After the INI editor saved keys ("Section/Key"): the windows that hold
+    // them take them, nothing else changes.
+    void ApplyEditedSettings(const QStringList& writtenKeys);
     void ApplyColorStyle();
     void ActionShowOptionsExecute();
     // The main window's own colour (the lightened theme colour).
@@ -195,6 +213,10 @@ public:
     void ActionShowChanTableExecute();
     void ActionShowFreqLabelsExecute();
     void ActionShowFreqLabelsUpdate();
+    // The report window's view of this window (MainFrmReports.cpp); the
+    // services are installed before the report window is made.
+    static void InstallReportWindowServices();
+    void ConnectReportWindow(TRepForm* reports);
     void ActionChangePlansUpdate();
     void ActionExitExecute();
     void ActionStopExecute();
@@ -317,12 +339,16 @@ private:
     int m_wantedSplitter = 200;
     bool m_placedSplitter = false;
     void placeSplitter();
+    MainWindowSettings currentWindowSettings() const;
 
     TColor m_windowColor = 0xC0C0C0;
     TColor m_fontColor = 0;
     std::atomic<bool> m_trafficVisible{false};
     bool m_closing = false;
     bool m_destroyed = false;
+    QString m_constructionError;
+    ProgressThrottle m_progressPaint;
+    void constructionFailed(const std::exception& e);
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
     // Attenuation of the data the request handler saw last.
     int m_lastDataAtten = 0;
@@ -435,6 +461,46 @@ private:
     void runChannelScanFirst();
     void setRangeTexts(int from, int to);
     int pointerFreq(const TFPointer* p) const;
+
+    // ==== The technological mode (MainFrmTech.cpp): the temperature
+    // readout and its timer, the threshold test with its protocol, the
+    // demodulator switch.
+public:
+    QWidget* Panel6 = nullptr;        // temperature readout (hidden)
+    QLabel* Panel5 = nullptr;         // the temperature in degrees
+    QLineEdit* porogEdit = nullptr;   // threshold of the test, dB of the level unit
+    QToolButton* StartTestBtn = nullptr;
+    QToolButton* StopTestBtn = nullptr;
+
+    // Shows a temperature reading (a signed byte, degrees Celsius).
+    void OnTemperature(const uint8_t* temperature, const uint8_t* level);
+    // Every five seconds: one temperature reading slipped in between two
+    // passes of the scan.
+    void TermoTimerTimer();
+    // Runs the temperature timer (only in the technological mode) or stops
+    // it; the temperature test command stops it while its window is shown
+    // and runs it again afterwards.
+    void EnableTermoTimer(bool on);
+    // The key filter of the threshold field: false when the key is refused
+    // (after a beep). Enter takes the threshold.
+    bool porogEditKeyPress(QChar key, bool enter);
+    void StartTestBtnClick();
+    void StopTestBtnClick();
+    void DVBC1Click();
+    void DVBT1Click();
+    // The choice of the protocol file (a save dialog that appends, so it
+    // asks no overwrite question); the chosen path or nothing. Tests
+    // replace it.
+    static std::function<std::optional<QString>(QWidget* owner, const QString& filter, const QString& fileName)>
+        ChooseProtocolFile;
+
+private:
+    void buildTechPanel();
+    // What requests 20, 39 and 40 need of the window, copied for the thread.
+    void prepareTechRequest(TDeviceRequestBlock* block);
+    void switchDemodulator(int code);
+    // The threshold field as a number; nothing after the error was shown.
+    std::optional<double> readThreshold();
 };
 
 // The one main window, null when none exists.

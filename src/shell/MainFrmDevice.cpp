@@ -97,6 +97,8 @@ void TForm1::InstallDeviceHandlers()
     FDevice->OnDataBlock = [this](int start, const uint8_t* l, int n, int att) { OnSpectrumChunk(start, l, n, att); };
     FDevice->OnMarkerLevelRead = [this](int m, const uint8_t* l, int p, int z) { OnMarkerLevels(m, l, p, z); };
     FDevice->OnDeviceDataRead = [this](int zero) { AfterScan(zero); };
+    if (TechMenuMode)
+        FDevice->OnTemperatureRead = [this](const uint8_t* t, const uint8_t* l) { OnTemperature(t, l); };
 }
 
 void TForm1::ClearDeviceHandlers(bool all)

@@ -77,9 +77,18 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
 
 void TForm1::ShowProgress(const QString& text, int percent)
 {
+    // The loops of the file sections report every step; the status bar
+    // takes a step and is painted at once only a few times a second (a new
+    // text re-lays the bar out, which costs more than the step itself). The
+    // end of a job (an empty text) always shows.
+    if (text.isEmpty())
+        m_progressPaint.Reset();
+    else if (!m_progressPaint.Due())
+        return;
     MsgPan->setText(u' ' + text);
-    statusBar()->repaint();
     CGauge1->setValue(std::clamp(percent, 0, 100));
+    if (!text.isEmpty())
+        statusBar()->repaint();
 }
 
 // ---------------------------------------------------------------- commands
@@ -154,10 +163,13 @@ void TForm1::ActionOpenFileExecute()
 
 // ---------------------------------------------------------------- writer
 
-bool TForm1::SaveMeasurementFile(const QString& fileName)
+bool TForm1::SaveMeasurementFile(const QString& name)
 {
     if (!ChanalsDisplay || !FGraphDisplay)
         return false;
+    // A copy: the waits below run the device thread's calls, which may clear
+    // the shown file's name that the caller passed.
+    const QString fileName = name;
     const WaitCursor cursor;
     // The instrument is lent to the writer: the standing request is
     // remembered now, the thread parks between two exchanges while the file
@@ -255,7 +267,9 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
             return fail(TranslateText("OPEN_ERROR_CHANDRG_MSG"));
         if (!FGraphDisplay->LoadSpectrum(ini, progress))
             return fail(TranslateText("OPEN_ERROR_SPECTRDRG_MSG"));
-        FGraphDisplay->repaint();
+        // Painted at once by the window change below, with the unit of the
+        // file: one paint, not two.
+        FGraphDisplay->update();
         dB->setCurrentIndex(h.unit);
         dBChange();
         // Both displays and the boxes take the window the diagram's reader

@@ -97,6 +97,7 @@ void TForm1::OnNextRequest(TDeviceRequestBlock* block)
     block->FlagColumn = ChanalsDisplay && ChanalsDisplay->FChanFlag ? ChanalsDisplay->FChanFlag->FColumn : -1;
     block->ColumnCount = ChanalsDisplay ? ChanalsDisplay->FColumnCount() : 0;
     block->ChannelScanBusy = FChannelScanBusy;
+    prepareTechRequest(block);
 }
 
 void TForm1::EndScan(int)
@@ -110,14 +111,23 @@ void TForm1::EndScan(int)
     // The channel scan has ended, also when its last column never came.
     if (FChannelScanBusy && FStandingRequest == drChannelScan)
         FChannelScanBusy = false;
-    if (FStandingRequest == drTemperatureTest)
+    if (FStandingRequest == drTemperatureTest) {
+        // Only the end of the reading itself gives the scan its request
+        // back; a scan step that ends first leaves the reading asked for.
+        if (FDevice->FRequest.Code.load() != drTemperatureTest)
+            return;
         SetStandingRequest(FSavedRequest);
+    }
     if (!FRequestQueue.empty())
         return;
     if (!ActionDigitalMeasure->isEnabled())
         for (TAction* a : {ActionDigitalMeasure, ActionSelectPlan, ActionShowDevInfo})
             a->setEnabled(true);
     if (FStandingRequest == drDemodDvbC || FStandingRequest == drDemodDvbT) {
+        // Only the end of the switch itself resets the link; a scan step
+        // that ends first leaves the switch asked for.
+        if (FDevice->FRequest.Code.load() != FStandingRequest)
+            return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ResetDeviceLink();
         QApplication::restoreOverrideCursor();

@@ -2,14 +2,15 @@
 
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
+#include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,6 +27,9 @@ TSetIni::TSetIni(QWidget* owner, MemIniFile* ini) : QDialog(owner), m_ini(ini)
     auto* main = new QVBoxLayout(this);
     Dirs = new QTabWidget(this);
     Dirs->setObjectName(QStringLiteral("Dirs"));
+    // Every page caption stays readable: the window grows instead.
+    Dirs->tabBar()->setUsesScrollButtons(false);
+    Dirs->tabBar()->setElideMode(Qt::ElideNone);
     const struct {
         const char* caption;
         const char* name;
@@ -128,11 +132,12 @@ void TSetIni::Button1Click()
     QStringList values;
     for (const SetIniRows::Row& r : m_rows)
         values << Value(r.section, r.key);
+    if (OnBeforeSave)
+        OnBeforeSave();
     bool ok = true;
     const QStringList written = SetIniRows::SaveEdited(*m_ini, m_rows, values, &ok);
     if (!ok)
-        QMessageBox::warning(this, windowTitle(),
-                             TranslateText("Cannot save the settings:") + u' ' + m_ini->lastError());
+        ReportSettingsWriteFailure(*m_ini);
     // What was saved is what the editor now shows as stored.
     for (size_t i = 0; i < m_rows.size(); ++i)
         m_rows[i].shown = values.at(int(i));

@@ -4,14 +4,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <ostream>
-
-// Test failures show texts as texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace testsupport {
 
 // Folder of the built program (the data files lie beside it).

@@ -30,6 +30,10 @@ inline Timing fastTiming()
     t.portRetryMs = 1;
     t.channelHeaderPauseMs = 1;
     t.channelDonePauseMs = 1;
+    t.tableEndPauseMs = 1;
+    t.consoleIntervalMs = 20;
+    t.consoleConstantMs = 60;
+    t.consoleDrainMs = 3000;
     return t;
 }
 

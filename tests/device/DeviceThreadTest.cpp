@@ -17,9 +17,16 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -254,7 +261,7 @@ TEST_F(DeviceThread, CodesWithoutAnOperationOrNotYetPerformedDoNotSpinOrTouchThe
     owner->Start();
     ASSERT_TRUE(WaitIdentified());
     ASSERT_TRUE(WaitEvents("data", 1));
-    for (int code : {3, 6, 29, 41, -1, 33, 40}) {
+    for (int code : {3, 6, 29, 41, -1, 26, 36}) {
         const std::size_t frames = emulator.frames().size();
         const int needs = owner->count("need");
         owner->SetStandingRequest(code);

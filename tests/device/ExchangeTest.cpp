@@ -292,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"SpecLoggerPage", dcSpecLoggerPage, 2, 202},  // 20 MHz of 10 bytes
         BoundsCase{"Calibration", dcCalibration, 2, 42},         // 40 MHz
         BoundsCase{"TemperatureTest", dcTemperatureTest, 5, 5},
-        BoundsCase{"TemperatureTable", dcTemperatureTable, 63, 63},
-        BoundsCase{"DynamicTable", dcDynamicTable, 68, 68},
+        BoundsCase{"TemperatureTable", dcTemperatureTable, 2, 63}, // up to 61 rows
+        BoundsCase{"DynamicTable", dcDynamicTable, 2, 68},       // up to 66 rows
         BoundsCase{"ModuleData", dcModuleData, 7, 7},
         BoundsCase{"BaseModuleData", dcBaseModuleData, 12, 25},  // the two series
         BoundsCase{"DeviceState", dcDeviceState, 5, 5},
@@ -305,10 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"ReadTvSystem", dcReadTvSystem, 66, 2106},    // 255 channels of 8
         BoundsCase{"DigitalStart", dcDigitalStart, 3, 16},
         BoundsCase{"DigitalData", dcDigitalData, 13, 13},
-        BoundsCase{"Quadratures", dcQuadratures, 2, 1029},
+        BoundsCase{"Quadratures", dcQuadratures, 3, 1029},      // head of 2, pairs, check
         BoundsCase{"DigitalStatus", dcDigitalStatus, 12, 12},
         BoundsCase{"ExtraLoggerPage", dcExtraLoggerPage, 2, 768},
-        BoundsCase{"Quadratures2", dcQuadratures2, 2, 1029},
+        BoundsCase{"Quadratures2", dcQuadratures2, 5, 1029},    // head of 4, pairs, check
         BoundsCase{"ChannelScan", dcChannelScan, 10, 10}),
     [](const ::testing::TestParamInfo<BoundsCase>& i) { return std::string(i.param.name); });
 

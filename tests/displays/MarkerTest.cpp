@@ -305,6 +305,34 @@ TEST(SpectrumFiles, LabelsReader)
     EXPECT_EQ(SpectrumFiles::ReadLabels(none), (std::vector<LabelEntry>{{1, 500}}));
 }
 
+TEST(SpectrumFiles, LabelsReaderStepsOnlyThroughTheKeysThatAreThere)
+{
+    struct Case {
+        const char* text;
+        std::vector<LabelEntry> expected;
+    } cases[] = {
+        {"[Labels]\r\nNum=100000\r\n100000=500\r\n", {{100000, 500}}},
+        {"[Labels]\r\nNum=2147483647\r\n2147483647=600\r\n1=700\r\n", {{1, 700}, {2147483647, 600}}},
+        // Keys in any order come back by their numbers; a key past Num, a
+        // repeated one and one that is no plain number are not markers.
+        {"[Labels]\r\nNum=9\r\n9=900\r\n3=300\r\n3=301\r\n10=1000\r\n03=333\r\nx=1\r\n",
+         {{3, 300}, {9, 900}}},
+    };
+    for (const Case& c : cases) {
+        MemIniFile ini;
+        ini.setText(QString::fromLatin1(c.text));
+        int steps = 0;
+        int lastPercent = -1;
+        const auto labels = SpectrumFiles::ReadLabels(ini, [&](const QString&, int percent) {
+            ++steps;
+            lastPercent = percent;
+        });
+        EXPECT_EQ(labels, c.expected) << c.text;
+        EXPECT_LE(steps, 3) << c.text;
+        EXPECT_EQ(lastPercent, 100) << c.text;
+    }
+}
+
 TEST(SpectrumFiles, ProgressTexts)
 {
     EXPECT_EQ(SpectrumFiles::ProgressText(QStringLiteral("Save spectrum data 0%"), 42),

@@ -1,12 +1,18 @@
 // Plays an RQ meter on a pseudo-terminal: prints the port to give the
 // program and answers its requests (identification, device state, spectrum,
-// channel levels, channel scan) until interrupted.
-//   rq-emulator [--type N] [--old-module] [--pace]
+// channel levels, channel scan, TV system, calibration and test tables,
+// temperature, digital measurements, the text console) until interrupted.
+//   rq-emulator [--type N] [--old-module] [--pace] [--console-word WORD]
 // N is one of the device types 24, 120, 136, 144, 145, 146; --old-module
-// plays a meter with the unsupported old channel module (module code 90).
+// plays a meter with the unsupported old channel module (module code 90);
+// WORD is the console's unlock word (the program's ConsoleUnlockWord).
+#include "RqConsole.h"
+#include "RqDigital.h"
 #include "RqEmulator.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
+#include "RqTables.h"
+#include "RqTvSystem.h"
 
 #include <QByteArray>
 
@@ -32,6 +38,7 @@ int main(int argc, char** argv)
     int type = 24;
     bool pace = false;
     bool oldModule = false;
+    QByteArray consoleWord;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc) {
             type = std::atoi(argv[++i]);
@@ -39,8 +46,10 @@ int main(int argc, char** argv)
             pace = true;
         } else if (std::strcmp(argv[i], "--old-module") == 0) {
             oldModule = true;
+        } else if (std::strcmp(argv[i], "--console-word") == 0 && i + 1 < argc) {
+            consoleWord = QByteArray(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--type N] [--old-module] [--pace]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--type N] [--old-module] [--pace] [--console-word WORD]\n", argv[0]);
             return 2;
         }
     }
@@ -57,6 +66,10 @@ int main(int argc, char** argv)
     // The spectrum, the channel levels and the channel scan of a cable
     // network: carriers every 8 MHz over a noise floor.
     emu::ScanResponder scan(emulator);
+    emu::TvSystemResponder tvSystem(emulator);
+    emu::TablesResponder tables(emulator);
+    emu::DigitalResponder digital(emulator, type == 136 || type == 146);
+    emu::ConsoleResponder console(emulator, consoleWord);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", qPrintable(emulator.stablePath().isEmpty() ? emulator.portPath() : emulator.stablePath()));

@@ -17,7 +17,14 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 

@@ -207,6 +207,22 @@ TEST_F(MeasurementFileTest, DamagedFilesChangeNothingShown)
     badAtt.replace("Attenuation=20", "Attenuation=15");
     QByteArray badWidth = good;
     badWidth.replace("Width=", "Width=-");
+    // One spectrum point or one diagram level outside the instrument's 16-bit
+    // level words.
+    auto spectrumLevel = [&good](const char* level) {
+        QByteArray b = good;
+        const qsizetype at = b.indexOf("\r\n40=", b.indexOf("[Spectrogram.Data]")) + 5;
+        b.replace(at, b.indexOf(',', at) - at, level);
+        return b;
+    };
+    auto diagramLevel = [&good](const char* level) {
+        QByteArray b = good;
+        const qsizetype row = b.indexOf("\r\n0=", b.indexOf("[Cnannels.Data]")) + 2;
+        QList<QByteArray> fields = b.mid(row, b.indexOf("\r\n", row) - row).split(',');
+        fields[7] = level;
+        b.replace(row, b.indexOf("\r\n", row) - row, fields.join(','));
+        return b;
+    };
     const Case cases[] = {
         {"bad ID", badId},
         {"bad unit", badUnit},
@@ -215,6 +231,10 @@ TEST_F(MeasurementFileTest, DamagedFilesChangeNothingShown)
         {"truncated in the spectrum", good.left(good.indexOf("[Spectrogram.Data]") + 2000)},
         {"truncated in the diagram", good.left(good.indexOf("[Cnannels.Data]") + 300)},
         {"text file", "just some text\r\n"},
+        {"lowest spectrum level", spectrumLevel("-2147483648")},
+        {"spectrum level above 16 bits", spectrumLevel("65536")},
+        {"lowest diagram level", diagramLevel("-2147483648")},
+        {"diagram level above 16 bits", diagramLevel("70000")},
     };
     for (const Case& c : cases) {
         errors.clear();
@@ -230,6 +250,12 @@ TEST_F(MeasurementFileTest, DamagedFilesChangeNothingShown)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(TranslateText("BAD_FILE_FORMAT")));
     EXPECT_TRUE(errors[0].contains("Unit=7"));
+    // The levels at the ends of the range open.
+    for (const char* level : {"-32768", "65535"}) {
+        errors.clear();
+        writeAll(path("edge.RQ"), diagramLevel(level).replace("\r\n40=0,", QByteArray("\r\n40=") + level + ','));
+        EXPECT_TRUE(open(path("edge.RQ"))) << level << ' ' << errors.join('\n').toStdString();
+    }
 }
 
 TEST_F(MeasurementFileTest, FailedWriteLeavesTheOldFileAndIsReported)

@@ -170,6 +170,12 @@ void RqEmulator::setHandler(uint8_t command, Handler handler)
     m_handlers[command] = std::move(handler);
 }
 
+void RqEmulator::setUnframedHandler(UnframedHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_unframedHandler = std::move(handler);
+}
+
 void RqEmulator::setDeviceType(uint8_t type)
 {
     m_deviceType = type;
@@ -376,8 +382,15 @@ void RqEmulator::parse()
         if (start != 0) {
             const qsizetype drop = start < 0 ? m_input.size() : start;
             if (drop > 0) {
-                std::lock_guard lock(m_mutex);
-                m_unframed.append(m_input.left(drop));
+                UnframedHandler console;
+                const QByteArray dropped = m_input.left(drop);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_unframed.append(dropped);
+                    console = m_unframedHandler;
+                }
+                if (console)
+                    console(dropped);
             }
             m_input.remove(0, drop);
         }

@@ -39,6 +39,9 @@ struct Answer {
 
 // Returns the answer of a request, or nothing to stay silent.
 using Handler = std::function<std::optional<Answer>(const Request&)>;
+// Takes bytes that belong to no request frame (the console's lines), on the
+// emulator's thread; it may answer with sendRaw().
+using UnframedHandler = std::function<void(const QByteArray& bytes)>;
 
 enum class FaultKind {
     None,
@@ -105,6 +108,7 @@ public:
     const QString& stablePath() const { return m_linkPath; }
 
     void setHandler(uint8_t command, Handler handler);
+    void setUnframedHandler(UnframedHandler handler);
     // The device type put into header byte 1 of every answer whose handler
     // does not set one.
     void setDeviceType(uint8_t type);
@@ -174,6 +178,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::map<uint8_t, Handler> m_handlers;
+    UnframedHandler m_unframedHandler;
     std::map<uint8_t, Fault> m_faults;
     std::vector<ReceivedFrame> m_frames;
     std::vector<SentAnswer> m_answers;
