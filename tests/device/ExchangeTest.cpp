@@ -259,10 +259,16 @@ protected:
             emulator.setFault(c.command, {emu::FaultKind::OversizedLength, 0, 0, *claimed});
         else
             emulator.clearFaults();
+        // A refused answer is not read to its end: the next exchange starts
+        // once the meter has sent all of it (its purge then discards the
+        // rest), as the next request of the thread comes after a pause.
+        EXPECT_TRUE(emulator.waitForAnswers(std::size_t(exchanges), 10000));
         TExchange ex;
         ex.Command = c.command;
+        ++exchanges;
         return device->Exchange(ex);
     }
+    int exchanges = 0;
 };
 
 TEST_P(AnswerBounds, LargestAndSmallestAreTakenAndTheRestRefused)
