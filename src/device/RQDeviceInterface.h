@@ -134,9 +134,12 @@ struct TChannelLevels {
 };
 static_assert(TChannelLevels::kSize == 3 * sizeof(uint16_t), "channel levels are six bytes");
 
-// What the link needs of the main window beyond its event slots. Every call
-// but TrafficListVisible() is made inside Synchronize(), so on the
-// user-interface thread while the device thread waits.
+// What the link needs of the main window beyond its event slots: one named
+// operation for each effect, so that none does more than its name says.
+// Every call but TrafficListVisible() is made inside Synchronize(), so on the
+// user-interface thread while the device thread waits. The port's open state
+// is not among them: only the device thread opens and closes its port, and
+// the windows read that state from IsConnected().
 class TDeviceHost {
 public:
     virtual ~TDeviceHost() = default;
@@ -146,8 +149,11 @@ public:
     virtual bool TrafficListVisible() const = 0;
     // Appends one line to the traffic list.
     virtual void AppendTrafficLine(const QString& line) = 0;
-    // Empties the serial-number label and the model panel.
-    virtual void ClearDeviceLabels() = 0;
+    // Empties the serial-number label, so that the serial numbers are read
+    // again at the end of a later step.
+    virtual void ClearSerialLabel() = 0;
+    // Empties the model panel.
+    virtual void ClearModelPanel() = 0;
     // Makes the TV systems action visible and enabled.
     virtual void ShowTvSystemsAction() = 0;
     // Rebuilds the owner's side of the link: its handlers in every slot, so
@@ -155,15 +161,8 @@ public:
     // Called before every connection attempt and after a failed one.
     virtual void ResetDeviceLink() = 0;
     // A port has just been opened: the actions that need an identified
-    // instrument are disabled and the serial-number label is emptied.
+    // instrument are disabled until the identification has been handled.
     virtual void DisableDeviceActions() = 0;
-    // Empties the serial-number label (port change).
-    virtual void ClearSerialNumber() = 0;
-    // Empties only the serial-number label (a failed channel-level read), so
-    // that the serial numbers are read again at the end of the next step.
-    virtual void EmptySerialLabel() {}
-    // Empties the model panel (unexpected failure of a pass).
-    virtual void ClearModelPanel() = 0;
     // In store mode: the port of the command line cannot be opened.
     virtual void StorePortFailed() = 0;
 };
@@ -280,8 +279,11 @@ public:
     void Fire(Slot TRQDeviceInterface::*slot, Args... args)
     {
         Synchronize([this, slot, args...] {
-            if (this->*slot)
-                (this->*slot)(args...);
+            // A copy: the handler may put another one into its slot (a
+            // window giving the instrument back from its own handler).
+            const Slot handler = this->*slot;
+            if (handler)
+                handler(args...);
         });
     }
     void StatusChanged() { Fire(&TRQDeviceInterface::OnStatusChanged, &FStatus); }
@@ -433,7 +435,9 @@ public:
     // Creates the port component with the line settings of FSerialMode and
     // the time-outs of the timing, watching the stop event.
     void CreateComm();
-    bool IsConnected() const { return FComm && FComm->Connected(); }
+    // Whether the port is open. Any thread: the device thread keeps the
+    // answer whenever it opens or closes its port.
+    bool IsConnected() const { return m_portOpen.load(); }
     // "19200,n,8,2" in serial mode 2, otherwise "19200,n,8,1".
     QString SerialSetupString() const;
     // Sets the serial mode. An open port is closed by the device thread at
@@ -441,9 +445,23 @@ public:
     // settings; only the device thread opens and closes the port.
     void SetSerialMode(int mode);
 
+    // ---- requests
+    // Whether this build performs a request code (the others with an
+    // operation in the request table are reported as not supported).
+    static bool Performs(int code);
+    // How many times the loop has asked its owner for the request of a pass
+    // (counted on the user-interface thread, inside the call). A wait for
+    // the idle request compares it with a count taken before: once it has
+    // moved and the code is idle, the thread idles for that pass.
+    unsigned RequestsTaken() const { return m_requestsTaken.load(); }
+    // The owner has changed what it asks for (the user stopped or changed
+    // the scan): a read that waits for the rest of a cut answer gives up at
+    // once. Any thread.
+    void RequestChanged();
+
     // ---- stop
     // Asks the loop to close the port and end: FStopRequested, and every
-    // sleep, read and write ends at once.
+    // sleep, read and write ends at once. The only way to ask for a stop.
     void RequestStop();
     // Terminate() (of the thread) or RequestStop() has been asked for.
     bool StopWanted() const { return Terminated() || FStopRequested; }
@@ -462,26 +480,36 @@ public:
     TDeviceStatus FStatus;
     int FChannelAtten = 0;          // dB, of the last channel request
     std::atomic<int> FSerialMode{6};
-    int FDataAtten = 0;             // dB, of the data last received
+    // dB, of the data last received; the displays read it while painting.
+    std::atomic<int> FDataAtten{0};
     float FScanFromMHz = 5.0f;
     float FScanToMHz = 900.0f;
     int FScanFrom = 40;             // first index of the sweep (1/8 MHz)
     int FScanTo = 7200;             // last index of the sweep
     int FScanPos = 40;              // start of the next spectrum block
-    int FScanNext = 40;             // index after the block just read
+    // Index after the block just read: the sweep mark the displays draw.
+    std::atomic<int> FScanNext{40};
     int FBlockCount = 0;
     int FBlockTag = 0;
     int FMarkerPos = 0;
-    int FCurrentPlan = -1;          // channel plan of channel requests; -1 none
+    // Channel plan of the channel requests, -1 for none. Set by the windows
+    // (the plan choice, the identification), read by the channel requests.
+    std::atomic<int> FCurrentPlan{-1};
     int FBlockOffset = 0;
-    uint8_t FDeviceType = 1;        // 1 until identified
+    // 1 until identified; written by the identification, read by windows.
+    std::atomic<uint8_t> FDeviceType{1};
     std::vector<uint8_t> FRxData;   // data part of the last answer
     std::array<uint8_t, kAnswerHeaderSize> FRxHeader{};   // its header
     std::vector<uint8_t> FLevelData;
     TChannelLevels FScanResult;
     bool FLevelsMissing = true;
-    bool FUnsupported = false;      // identification found the old module
-    bool FUnsupportedShown = false; // its status was shown in this run
+    // Identification found the old module; cleared whenever the link is
+    // lost, so that the owner hears of it once and not with every loss.
+    bool FUnsupported = false;
+    // Its status was shown for the meter on the port; cleared when the port
+    // is lost (it cannot be opened, the device went away, another port is
+    // chosen), so that the next meter plugged in is told about again.
+    bool FUnsupportedShown = false;
     TDeviceRequestBlock FRequest;
     std::array<int, 256> FWritePages{};
     int FWritePageCount = 0;
@@ -509,8 +537,9 @@ public:
     uint8_t FScanChannel = 0;
     int FFailCount = 0;
     int8_t FTemperatureMax = -100;
+    // Set through RequestStop() only, which also wakes the thread.
     std::atomic<bool> FStopRequested{false};
-    int FLoggerPageCount = 112;
+    std::atomic<int> FLoggerPageCount{112};
     // The instrument's channel plans by plan number (1 .. MaxPlanCount)
     // and its TV system; outside the device thread only through the calls
     // above.
@@ -521,6 +550,7 @@ protected:
     // The thread loop.
     void Execute() override;
     void OnTerminateRequested() override;
+    void OnPauseRequested() override;
     void OnParked(bool closePort) override;
 
 private:
@@ -530,6 +560,14 @@ private:
     void EndChannelScan();
     // One pass of the loop; false to leave it.
     bool RunPass();
+    // Asks the owner for the request of this pass and counts it.
+    void TakeRequest();
+    // A sleep between two passes: it ends on a stop and on a pause request,
+    // so that a window asking for a pause does not wait for it.
+    void IdleSleep(int ms);
+    // The port went away or could not be opened: what the link knew of the
+    // meter on it is forgotten.
+    void PortLost();
     void ConnectAttempt();
     void PortChanged();
     // Runs the request of FRequest.Code for one step.
@@ -546,6 +584,13 @@ private:
     std::shared_ptr<serial::WakeEvent> m_wake;
     // Set by SetSerialMode on an open port; the loop closes the port.
     std::atomic<bool> m_reopenPort{false};
+    // Wakes the sleeps between passes on a pause request.
+    std::shared_ptr<serial::WakeEvent> m_pauseWake;
+    // Signalled when the owner changes its request; cleared at the top of
+    // every pass. Ends the second phase of a read.
+    std::shared_ptr<serial::WakeEvent> m_requestChanged;
+    std::atomic<bool> m_portOpen{false};
+    std::atomic<unsigned> m_requestsTaken{0};
     TExchangeStage m_lastFailStage = TExchangeStage::None;
     // Guards the scan range and cursor, which the user-interface thread sets
     // while the device thread sweeps.

@@ -6,10 +6,12 @@
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "shell/InstrumentLoan.h"
 #include "shell/Options.h"
 #include "shell/OptionsFile.h"
 #include "shell/Painting.h"
@@ -996,8 +998,14 @@ void TForm1::AttClick(QToolButton* button)
 
 void TForm1::SetStandingRequest(int code)
 {
+    const bool changed = code != FStandingRequest;
     FStandingRequest = code;
     FRequestQueue.clear();
+    ++m_standingChanges;
+    // A read still waiting for the rest of a cut answer of the old request
+    // gives up at once.
+    if (changed && FDevice)
+        FDevice->RequestChanged();
 }
 
 // ---------------------------------------------------------------- settings and colours

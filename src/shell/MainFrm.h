@@ -37,6 +37,8 @@ class TChanalsDisplay;
 class TFPointer;
 class TLabelsForm;
 class TGraphDisplay;
+class TInstrumentLoan;
+class TInstrumentOwner;
 class TOptionsForm;
 class TRepForm;
 class TRQDeviceInterface;
@@ -262,6 +264,14 @@ public:
     // ---- the device link (MainFrmDevice.cpp)
     // The handlers the main window installs in the device thread's slots.
     void InstallDeviceHandlers();
+    // The main window's handler back into each of these slots (TDeviceSlot
+    // bits): the identification's while one is pending, else the regular ones.
+    void ReinstallHandlers(unsigned which);
+    // The main window as the owner that lends the instrument (MainFrmLoan.cpp):
+    // every window that takes the instrument goes through it.
+    TInstrumentOwner& InstrumentOwner();
+    // The serial-number refresh runs (the instrument is lent to it).
+    bool SerialRefreshRunning() const { return m_serialLoan != nullptr; }
     // Clears the slots the main window fills (closing, destruction).
     void ClearDeviceHandlers(bool all);
     void ResetDeviceLink();
@@ -277,6 +287,8 @@ public:
     static std::function<bool(const QString& file)> OpenHelpFile;
     // Shown instead of commands whose windows are not in this build.
     static std::function<void(QWidget* owner, const QString& text)> ShowInfoMessage;
+    // A warning box with the application title; tests replace it.
+    static std::function<void(QWidget* owner, const QString& text)> ShowWarningMessage;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -329,7 +341,6 @@ private:
     QMenu* m_markersMenu = nullptr;
     int m_wantedSplitter = 200;
     bool m_placedSplitter = false;
-    bool m_portOpen = false;
     void placeSplitter();
     MainWindowSettings currentWindowSettings() const;
 
@@ -344,10 +355,25 @@ private:
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
     // Attenuation of the data the request handler saw last.
     int m_lastDataAtten = 0;
-    // The serial numbers are being read as a request of the device thread;
-    // the standing request to go on with afterwards.
-    bool m_serialRefresh = false;
-    int m_afterSerialRefresh = 0;
+    // The instrument lent (MainFrmLoan.cpp): set while a loan holds it, the
+    // count of the standing request's changes, the identification pending.
+    friend class TMainInstrumentOwner;
+    int m_lent = 0;
+    unsigned m_standingChanges = 0;
+    bool m_identifying = true;
+    std::unique_ptr<TInstrumentOwner> m_loanOwner;
+    // The serial-number refresh: its loan, and whether its request went out.
+    std::unique_ptr<TInstrumentLoan> m_serialLoan;
+    bool m_serialAsked = false;
+    bool m_serialStarting = false;
+    void beginSerialRefresh();
+    void serialRefreshRequest(TDeviceRequestBlock* block);
+    void serialRefreshDone();
+    void endSerialRefresh();
+    // A channel scan starts with the next request handed out.
+    bool m_channelScanStart = false;
+    // The file commands enabled once levels have come.
+    void enableFileCommands();
 
     // ==== The displays, the range and unit controls, the diagram's pointers
     // and the measurement files (MainFrmDisplays.cpp, MainFrmRange.cpp,

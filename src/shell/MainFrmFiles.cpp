@@ -12,6 +12,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "shell/InstrumentLoan.h"
 #include "shell/MeasurementFile.h"
 #include "shell/Options.h"
 
@@ -36,26 +37,6 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// Parks the device thread between two exchanges while the file is written.
-class WritePause {
-public:
-    explicit WritePause(TRQDeviceInterface* d) : m_device(d && d->Started() ? d : nullptr)
-    {
-        if (m_device)
-            m_device->RequestPause(false);
-    }
-    ~WritePause()
-    {
-        if (m_device)
-            m_device->ReleasePause();
-    }
-    WritePause(const WritePause&) = delete;
-    WritePause& operator=(const WritePause&) = delete;
-
-private:
-    TRQDeviceInterface* m_device;
 };
 
 QString rqFilter()
@@ -197,12 +178,15 @@ bool TForm1::SaveMeasurementFile(const QString& name)
     // the shown file's name that the caller passed.
     const QString fileName = name;
     const WaitCursor cursor;
-    const int standing = FStandingRequest;
+    // The instrument is lent to the writer: the standing request is
+    // remembered now, the thread parks between two exchanges while the file
+    // is written, and the request is given back in every case.
+    TInstrumentLoan loan(InstrumentOwner(), LoanTerms::FileWriter());
     bool ok = false;
     QString failure;
     try {
         runChannelScanFirst();
-        const WritePause pause(FDevice);
+        loan.Take(nullptr);
         // The file as it is (its other sections stay), replaced whole below.
         MemIniFile ini(fileName);
         repaint();
@@ -231,7 +215,7 @@ bool TForm1::SaveMeasurementFile(const QString& name)
         failure = QString::fromUtf8(e.what());
     }
     ShowProgress(QString(), 0);
-    SetStandingRequest(standing);
+    loan.GiveBack();
     if (!ok) {
         showError(TranslateText("It was not possible to write down the data") + u'\n' + fileName +
                   (failure.isEmpty() ? QString() : u'\n' + failure));

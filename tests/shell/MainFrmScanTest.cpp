@@ -64,7 +64,7 @@ protected:
         w->show();
         // Identified, the device state read (its TV system loaded), and
         // the identification sequence handed out.
-        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FDeviceState3 != 255; }));
+        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FCurrentPlan.load() >= 0; }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
         // The emulator measures the channels of the table the window shows.
         std::vector<emu::ScanChannel> channels;
