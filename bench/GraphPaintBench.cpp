@@ -1,20 +1,35 @@
-// Painting of the spectrum graph into a 1920 x 1080 image: a full paint of
-// 7161 points and the strip repaint after one 128-point block, each beside a
-// bare QPainter::drawPolyline of the same points. The display should stay
-// within twice the bare polyline's time.
+// Painting of the spectrum graph on the emulator's own spectrum (a noise
+// floor with the carriers of the channel table, as a meter sends it):
+//  - a full paint of 7161 points into a 1920 x 1080 image beside a bare
+//    QPainter::drawPolyline of the same points, interleaved round by round;
+//    goal: the full paint within 1.5 x the bare polyline;
+//  - a sweep's worth of block repaints through the real main window (56
+//    blocks handed to its spectrum handler, each painted before the next
+//    comes) beside one full repaint of the graph, interleaved; goal: the 56
+//    block repaints together under one full paint.
+#ifdef TARVEL_BENCH_EMULATOR
+
+#include "RqScan.h"
+
 #include "displays/ChannelTable.h"
+#include "device/DeviceGlobals.h"
 #include "displays/GraphScreen.h"
 #include "platform/ProgramState.h"
+#include "shell/MainFrm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,126 +46,151 @@ void loadTable0()
     }
 }
 
-struct Fixture {
+// The emulator's channels: one carrier per channel of the table, every fifth
+// digital, as the scan tests measure them.
+std::vector<emu::ScanChannel> emulatorChannels()
+{
+    std::vector<emu::ScanChannel> out;
+    const ChannelTable& t = FreqAndChannTable();
+    for (int i = 0; i < t.FChanCount(); ++i)
+        out.push_back({t.Entry(i).FreqIndex, uint16_t(550 + (i * 13) % 300), i % 5 == 4, false});
+    return out;
+}
+
+// The sweep as the meter sends it: 0.1 dBuV for FreqIndex 40 .. 7200.
+std::vector<uint16_t> emulatorSweep()
+{
+    const auto channels = emulatorChannels();
+    std::vector<uint16_t> levels;
+    for (int k = Spectrum::kFreqIndexMin; k <= Spectrum::kFreqIndexMax; ++k)
+        levels.push_back(emu::ScanResponder::spectrumAt(channels, k, 0));
+    return levels;
+}
+
+double elapsedUs(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1000.0;
+}
+
+void report(benchmark::State& state, const char* what, double us, const char* baseWhat, double baseUs, double goal)
+{
+    const double ratio = baseUs > 0 ? us / baseUs : 0;
+    state.counters[what] = us;
+    state.counters[baseWhat] = baseUs;
+    state.counters["ratio"] = ratio;
+    state.counters["goal"] = goal;
+}
+
+void BM_GraphFullPaintBesideBarePolyline(benchmark::State& state)
+{
+    UIFontName = QStringLiteral("DejaVu Sans");
+    loadTable0();
     int atten = 0;
-    int scanNext = 40;
-    std::unique_ptr<TGraphDisplay> graph;
-    QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
-
-    Fixture()
+    DisplayDeviceLink link;
+    link.dataAtten = [&] { return atten; };
+    link.scanNext = [] { return 40; };
+    link.setScanRange = [](float, float) {};
+    TGraphDisplay graph(nullptr, link, false);
+    graph.resize(1920, 1080);
+    graph.FChanNamesOn = true;
+    const std::vector<uint16_t> sweep = emulatorSweep();
+    for (std::size_t i = 0; i < sweep.size(); ++i)
+        graph.FData.FSpectrum[i] = sweep[i];
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     {
-        UIFontName = QStringLiteral("DejaVu Sans");
-        loadTable0();
-        DisplayDeviceLink link;
-        link.dataAtten = [this] { return atten; };
-        link.scanNext = [this] { return scanNext; };
-        link.setScanRange = [](float, float) {};
-        graph = std::make_unique<TGraphDisplay>(nullptr, link, false);
-        graph->resize(1920, 1080);
-        graph->FChanNamesOn = true;
-        unsigned seed = 1;
-        for (auto& v : graph->FData.FSpectrum) {
-            seed = seed * 1103515245u + 12345u;
-            v = 150 + static_cast<int>((seed >> 16) % 80);
-        }
-        for (int c = 0; c < FreqAndChannTable().FChanCount(); ++c) {
-            const int f = FreqAndChannTable().Entry(c).FreqIndex - 40;
-            for (int d = -5; d <= 5; ++d)
-                if (f + d >= 0 && f + d < Spectrum::kPoints)
-                    graph->FData.FSpectrum[static_cast<std::size_t>(f + d)] = 750 - 20 * d * d;
-        }
         QPainter p(&image);
-        graph->DrawGraph(p, graph->rect()); // warm the layout cache
+        graph.DrawGraph(p, graph.rect()); // the layout cache warm, as after the first paint
     }
-    QPen curvePen() const
-    {
-        QPen pen(graph->FLineColor);
-        pen.setCosmetic(true);
-        pen.setWidthF(1.0);
-        pen.setCapStyle(Qt::FlatCap);
-        return pen;
-    }
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
-    return f;
-}
-
-// A 128-point block in the middle of the band and the sweep bar after it.
-constexpr int kBlockFrom = 3600;
-constexpr int kBlockTo = kBlockFrom + Spectrum::kBlockSize;
-
-void BM_GraphFullPaint(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        QPainter p(&f.image);
-        f.graph->DrawGraph(p, f.graph->rect());
-        benchmark::DoNotOptimize(f.image.constBits());
-    }
-}
-BENCHMARK(BM_GraphFullPaint)->Unit(benchmark::kMicrosecond);
-
-void BM_BarePolylineFull(benchmark::State& state)
-{
-    Fixture& f = fixture();
     std::vector<QPoint> pts;
-    CurvePoints(f.graph->FData, f.graph->Frame(), 0, 0, Spectrum::kPoints - 1, pts);
-    const QPen pen = f.curvePen();
-    for (auto _ : state) {
-        QPainter p(&f.image);
-        p.setPen(pen);
-        p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
-        benchmark::DoNotOptimize(f.image.constBits());
-    }
-}
-BENCHMARK(BM_BarePolylineFull)->Unit(benchmark::kMicrosecond);
+    CurvePoints(graph.FData, graph.Frame(), 0, 0, Spectrum::kPoints - 1, pts);
+    QPen pen(graph.FLineColor);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
 
-void BM_GraphStripRepaint(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    // The block before was painted with the sweep bar at its start.
-    f.scanNext = kBlockFrom;
-    f.graph->UpdateSweepX();
-    {
-        QPainter p(&f.image);
-        f.graph->DrawGraph(p, f.graph->rect());
-    }
-    f.scanNext = kBlockTo;
-    f.graph->UpdateSweepX();
-    const QRegion dirty = QRegion(f.graph->RangeRect(kBlockFrom, kBlockTo)) | QRegion(f.graph->LabelStripRect());
+    double graphUs = 0, polyUs = 0;
+    long rounds = 0;
     for (auto _ : state) {
-        QPainter p(&f.image);
-        for (const QRect& r : dirty) {
-            p.save();
-            p.setClipRect(r);
-            f.graph->DrawGraph(p, r);
-            p.restore();
+        QElapsedTimer t;
+        t.start();
+        {
+            QPainter p(&image);
+            graph.DrawGraph(p, graph.rect());
         }
-        benchmark::DoNotOptimize(f.image.constBits());
+        const double g = elapsedUs(t);
+        t.restart();
+        {
+            QPainter p(&image);
+            p.setPen(pen);
+            p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+        }
+        const double b = elapsedUs(t);
+        benchmark::DoNotOptimize(image.constBits());
+        graphUs += g;
+        polyUs += b;
+        ++rounds;
+        state.SetIterationTime(g / 1e6);
     }
+    if (rounds > 0)
+        report(state, "full_paint_us", graphUs / double(rounds), "bare_polyline_us", polyUs / double(rounds), 1.5);
 }
-BENCHMARK(BM_GraphStripRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphFullPaintBesideBarePolyline)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_BarePolylineStrip(benchmark::State& state)
+void BM_SweepOfBlockRepaintsBesideAFullPaint(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    const QRect r = f.graph->RangeRect(kBlockFrom, kBlockTo);
-    int jFrom = 0, jTo = 0;
-    CurveRangeForColumns(f.graph->FData, f.graph->Frame(), r.left(), r.right(), jFrom, jTo);
-    std::vector<QPoint> pts;
-    CurvePoints(f.graph->FData, f.graph->Frame(), 0, jFrom, jTo, pts);
-    const QPen pen = f.curvePen();
-    state.counters["points"] = static_cast<double>(pts.size());
-    for (auto _ : state) {
-        QPainter p(&f.image);
-        p.setPen(pen);
-        p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
-        benchmark::DoNotOptimize(f.image.constBits());
+    QTemporaryDir home;
+    const QString savedWork = WorkFolder, savedIni = IniFileName;
+    WorkFolder = home.path() + u'/';
+    IniFileName = WorkFolder + QStringLiteral("Tarvel.ini");
+    LinkAlive = false;
+    {
+        TForm1::Parts parts;
+        parts.deviceThread = false;
+        TForm1 w(nullptr, parts);
+        w.resize(1231, 581);
+        w.show();
+        QApplication::processEvents();
+        TGraphDisplay* g = w.FGraphDisplay;
+        g->FChanNamesOn = true;
+        const std::vector<uint16_t> sweep = emulatorSweep();
+        // The answers' level bytes, little-endian, block by block.
+        std::vector<uint8_t> bytes;
+        for (uint16_t v : sweep) {
+            bytes.push_back(uint8_t(v & 0xFF));
+            bytes.push_back(uint8_t(v >> 8));
+        }
+        auto fullSweep = [&] {
+            for (int start = Spectrum::kFreqIndexMin; start <= Spectrum::kFreqIndexMax; start += Spectrum::kBlockSize) {
+                const int count = std::min(Spectrum::kBlockSize, Spectrum::kFreqIndexMax + 1 - start);
+                w.OnSpectrumChunk(start, bytes.data() + 2 * (start - Spectrum::kFreqIndexMin), count, 0);
+                QApplication::processEvents(); // the block's paint, before the next block comes
+            }
+        };
+        fullSweep();
+        g->repaint();
+        double blocksUs = 0, fullUs = 0;
+        long rounds = 0;
+        for (auto _ : state) {
+            QElapsedTimer t;
+            t.start();
+            fullSweep();
+            const double b = elapsedUs(t);
+            t.restart();
+            g->repaint();
+            const double f = elapsedUs(t);
+            blocksUs += b;
+            fullUs += f;
+            ++rounds;
+            state.SetIterationTime(b / 1e6);
+        }
+        if (rounds > 0)
+            report(state, "sweep_of_56_block_repaints_us", blocksUs / double(rounds), "one_full_paint_us",
+                   fullUs / double(rounds), 1.0);
     }
+    WorkFolder = savedWork;
+    IniFileName = savedIni;
 }
-BENCHMARK(BM_BarePolylineStrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SweepOfBlockRepaintsBesideAFullPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
+
+#endif

@@ -173,9 +173,9 @@ QString FormatBer(double value, QChar decimalSeparator)
 
 // ---------------------------------------------------------------- numbers
 
-std::optional<std::int64_t> ParseFixed(const QString& text, QChar decimalSeparator, int decimals)
+std::optional<std::int64_t> ParseFixed(QStringView text, QChar decimalSeparator, int decimals)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {

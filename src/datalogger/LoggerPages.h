@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -91,6 +92,6 @@ QString FormatBer(double value, QChar decimalSeparator);
 // with more digits (further digits round half away from zero). "-38.8" with
 // 1 decimal gives -388, " 474.250" with 3 gives 474250. Nothing when the text
 // is no such number.
-std::optional<std::int64_t> ParseFixed(const QString& text, QChar decimalSeparator, int decimals);
+std::optional<std::int64_t> ParseFixed(QStringView text, QChar decimalSeparator, int decimals);
 
 } // namespace Logger

@@ -22,8 +22,8 @@ constexpr TDeviceCommandInfo kCommands[] = {
     {dcSpecLoggerPage, "dcSpecLoggerPage", 7, 12, 202, P::Paced, false}, // 2 + 10 per MHz, 1..20 MHz
     {dcCalibration, "dcCalibration", 7, 2, 42, P::Paced, false},         // 2 + 40
     {dcTemperatureTest, "dcTemperatureTest", 7, 5, 5, P::Paced, false},
-    {dcTemperatureTable, "dcTemperatureTable", 4, 63, 63, P::Paced, false},
-    {dcDynamicTable, "dcDynamicTable", 4, 68, 68, P::Paced, false},
+    {dcTemperatureTable, "dcTemperatureTable", 4, 2, 63, P::Paced, false},  // 2 + 61 rows
+    {dcDynamicTable, "dcDynamicTable", 4, 2, 68, P::Paced, false},          // 2 + 66 rows
     {dcModuleData, "dcModuleData", 2, 7, 7, P::Paced, false},
     {dcBaseModuleData, "dcBaseModuleData", 2, 12, 25, P::Paced, false},  // two base modules
     {dcDeviceState, "dcDeviceState", 2, 5, 5, P::Paced, false},
@@ -33,17 +33,17 @@ constexpr TDeviceCommandInfo kCommands[] = {
     {dcWriteLoggerData, "dcWriteLoggerData", -1, 2, 16, P::Wait, false},
     {dcDeleteLoggerPage, "dcDeleteLoggerPage", 4, 3, 16, P::Wait, false},
     {dcExtraPlan, "dcExtraPlan", 3, 2, 768, P::Paced, false},            // 3 + 3 * 255
-    {dcReadTvSystem, "dcReadTvSystem", 2, 66, 2106, P::Paced, false},    // 66 + 8 * 255
+    {dcReadTvSystem, "dcReadTvSystem", 2, 66, 962, P::Paced, false},     // 66 + 8 * 112 channels
     {dcWriteTvSystemRequest, "dcWriteTvSystemRequest", 2, 3, 16, P::Wait, false},
     {dcWriteTvSystemData, "dcWriteTvSystemData", -1, 2, 16, P::Wait, false},
     {dcDigitalStart, "dcDigitalStart", 12, 3, 16, P::Paced, false},
     {dcDigitalData, "dcDigitalData", 2, 13, 13, P::Paced, false},
-    {dcQuadratures, "dcQuadratures", 3, 2, 1029, P::Paced, false},
+    {dcQuadratures, "dcQuadratures", 3, 3, 1029, P::Paced, false},        // head of 2, pairs, check
     {dcWriteExtraPlan, "dcWriteExtraPlan", 5, 3, 16, P::Wait, true},
     {dcWriteExtraPlanData, "dcWriteExtraPlanData", -1, 2, 16, P::Wait, false},
     {dcDigitalStatus, "dcDigitalStatus", 2, 12, 12, P::Paced, false},
     {dcExtraLoggerPage, "dcExtraLoggerPage", 3, 3, 768, P::Paced, false}, // flag; 3 + 3 * 255
-    {dcQuadratures2, "dcQuadratures2", 2, 2, 1029, P::Paced, false},
+    {dcQuadratures2, "dcQuadratures2", 2, 5, 1029, P::Paced, false},      // head of 4, pairs, check
     {dcChannelScan, "dcChannelScan", 5, 10, 10, P::None, true},
 };
 

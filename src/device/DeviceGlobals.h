@@ -14,8 +14,5 @@ inline std::atomic<int> MaxPlanCount{16};
 // Set when the instrument refuses a plan or Data Logger page for lack of
 // memory; the plan editor and the Data Logger window clear and report it.
 inline std::atomic<bool> WriteOverflow{false};
-// Number of channel plans queued for the plan write job; a Data Logger
-// deletion is a request of its own only while none is queued.
-inline std::atomic<int> PlanWriteCount{0};
 // Pause factor of the plan write job (seconds per byte of a plan body).
 inline std::atomic<double> PlanWriteDelay{0.001};

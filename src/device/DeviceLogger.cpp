@@ -98,7 +98,7 @@ void trafficText(TRQDeviceInterface& device, const QString& line)
 bool TRQDeviceInterface::ReadChannelLoggerHeader()
 {
     const int item = FRequest.Item;
-    const int pages = std::max(1, FLoggerPageCount);
+    const int pages = std::max(1, FLoggerPageCount.load());
     // The cursor only moves forward; past the last page nothing is left.
     if (item < 1 || item > std::min(pages + 1, kMaxPageNumber)) {
         EndChannelList();
@@ -163,7 +163,7 @@ bool TRQDeviceInterface::ReadChannelLoggerPage()
         RefusePageRequest(tr("Incorrect page number") + QLatin1Char(' ') + num(item));
         return true;
     }
-    const int pages = std::max(1, FLoggerPageCount);
+    const int pages = std::max(1, FLoggerPageCount.load());
     FStatus.Text = tr("Reading of page") + QLatin1Char(' ') + num(item) + QLatin1Char(' ') + tr("Channel Data Logger");
     FStatus.Progress = percent(item, pages);
     TExchange ex;
@@ -227,7 +227,7 @@ bool TRQDeviceInterface::ReadExtraLoggerPage()
         return true;
     }
     FStatus.Text = tr("Reading of a additional logger page") + QLatin1Char(' ') + num(item) + tr("...");
-    FStatus.Progress = percent(item, std::max(1, FLoggerPageCount));
+    FStatus.Progress = percent(item, std::max(1, FLoggerPageCount.load()));
     TExchange ex;
     ex.Command = dcExtraLoggerPage;
     ex.Params = pageParam(item);
@@ -235,7 +235,7 @@ bool TRQDeviceInterface::ReadExtraLoggerPage()
     ex.HeaderTitle = "Answer header (";
     ex.DataTitle = "Answer data (";
     ex.Number = item;
-    ex.DataPiece = kExtraPagePiece;
+    ex.ReadPieceSize = kExtraPagePiece;
     if (!Exchange(ex))
         return false;
 
@@ -256,6 +256,19 @@ bool TRQDeviceInterface::ReadExtraLoggerPage()
     FRequest.Code = drIdle;
     JobDone();
     return true;
+}
+
+void TRQDeviceInterface::DeletePageRequest(int kind)
+{
+    // Requests 27 and 28: a page number the wire cannot carry, or a
+    // spectrum page beyond the last, is refused before anything is sent.
+    const int number = FLoggerPage;
+    const int last = kind == 3 ? TNotebookSpectrum09::kMaxPages : kMaxPageNumber;
+    if (number < 1 || number > last) {
+        RefusePageRequest(tr("Incorrect page number") + QLatin1Char(' ') + num(number));
+        return;
+    }
+    DeleteLoggerPage(kind);
 }
 
 void TRQDeviceInterface::RefusePageRequest(const QString& text)
@@ -486,14 +499,11 @@ bool TRQDeviceInterface::WriteLoggerPage()
             request.Command = dcWriteLoggerRequest;
             request.Params = pageParam(number);
             appendWord(request.Params, reserved);
+            request.RequestTitle = "<Inquiring for page recording> It Is transferred}:";
+            request.NumberedRequestTitle = false;
             request.HeaderTitle = nullptr;
             request.ReportStatus = false;
             request.ResetFailCount = false;
-            request.AfterWrite = [this, &request, number] {
-                const TDeviceFrame frame = TDeviceFrame::Make(request.Command, request.Params);
-                LogTraffic(tr("<Inquiring for page recording> It Is transferred}:"), number,
-                           reinterpret_cast<const uint8_t*>(frame.bytes.constData()), std::size_t(frame.size()));
-            };
             if (!Exchange(request))
                 return false;
             if (FRxData[1] != 0) {
@@ -515,16 +525,13 @@ bool TRQDeviceInterface::WriteLoggerPage()
             data.Command = dcWriteLoggerData;
             data.Params = pageParam(number) + page.wireImage();
             const int frameSize = int(data.Params.size()) + int(kFrameOverhead);
+            data.RequestTitle = "<Writing page> It Is transferred}:";
+            data.NumberedRequestTitle = false;
             data.HeaderTitle = nullptr;
             data.ReportStatus = false;
             data.ResetFailCount = false;
             // The instrument stores the page before it answers.
             data.ReadDelayMs = (frameSize * FTiming.pageDataPauseMsPer1000Bytes + 999) / 1000;
-            data.AfterWrite = [this, &data, number] {
-                const TDeviceFrame frame = TDeviceFrame::Make(data.Command, data.Params);
-                LogTraffic(tr("<Writing page> It Is transferred}:"), number,
-                           reinterpret_cast<const uint8_t*>(frame.bytes.constData()), std::size_t(frame.size()));
-            };
             if (!Exchange(data))
                 return false;
         }

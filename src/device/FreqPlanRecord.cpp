@@ -4,6 +4,7 @@
 #include "platform/AnsiCodec.h"
 
 #include <algorithm>
+#include <utility>
 
 using RecordNames::BytesUpToZero;
 using RecordNames::EncodeInto;
@@ -101,4 +102,28 @@ void TNotebookFreqPlan010::setNameText(const QString& text)
 bool ComparePlanPoints(const TNotebookFreqPlan010Point& a, const TNotebookFreqPlan010Point& b)
 {
     return a.FreqIndex() < b.FreqIndex();
+}
+
+void SortPlanPoints(TNotebookFreqPlan010& plan)
+{
+    std::sort(plan.Points.begin(), plan.Points.end(), ComparePlanPoints);
+}
+
+const TNotebookFreqPlan010* FindPlan(const TFreqPlanMap& plans, int number)
+{
+    if (number < 1 || number > 255)
+        return nullptr;
+    const auto it = plans.find(static_cast<std::uint8_t>(number));
+    return it == plans.end() ? nullptr : &it->second;
+}
+
+TNotebookFreqPlan010* FindPlan(TFreqPlanMap& plans, int number)
+{
+    return const_cast<TNotebookFreqPlan010*>(FindPlan(std::as_const(plans), number));
+}
+
+bool IsListedPlan(const TFreqPlanMap& plans, int number)
+{
+    const TNotebookFreqPlan010* p = FindPlan(plans, number);
+    return p && p->PointCount != 0;
 }

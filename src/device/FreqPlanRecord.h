@@ -4,6 +4,8 @@
 // below are the one definition of both layouts, as they travel to and from the
 // instrument; the device thread, the plan manager and the channel diagram all
 // hold plans in these records.
+#include "device/PackedFreq.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -46,9 +48,11 @@ struct TNotebookFreqPlan010Point {
     void writeTo(std::uint8_t* out) const;
     static TNotebookFreqPlan010Point readFrom(const std::uint8_t* in);
 
-    bool IsDigital() const { return (Freq & kDigitalBit) != 0; }
+    bool IsDigital() const { return PackedFreq::IsDigital(Freq); }
     // The frequency in 1/8 MHz (the digital flag takes no part).
-    int FreqIndex() const { return (Freq & 0x3FF) * 8 + ((Freq & 0x7FFF) >> 10); }
+    int FreqIndex() const { return PackedFreq::FreqIndex(Freq); }
+    // The frequency in MHz (the digital flag takes no part).
+    double MHz() const { return PackedFreq::MHz(Freq); }
     // Packs a FreqIndex (whole MHz 0..1023 and eighths) keeping the digital flag given.
     static std::uint16_t PackFreqIndex(int freqIndex, bool digital);
 
@@ -94,6 +98,24 @@ static_assert(sizeof(std::uint8_t) + TNotebookFreqPlan010::kNameSize + TNotebook
 
 // Ascending frequency, the digital flag ignored.
 bool ComparePlanPoints(const TNotebookFreqPlan010Point& a, const TNotebookFreqPlan010Point& b);
+// Sorts a plan's points in place by ComparePlanPoints (not stable: an analogue
+// and a digital point at one frequency may come in either order).
+void SortPlanPoints(TNotebookFreqPlan010& plan);
 
-// Plans by plan number (1..255), ascending.
+// Plans by plan number (1..255), ascending. A plan whose PointCount is 0
+// counts as absent: removing a plan only sets its count to 0, the entry
+// stays. operator[] inserts a missing plan as an empty one (all header bytes
+// zero, no points); copying a map copies every plan with its points.
 using TFreqPlanMap = std::map<std::uint8_t, TNotebookFreqPlan010>;
+
+// The plan of that number, or nullptr (plan numbers outside 1..255 have none).
+const TNotebookFreqPlan010* FindPlan(const TFreqPlanMap& plans, int number);
+TNotebookFreqPlan010* FindPlan(TFreqPlanMap& plans, int number);
+// Whether a plan is listed by the windows: it is in the map with a
+// PointCount other than 0.
+bool IsListedPlan(const TFreqPlanMap& plans, int number);
+
+// The plan slots of the connected meter are MaxPlanCount (DeviceGlobals.h):
+// 32 for series RQ-31, 16 for series RQ-32, set at identification. Without a
+// link the plan windows work with this many numbers.
+inline constexpr int kOfflinePlanSlots = 255;

@@ -14,10 +14,12 @@
 #include "device/DeviceFrame.h"
 #include "device/DeviceIdentity.h"
 #include "device/DeviceTypes.h"
+#include "device/DigitalRecords.h"
 #include "device/FreqPlanRecord.h"
 #include "device/LoggerPageRecord.h"
 #include "device/SerialComm.h"
 #include "device/Timing.h"
+#include "device/TvSystemRecord.h"
 #include "platform/ThreadBase.h"
 
 #include <QByteArray>
@@ -56,6 +58,9 @@ struct TDeviceRequestBlock {
     // A channel scan runs and the owner waits for its last column; the
     // owner's channel-scan handler clears it at the last column.
     bool ChannelScanBusy = false;
+    // The console unlock word of the settings (six lowercase letters), copied
+    // in by the owner with requests 39 and 40 only; empty: none configured.
+    QByteArray ConsoleUnlockWord;
 };
 
 // The status handed to OnStatusChanged.
@@ -130,9 +135,12 @@ struct TChannelLevels {
 };
 static_assert(TChannelLevels::kSize == 3 * sizeof(uint16_t), "channel levels are six bytes");
 
-// What the link needs of the main window beyond its event slots. Every call
-// but TrafficListVisible() is made inside Synchronize(), so on the
-// user-interface thread while the device thread waits.
+// What the link needs of the main window beyond its event slots: one named
+// operation for each effect, so that none does more than its name says.
+// Every call but TrafficListVisible() is made inside Synchronize(), so on the
+// user-interface thread while the device thread waits. The port's open state
+// is not among them: only the device thread opens and closes its port, and
+// the windows read that state from IsConnected().
 class TDeviceHost {
 public:
     virtual ~TDeviceHost() = default;
@@ -142,8 +150,11 @@ public:
     virtual bool TrafficListVisible() const = 0;
     // Appends one line to the traffic list.
     virtual void AppendTrafficLine(const QString& line) = 0;
-    // Empties the serial-number label and the model panel.
-    virtual void ClearDeviceLabels() = 0;
+    // Empties the serial-number label, so that the serial numbers are read
+    // again at the end of a later step.
+    virtual void ClearSerialLabel() = 0;
+    // Empties the model panel.
+    virtual void ClearModelPanel() = 0;
     // Makes the TV systems action visible and enabled.
     virtual void ShowTvSystemsAction() = 0;
     // Rebuilds the owner's side of the link: its handlers in every slot, so
@@ -151,15 +162,8 @@ public:
     // Called before every connection attempt and after a failed one.
     virtual void ResetDeviceLink() = 0;
     // A port has just been opened: the actions that need an identified
-    // instrument are disabled and the serial-number label is emptied.
+    // instrument are disabled until the identification has been handled.
     virtual void DisableDeviceActions() = 0;
-    // Empties the serial-number label (port change).
-    virtual void ClearSerialNumber() = 0;
-    // Empties only the serial-number label (a failed channel-level read), so
-    // that the serial numbers are read again at the end of the next step.
-    virtual void EmptySerialLabel() {}
-    // Empties the model panel (unexpected failure of a pass).
-    virtual void ClearModelPanel() = 0;
     // In store mode: the port of the command line cannot be opened.
     virtual void StorePortFailed() = 0;
 };
@@ -200,14 +204,15 @@ struct TExchange {
     std::optional<QString> LossText;
     // Where the data part goes; FRxData when null.
     std::vector<uint8_t>* Data = nullptr;
-    // Reads the data part in pieces of at most this many bytes, each with
-    // its own time-out, so that a slow instrument gets a deadline per piece;
-    // 0 reads it in one piece.
-    std::size_t DataPiece = 0;
-    // A slow answer: when the header comes short while less than this many
-    // ms have passed since the frame was written, its missing bytes are read
-    // once more (0: never).
-    int HeaderRetryWithinMs = 0;
+    // Whether the request title is followed by the number and "):".
+    bool NumberedRequestTitle = true;
+    // Reads the data part in pieces of at most this many bytes, each one
+    // read of the port with its own time-out; 0 reads it in one.
+    std::size_t ReadPieceSize = 0;
+    // A header that came short within this many ms of the write is read
+    // once more, for its missing bytes only (a meter that takes longer);
+    // 0 reads it once.
+    int HeaderRetryMs = 0;
 };
 
 // Where the last exchange failed.
@@ -275,8 +280,11 @@ public:
     void Fire(Slot TRQDeviceInterface::*slot, Args... args)
     {
         Synchronize([this, slot, args...] {
-            if (this->*slot)
-                (this->*slot)(args...);
+            // A copy: the handler may put another one into its slot (a
+            // window giving the instrument back from its own handler).
+            const Slot handler = this->*slot;
+            if (handler)
+                handler(args...);
         });
     }
     void StatusChanged() { Fire(&TRQDeviceInterface::OnStatusChanged, &FStatus); }
@@ -322,7 +330,51 @@ public:
     // One channel of request 38 (and the single scan after request 15).
     bool ScanChannels(uint8_t channel);
 
-    // ---- Data Logger pages (DeviceLogger.cpp, DeviceDelete.cpp)
+    // ---- calibration and test tables (DeviceTables.cpp)
+    // One block of calibration table t (0, 1, 2 for 0, 20, 40 dB) from
+    // FTablePos; the last block ends the table with OnJobDone and starts it
+    // over at 5 MHz. True on a good block.
+    bool ReadCalibrationTable(int t);
+    // Request 20: one temperature and level reading at FRequest.FreqFrom MHz
+    // behind FRequest.Atten dB.
+    bool ReadTemperatureTest();
+    // Requests 21 and 22: the stored table in one answer, to OnTestTableRead.
+    bool ReadTemperatureTable();
+    bool ReadDynamicTest();
+
+    // ---- the instrument's text console (DeviceConsole.cpp)
+    // Sends one unframed line, then drains and discards the reply until the
+    // instrument is quiet; the port's read time-outs are restored on every
+    // way out. Only a short write is a failure.
+    void SendConsoleCommand(const QByteArray& text);
+    // Requests 39 and 40: the unlock line, then the demodulator line.
+    void SetDemodDvbC();
+    void SetDemodDvbT();
+    // What a line looks like in the traffic list and the status line: the
+    // unlock word replaced by asterisks.
+    static QByteArray MaskConsoleLine(const QByteArray& line, const QByteArray& word);
+    // True for a usable unlock word: six lowercase ASCII letters.
+    static bool IsConsoleUnlockWord(const QByteArray& word);
+
+    // ---- digital measurements (DeviceDigital.cpp)
+    // Stores the channel and tuning that the next request 34 sends; sends
+    // nothing. User-interface thread, before request 34 is handed out.
+    void SetDigitalParams(unsigned char standard, float mhz, TDigitalTuning tuning);
+    // Request 34: starts the measurement; a refusal is a failure, its verdict
+    // stays in FDigitalStartResult.
+    bool StartDigitalMeasuring();
+    // Request 35: FDigitalStatus.
+    bool ReadDigitalStatus();
+    // Request 33: FDigitalData.
+    bool ReadDigitalData();
+    // Request 37 on the QAM models (0x1E) and on the COFDM models (0x26):
+    // FQuadratures. An answer with a bad check byte is a failure and the
+    // samples of the last good answer stay.
+    bool ReadQuadratures();
+    bool ReadQuadratures2();
+
+    // ---- Data Logger pages (DeviceLogger.cpp; the delete exchange they
+    // share with the plan write is DeleteLoggerPage below)
     // Each call is one exchange; true on a good answer (also when the
     // request ended without one), false when a failure was reported.
     // Request 10: the header of the page FRequest.Item; the cursor Item moves
@@ -345,17 +397,17 @@ public:
     // every queued page the window asked to delete (QueuePageDelete) that it
     // no longer holds. The code stays 26.
     bool WriteLoggerPage();
-    // The delete exchange of FLoggerPage: kind 1 a channel plan, 2 a channel
-    // page, 3 a spectrum page. True when done (or the kind is none of
-    // these), false when a failure was reported. On its own (no plan or page
-    // write queued) it shows its progress and ends with OnJobDone.
-    bool DeleteLoggerPage(int kind);
     // Puts a page number into the write queue once (1..255); false for a
     // number outside or a full queue. QueuePageDelete also marks the number
     // for deletion: only a marked number that FChanPages no longer holds is
     // deleted in the instrument.
     bool QueuePageWrite(int page);
     bool QueuePageDelete(int page);
+    // Requests 27 (kind 2) and 28 (kind 3): the delete exchange of
+    // FLoggerPage, which must be a channel page 1..255 or a spectrum page
+    // 1..110; another number ends the request at once (status, code 0,
+    // OnJobDone) without sending anything.
+    void DeletePageRequest(int kind);
     // The channel page that request 11 has read and that waits for request
     // 36 to bring its digital values; 0 when none does. For the owner's
     // request handler, which turns a leftover 11 into 36 only then (after a
@@ -377,11 +429,57 @@ public:
     // for an unknown type.
     const TDeviceTypeInfo* DeviceTypeInfo() const { return FindDeviceType(FDeviceType); }
 
+    // ---- channel plans, additional plans and the TV system (DevicePlans.cpp)
+    // Request 8: the header of plan Item (count and name).
+    void ReadPlanListHeader();
+    // Request 9: plan Item with its points; plan 1 empties the map first.
+    void ReadPlan();
+    // Request 32: the tuning of every point of plan Item, merged into the
+    // plan read by request 9 (a plan not in the map gains nothing).
+    void ReadExtraPlan();
+    // Request 19: every plan of ChangedPlans in one pass: written, or
+    // deleted in the meter when the map holds it without points.
+    void WritePlans();
+    // Request 30: the meter's TV system into FTvSys.
+    void ReadTvSystem();
+    // Request 31: FTvSys into the meter.
+    void WriteTvSystem();
+    // The delete exchange (command 0x16) of FLoggerPage: kind 1 a channel
+    // plan, 2 a channel page, 3 a spectrum page. True when the meter deleted
+    // it (or for another kind, which sends nothing); false after a failure
+    // it has reported. Run as a request of its own (27, 28) it reports its
+    // progress and fires OnJobDone; inside a job it fires neither.
+    bool DeleteLoggerPage(int kind);
+
+    // The plan map and the TV system are shared with the windows: the
+    // device thread changes them only under this lock, one whole plan (or
+    // the whole system) at a time, and a window takes its copy through these
+    // calls, once the request that fills them has been taken.
+    TFreqPlanMap PlansCopy() const;
+    void SetPlans(const TFreqPlanMap& plans);
+    TTvSysInfo TvSystemCopy() const;
+    void SetTvSystem(const TTvSysInfo& system);
+    // Runs f on FPlans (or FTvSys) under the lock and returns its result.
+    template <class F>
+    decltype(auto) WithPlans(F&& f)
+    {
+        std::lock_guard lock(m_recordsMutex);
+        return f(FPlans);
+    }
+    template <class F>
+    decltype(auto) WithTvSystem(F&& f)
+    {
+        std::lock_guard lock(m_recordsMutex);
+        return f(FTvSys);
+    }
+
     // ---- the port
     // Creates the port component with the line settings of FSerialMode and
     // the time-outs of the timing, watching the stop event.
     void CreateComm();
-    bool IsConnected() const { return FComm && FComm->Connected(); }
+    // Whether the port is open. Any thread: the device thread keeps the
+    // answer whenever it opens or closes its port.
+    bool IsConnected() const { return m_portOpen.load(); }
     // "19200,n,8,2" in serial mode 2, otherwise "19200,n,8,1".
     QString SerialSetupString() const;
     // Sets the serial mode. An open port is closed by the device thread at
@@ -389,9 +487,23 @@ public:
     // settings; only the device thread opens and closes the port.
     void SetSerialMode(int mode);
 
+    // ---- requests
+    // Whether this build performs a request code (the others with an
+    // operation in the request table are reported as not supported).
+    static bool Performs(int code);
+    // How many times the loop has asked its owner for the request of a pass
+    // (counted on the user-interface thread, inside the call). A wait for
+    // the idle request compares it with a count taken before: once it has
+    // moved and the code is idle, the thread idles for that pass.
+    unsigned RequestsTaken() const { return m_requestsTaken.load(); }
+    // The owner has changed what it asks for (the user stopped or changed
+    // the scan): a read that waits for the rest of a cut answer gives up at
+    // once. Any thread.
+    void RequestChanged();
+
     // ---- stop
     // Asks the loop to close the port and end: FStopRequested, and every
-    // sleep, read and write ends at once.
+    // sleep, read and write ends at once. The only way to ask for a stop.
     void RequestStop();
     // Terminate() (of the thread) or RequestStop() has been asked for.
     bool StopWanted() const { return Terminated() || FStopRequested; }
@@ -410,30 +522,49 @@ public:
     TDeviceStatus FStatus;
     int FChannelAtten = 0;          // dB, of the last channel request
     std::atomic<int> FSerialMode{6};
-    int FDataAtten = 0;             // dB, of the data last received
+    // dB, of the data last received; the displays read it while painting.
+    std::atomic<int> FDataAtten{0};
     float FScanFromMHz = 5.0f;
     float FScanToMHz = 900.0f;
     int FScanFrom = 40;             // first index of the sweep (1/8 MHz)
     int FScanTo = 7200;             // last index of the sweep
     int FScanPos = 40;              // start of the next spectrum block
-    int FScanNext = 40;             // index after the block just read
+    // Index after the block just read: the sweep mark the displays draw.
+    std::atomic<int> FScanNext{40};
     int FBlockCount = 0;
     int FBlockTag = 0;
     int FMarkerPos = 0;
-    int FCurrentPlan = -1;          // channel plan of channel requests; -1 none
+    // Channel plan of the channel requests, -1 for none. Set by the windows
+    // (the plan choice, the identification), read by the channel requests.
+    std::atomic<int> FCurrentPlan{-1};
     int FBlockOffset = 0;
-    uint8_t FDeviceType = 1;        // 1 until identified
+    // 1 until identified; written by the identification, read by windows.
+    std::atomic<uint8_t> FDeviceType{1};
     std::vector<uint8_t> FRxData;   // data part of the last answer
     std::array<uint8_t, kAnswerHeaderSize> FRxHeader{};   // its header
     std::vector<uint8_t> FLevelData;
     TChannelLevels FScanResult;
     bool FLevelsMissing = true;
-    bool FUnsupported = false;      // identification found the old module
-    bool FUnsupportedShown = false; // its status was shown in this run
+    // Identification found the old module; cleared whenever the link is
+    // lost, so that the owner hears of it once and not with every loss.
+    bool FUnsupported = false;
+    // Its status was shown for the meter on the port; cleared when the port
+    // is lost (it cannot be opened, the device went away, another port is
+    // chosen), so that the next meter plugged in is told about again.
+    bool FUnsupportedShown = false;
     TDeviceRequestBlock FRequest;
     std::array<int, 256> FWritePages{};
     int FWritePageCount = 0;
     int FQuadratureCount = 50;
+    // Digital measurements: the last good answers, the start verdict (also
+    // of a refused start), and what SetDigitalParams stored for request 34.
+    TDigitalData FDigitalData;
+    TDigitalStatus FDigitalStatus;
+    uint8_t FDigitalStartResult = 0;
+    uint8_t FDigitalStandard = 0;
+    uint16_t FDigitalFreq = 0;      // packed frequency
+    TDigitalTuning FDigitalTuning;
+    TQuadratures FQuadratures;
     TModuleInfo FModuleInfo;
     TBaseInfo31 FBaseInfo31;
     TBaseInfo32 FBaseInfo32;
@@ -448,10 +579,14 @@ public:
     uint8_t FScanChannel = 0;
     int FFailCount = 0;
     int8_t FTemperatureMax = -100;
+    // Set through RequestStop() only, which also wakes the thread.
     std::atomic<bool> FStopRequested{false};
-    int FLoggerPageCount = 112;
-    // The instrument's channel plans by plan number (1 .. MaxPlanCount).
+    std::atomic<int> FLoggerPageCount{112};
+    // The instrument's channel plans by plan number (1 .. MaxPlanCount)
+    // and its TV system; outside the device thread only through the calls
+    // above.
     TFreqPlanMap FPlans;
+    TTvSysInfo FTvSys;
     // The instrument's Data Logger pages as last read, by page number. The
     // windows read them inside OnJobDone or while the code is 0.
     TChanPageMap FChanPages;
@@ -471,6 +606,7 @@ protected:
     // The thread loop.
     void Execute() override;
     void OnTerminateRequested() override;
+    void OnPauseRequested() override;
     void OnParked(bool closePort) override;
 
 private:
@@ -480,6 +616,14 @@ private:
     void EndChannelScan();
     // One pass of the loop; false to leave it.
     bool RunPass();
+    // Asks the owner for the request of this pass and counts it.
+    void TakeRequest();
+    // A sleep between two passes: it ends on a stop and on a pause request,
+    // so that a window asking for a pause does not wait for it.
+    void IdleSleep(int ms);
+    // The port went away or could not be opened: what the link knew of the
+    // meter on it is forgotten.
+    void PortLost();
     void ConnectAttempt();
     void PortChanged();
     // Runs the request of FRequest.Code for one step.
@@ -496,10 +640,33 @@ private:
     std::shared_ptr<serial::WakeEvent> m_wake;
     // Set by SetSerialMode on an open port; the loop closes the port.
     std::atomic<bool> m_reopenPort{false};
+    // Wakes the sleeps between passes on a pause request.
+    std::shared_ptr<serial::WakeEvent> m_pauseWake;
+    // Signalled when the owner changes its request; cleared at the top of
+    // every pass. Ends the second phase of a read.
+    std::shared_ptr<serial::WakeEvent> m_requestChanged;
+    std::atomic<bool> m_portOpen{false};
+    std::atomic<unsigned> m_requestsTaken{0};
     TExchangeStage m_lastFailStage = TExchangeStage::None;
     // Guards the scan range and cursor, which the user-interface thread sets
     // while the device thread sweeps.
     mutable std::mutex m_scanMutex;
+    // Guards the digital parameters, which a window sets while the thread
+    // may still run the previous step.
+    mutable std::mutex m_digitalMutex;
+
+    // A test table request: the command, its two parameter bytes and texts.
+    bool ReadTestTable(TDeviceCommand command, int8_t first, int8_t last, const char* opening,
+                       const char* requestTitle);
+    // One console line with the form shown for it in the traffic list and
+    // the status line.
+    void SendConsoleLine(const QByteArray& text, const QByteArray& shown);
+    void SetDemod(const char* line);
+    // The common course of the digital status, data and sample reads.
+    bool DigitalExchange(TDeviceCommand command, const QByteArray& params, const char* requestTitle,
+                         std::vector<uint8_t>& data);
+    // Guards FPlans and FTvSys.
+    mutable std::mutex m_recordsMutex;
 
     // What a page read gathers before it is stored (DeviceLogger.cpp), so
     // that a read that breaks off leaves the page maps as they were.
@@ -522,8 +689,6 @@ private:
     void EndSpectrumList();
     // Ends a page request that cannot be sent: the status, code 0, OnJobDone.
     void RefusePageRequest(const QString& text);
-    // Requests 27 and 28.
-    void DeletePageRequest(int kind);
     // One queued page the write job does not send.
     void RefuseQueuedPage(int number, const char* text);
     void DropWriteQueueHead();

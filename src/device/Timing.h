@@ -33,13 +33,20 @@ struct Timing {
     // answer.
     int channelHeaderPauseMs = 150;
     int channelDonePauseMs = 50;
+    // Pause at the end of a calibration table, before its progress clears.
+    int tableEndPauseMs = 20;
+    // The console: read time-outs while a reply is drained (the interval and
+    // the total limit of one byte) and the longest drain.
+    int consoleIntervalMs = 100;
+    int consoleConstantMs = 150;
+    int consoleDrainMs = 10000;
+    // A plan deletion on the one-piece meters may take longer: a header
+    // that came short within this time is read once more.
+    int slowDeleteMs = 3000;
     // The write of a Data Logger page: the pause between its page data and
     // the read of their answer, in ms per 1000 bytes of the frame (1 ms a
     // byte).
     int pageDataPauseMsPer1000Bytes = 1000;
-    // A slow deletion: an answer header that comes short while this much
-    // time has not passed since the request is read on once more.
-    int slowDeleteHeaderMs = 3000;
 
     // Every figure multiplied by factor, rounded up, at least 1 ms where the
     // original is not 0.
@@ -50,7 +57,8 @@ struct Timing {
                        &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
                        &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
                        &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs,
-                       &t.pageDataPauseMsPer1000Bytes, &t.slowDeleteHeaderMs}) {
+                       &t.tableEndPauseMs, &t.consoleIntervalMs, &t.consoleConstantMs, &t.consoleDrainMs,
+                       &t.slowDeleteMs, &t.pageDataPauseMsPer1000Bytes}) {
             if (*v > 0)
                 *v = std::max(1, int(std::ceil(*v * factor)));
         }

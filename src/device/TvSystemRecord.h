@@ -45,6 +45,9 @@ struct TTvSysInfo {
     static constexpr std::size_t kParamsSize = 45;
     static constexpr std::size_t kNameSize = 17;
     static constexpr std::size_t kNameMaxChars = 16;
+    // The most channels a system holds: the channel table shows no more, and
+    // nothing more is loaded, saved or sent.
+    static constexpr std::size_t kMaxChannels = 112;
 
     std::uint8_t ChanCount = 0;   // offset 0: channels following the header
     std::uint8_t AudioShift = 0;  // offset 1: audio carrier above vision, 1/8 MHz

@@ -59,6 +59,11 @@ QString ChanlsBarName(const QString& name)
     return blank < 0 ? name : name.mid(blank + 1);
 }
 
+int ChanlsLevelLabelRoom(const ChanlsFrame& f, int pointerWidth)
+{
+    return f.L - pointerWidth - 1 - DisplayFrame::kClear;
+}
+
 namespace {
 
 // A rectangle given Windows style (right and bottom exclusive).
@@ -78,6 +83,19 @@ QString levelLabel(int k, int levelUnit, QChar sep)
 }
 
 } // namespace
+
+QString ChanlsWidestLevelLabel(int levelUnit, QChar sep)
+{
+    // The labels are 10 dB apart from the axis top: the widest is the
+    // longest text of the 13 possible ones.
+    QString widest;
+    for (int k = 0; k <= Chanls::kRowStep; ++k) {
+        const QString t = levelLabel(k, levelUnit, sep);
+        if (t.size() > widest.size())
+            widest = t;
+    }
+    return widest;
+}
 
 ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics& tm,
                                  const TextMetrics& nm)
@@ -101,8 +119,18 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
     lay.valid = true;
     lay.plot = f.plotRect();
 
-    // Grid and level labels.
+    // The unit caption over the level labels, clear of the top pointer and
+    // inside the window frame (drawn with the frequency scale, below).
     const int h0 = tm.height(QStringLiteral("0"));
+    const TextMetrics& cm = in.captionMetrics ? *in.captionMetrics : tm;
+    const int unitWidth = cm.width(in.unitText), unitHeight = cm.height(in.unitText);
+    const QRect unitRect(std::max(DisplayFrame::kClear, L - in.pointerWidth - 1 - unitWidth),
+                         std::max(4, T - unitHeight), unitWidth, unitHeight);
+
+    // Grid and level labels: left of the level pointers, which can stand at
+    // any level, and right of the window frame.
+    const TextMetrics& lm = in.labelMetrics ? *in.labelMetrics : tm;
+    const int hL = lm.height(QStringLiteral("0"));
     lay.divisionStep = ChanlsDivisionStep(h0, PH);
     if (const int s = lay.divisionStep; s > 0) {
         for (int k = 0; k <= Chanls::kRowStep; k += s) {
@@ -111,14 +139,14 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
                 break;
             lay.gridY.push_back(y);
             const QString label = levelLabel(k, in.levelUnit, in.decimalSeparator);
-            const int w = tm.width(label);
-            int ty = y - h0 / 2 - 1;
+            const int w = lm.width(label);
+            int ty = y - hL / 2 - 1;
             if (k == 0)
-                ty = y;
+                ty = std::max(y, unitRect.bottom() + 2); // under the unit caption with a row between
             else if (k == Chanls::kRowStep)
-                ty = y - h0;
-            // Left of the level pointers, which can stand at any level.
-            lay.levelLabels.push_back({QRect(std::max(0, L - in.pointerWidth - 1 - w), ty, w, h0), label, 0});
+                ty = y - hL;
+            lay.levelLabels.push_back({QRect(std::max(DisplayFrame::kClear, L - in.pointerWidth - 1 - w), ty, w, hL),
+                                       label, 0, true});
             lay.levelTicks.push_back({L - 2, L - 1, y});
         }
     }
@@ -140,6 +168,7 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
     int prevX = L;
     QRect lastDrawn;
     QRect lastCandidate;
+    std::vector<QRect> drawn; // where the written names stand
     auto levelY = [&](int i) {
         return ChanlsMap::BarY(f, m.FColumns[static_cast<std::size_t>(i)].Level + U);
     };
@@ -165,10 +194,18 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
             if (xn - x < 6)
                 neighbours = neighbours && e <= levelY(i + 1);
         }
-        if (!candidate.intersects(lastDrawn) && T < e && e < H - B && neighbours) {
-            const int baseY = i == in.flagColumn ? e - 4 - in.flagHeight : e - 2;
-            lay.names.push_back({name, QPoint(x - th / 2, baseY), candidate});
+        // Where the name would stand (higher over the flag's column); it
+        // stays inside the plot, under its top line, and a gap away from
+        // every name written before it.
+        const int baseY = i == in.flagColumn ? e - 4 - in.flagHeight : e - 2;
+        const QRect place = candidate.translated(0, baseY - (e - 2));
+        const QRect spaced = place.adjusted(-kChanlsNameGap, -kChanlsNameGap, kChanlsNameGap, kChanlsNameGap);
+        const bool clear = place.top() > T
+                           && std::none_of(drawn.begin(), drawn.end(), [&](const QRect& r) { return r.intersects(spaced); });
+        if (!candidate.intersects(lastDrawn) && T < e && e < H - B && neighbours && clear) {
+            lay.names.push_back({name, QPoint(x - th / 2, baseY), place});
             lastDrawn = candidate;
+            drawn.push_back(place);
         }
         prevX = x;
     }
@@ -180,14 +217,11 @@ ChanlsLayout ComputeChanlsLayout(const ChanlsLayoutInput& in, const TextMetrics&
     lay.freqScale = true;
     const int ya = H - B + 4;
     lay.axisY = ya;
-    const QString unit = in.unitText;
-    // Over the level labels, clear of the top pointer as far as the window frame allows.
-    const int unitWidth = tm.width(unit);
-    lay.unitCaption = {QRect(std::max(4, L - in.pointerWidth - 1 - unitWidth), std::max(0, T - h0), unitWidth, h0),
-                       unit, 0};
+    lay.unitCaption = {unitRect, in.unitText, 0};
     // The unit right of the axis end, moved left as far as needed to stay inside the window.
     const int mhzWidth = tm.width(in.mhzText);
-    lay.mhzCaption = {QRect(std::min(W - R + 1, W - 4 - mhzWidth), ya + 8, mhzWidth, h0), in.mhzText, 0};
+    const int mhzLeft = std::min(W - R + 1, W - DisplayFrame::kClear - mhzWidth);
+    lay.mhzCaption = {QRect(mhzLeft, ya + 8, mhzWidth, h0), in.mhzText, 0};
     for (int mhz = 5; mhz <= 900; ++mhz) {
         const int x = MulDiv(PW - 1, mhz - 5, 895) + L;
         if (mhz % lay.majorStepMHz == 0) {

@@ -24,6 +24,11 @@ struct ChanlsLayoutInput {
     QString unitText;        // "dBuV", "dBmV" or "dBm", translated
     QString mhzText;         // "MHz", translated
     QChar decimalSeparator = u'.';
+    // Measures of the level labels' font and of the unit caption's (unset:
+    // the scale font's); the window fits both into the room left of the
+    // level pointers.
+    const TextMetrics* labelMetrics = nullptr;
+    const TextMetrics* captionMetrics = nullptr;
 };
 
 struct ChanlsBar {
@@ -71,6 +76,12 @@ int ChanlsNameThreshold(const ChanlsModel& model, int atten, int levelUnit);
 int ChanlsMajorStep(int plotWidth, int width000);
 // The name shown over a bar: the text after the first blank, or all of it.
 QString ChanlsBarName(const QString& name);
+// The widest level label of a unit ("120", "60", "-108.8") and the room the
+// scale gives the labels between the window frame and the level pointers.
+QString ChanlsWidestLevelLabel(int levelUnit, QChar decimalSeparator);
+int ChanlsLevelLabelRoom(const ChanlsFrame& f, int pointerWidth);
+// Pixels kept free between two channel names.
+constexpr int kChanlsNameGap = 2;
 
 // text: the 9-point scale font; names: the 8-point font of the upright names
 // (width = the text's length along its run, height = its line height).

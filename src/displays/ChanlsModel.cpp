@@ -43,16 +43,6 @@ int fieldNumber(const QString& s)
     return ok ? v : 0;
 }
 
-// Names in measurement files carry the "Channel " prefix of the language they
-// were written in; the columns hold the channel's own name.
-QString stripChannelPrefix(const QString& name)
-{
-    for (const QString& prefix : {ChannelTable::ChannelPrefix(), QStringLiteral("Channel ")})
-        if (!prefix.trimmed().isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive))
-            return name.mid(prefix.size());
-    return name;
-}
-
 QString progressText(const char* pattern, int percent)
 {
     return TextFormat::FormatFloat(TranslateText(pattern), percent, u'.');
@@ -310,14 +300,17 @@ bool ParseChannelRow(const QString& row, int levelOffset, TFreqAndChann& c)
     const QStringList items = TextFormat::SplitCommaText(row);
     if (items.size() != 10)
         return false;
-    c.Name = stripChannelPrefix(items[0]);
+    c.Name = ChannelTable::StripChannelPrefix(items[0]);
     c.FreqIndex = fieldNumber(items[1]);
     c.ChanIndex = fieldNumber(items[2]);
     c.Bandwidth = static_cast<std::uint8_t>(fieldNumber(items[3]) & 0xFF);
     c.AudioOffset = static_cast<std::uint8_t>(fieldNumber(items[4]) & 0xFF);
     c.Spare = static_cast<std::uint8_t>(fieldNumber(items[5]) & 0xFF);
     c.IsDigital = fieldNumber(items[6]) != 0 ? 1 : 0;
-    c.Level = static_cast<std::int16_t>(static_cast<std::uint16_t>((fieldNumber(items[7]) - levelOffset) & 0xFFFF));
+    const int level = fieldNumber(items[7]);
+    if (level < Chanls::kFileLevelMin || level > Chanls::kFileLevelMax)
+        return false;
+    c.Level = static_cast<std::int16_t>(static_cast<std::uint16_t>((level - levelOffset) & 0xFFFF));
     c.VARatio = static_cast<std::uint16_t>(fieldNumber(items[8]) & 0xFFFF);
     c.CNRatio = static_cast<std::uint16_t>(fieldNumber(items[9]) & 0xFFFF);
     return true;

@@ -32,6 +32,10 @@ constexpr int kMinHeight = 166;     // smallest window height
 constexpr int kDefaultHeight = 100; // HSize when the settings have none
 constexpr int kHitRange = 10;       // a click within 1.25 MHz of a bar hits it
 constexpr quint16 kNotMeasured = 0xFFFF;
+// A level of a measurement file's row (0.1 dBuV) is one of the instrument's
+// 16-bit level words, read signed or unsigned; anything else is a damaged file.
+constexpr int kFileLevelMin = -32768;
+constexpr int kFileLevelMax = 65535;
 
 // Offset of a level unit on the dBuV axis: 0, 600 (dBmV), 1088 (dBm); 0 otherwise.
 int UnitOffset(int levelUnit);

@@ -44,6 +44,17 @@ QPen sharpPen(const QColor& c)
     return pen;
 }
 
+// One-pixel lines from their first to their last pixel, both included, as
+// the layout gives them (a pen's caps would leave out or add the end pixel).
+void hLine(QPainter& p, int x1, int x2, int y, const QColor& c)
+{
+    p.fillRect(QRect(QPoint(std::min(x1, x2), y), QPoint(std::max(x1, x2), y)), c);
+}
+void vLine(QPainter& p, int x, int y1, int y2, const QColor& c)
+{
+    p.fillRect(QRect(QPoint(x, std::min(y1, y2)), QPoint(x, std::max(y1, y2))), c);
+}
+
 void setTextColour(QLabel* l, const QColor& c)
 {
     QPalette pal = l->palette();
@@ -529,17 +540,22 @@ bool TChanalsDisplay::LoadData(MemIniFile& file, const ChanlsModel::Progress& pr
     return ok;
 }
 
-bool TChanalsDisplay::SaveSettings(MemIniFile* settings)
+ChanlsSettings TChanalsDisplay::CurrentSettings() const
 {
-    if (!settings)
-        return false;
     ChanlsSettings s;
     s.FminIndex = FData.FFreqMin;
     s.FmaxIndex = FData.FFreqMax;
     s.Umin = FData.FLevelMin;
     s.Umax = FData.FLevelMax;
     s.HSize = height();
-    ChanlsModel::WriteSettings(*settings, s);
+    return s;
+}
+
+bool TChanalsDisplay::SaveSettings(MemIniFile* settings)
+{
+    if (!settings)
+        return false;
+    ChanlsModel::WriteSettings(*settings, CurrentSettings());
     return settings->updateFile();
 }
 
@@ -606,6 +622,16 @@ void TChanalsDisplay::DrawDiagram(QPainter& p)
     in.unitText = LevelUnitText(::LevelUnit);
     in.mhzText = TxtMHz;
     in.decimalSeparator = TextFormat::SystemDecimalSeparator();
+    // The level labels of a wide face get a smaller size of it, so that they
+    // fit between the window frame and the level pointers.
+    const QFont labelFont = FitFont(m_font, ChanlsWidestLevelLabel(::LevelUnit, in.decimalSeparator),
+                                    ChanlsLevelLabelRoom(f, in.pointerWidth), this);
+    const QFontMetrics lfm(labelFont, this);
+    const TextMetrics labelMetrics = MetricsOf(lfm);
+    in.labelMetrics = &labelMetrics;
+    const QFont captionFont = FitFont(m_font, in.unitText, ChanlsLevelLabelRoom(f, in.pointerWidth), this);
+    const TextMetrics captionMetrics = MetricsOf(QFontMetrics(captionFont, this));
+    in.captionMetrics = &captionMetrics;
     m_layout = ComputeChanlsLayout(in, MetricsOf(fm), MetricsOf(nfm));
     const ChanlsLayout& lay = m_layout;
     if (lay.flagVisible) {
@@ -631,22 +657,25 @@ void TChanalsDisplay::DrawDiagram(QPainter& p)
                                 FMinPointer->y() + FMinPointer->FHotY - 1));
         p.fillRect(band.intersected(lay.plot), StyleChanWindowColor);
     }
-    p.setPen(sharpPen(FGridColor2));
-    p.drawRect(QRect(QPoint(L, T), QPoint(W - R - 1, H - B - 1)));
+    // Frame: the plot's outermost rows and columns.
+    hLine(p, L, W - R - 1, T, FGridColor2);
+    vLine(p, W - R - 1, T, H - B - 1, FGridColor2);
+    hLine(p, L, W - R - 1, H - B - 1, FGridColor2);
+    vLine(p, L, T, H - B - 1, FGridColor2);
 
     // Grid, level axis, labels and ticks.
-    p.setPen(sharpPen(FGridColor));
     for (int y : lay.gridY)
-        p.drawLine(L, y, L + f.PW() - 1, y);
-    p.setPen(sharpPen(FScaleColor2));
-    p.drawLine(L, T, L, H - B - 1);
-    p.drawLine(L - 1, T, L - 1, H - B - 1);
+        hLine(p, L, L + f.PW() - 1, y, FGridColor);
+    vLine(p, L, T, H - B - 1, FScaleColor2);
+    vLine(p, L - 1, T, H - B - 1, FScaleColor2);
     for (const HLine& t : lay.levelTicks)
-        p.drawLine(t.x1, t.y, t.x2, t.y);
+        hLine(p, t.x1, t.x2, t.y, FScaleColor2);
     p.setPen(FScaleFontColor);
+    p.setFont(labelFont);
     for (const TextItem& t : lay.levelLabels)
         p.drawText(QRect(t.rect.topLeft(), QSize(t.rect.width() + 2, t.rect.height())),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, t.text);
+    p.setFont(m_font);
 
     // Bars: the outline colour first, then the inner strokes in the column's colour.
     const int YB = ChanlsMap::BottomRow(f);
@@ -683,18 +712,18 @@ void TChanalsDisplay::DrawDiagram(QPainter& p)
 
     if (lay.freqScale) {
         const int ya = lay.axisY;
-        p.setPen(sharpPen(FScaleColor));
-        p.drawLine(L, ya, W - R - 1, ya);
-        p.drawLine(L, H - B, W - R - 1, H - B);
-        p.drawLine(L, H - B - 1, W - R - 1, H - B - 1);
+        for (int y : {ya, H - B, H - B - 1})
+            hLine(p, L, W - R - 1, y, FScaleColor);
         for (const VLine& t : lay.freqTicks)
-            p.drawLine(t.x, t.y1, t.x, t.y2);
+            vLine(p, t.x, t.y1, t.y2, FScaleColor);
         p.setPen(FScaleFontColor);
         auto text = [&](const TextItem& t) {
             p.drawText(QRect(t.rect.topLeft(), QSize(t.rect.width() + 2, t.rect.height())),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, t.text);
         };
+        p.setFont(captionFont);
         text(lay.unitCaption);
+        p.setFont(m_font);
         text(lay.mhzCaption);
         for (const TextItem& t : lay.freqLabels)
             text(t);

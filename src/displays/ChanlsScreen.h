@@ -10,8 +10,10 @@
 #include "displays/ChanlsLayout.h"
 #include "displays/ChanlsModel.h"
 #include "displays/ChannelTable.h"
+#include "displays/DiagramExport.h"
 #include "displays/DisplayDeviceLink.h"
 #include "displays/Pointers.h"
+#include "displays/SpectrumExport.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,10 +21,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class MemIniFile;
 class QAction;
 class QComboBox;
+class QImage;
 class QLabel;
 class QMenu;
 class QPainter;
@@ -129,7 +133,33 @@ public:
     bool LoadData(MemIniFile& file, const ChanlsModel::Progress& progress = {});
     // Settings section "CHDSettings"; false, changing nothing, without a settings object.
     bool SaveSettings(MemIniFile* settings);
+    // The window that SaveSettings writes (section CHDSettings).
+    ChanlsSettings CurrentSettings() const;
     bool LoadSettings(MemIniFile* settings);
+
+    // ---- exports (ChanlsExport.cpp) ----
+    // The text table (UTF-16) and the ';' table (8-bit) of the columns, each
+    // written whole through a new file; false after the failure was shown.
+    bool ExportText(const QString& fileName);
+    bool ExportCsv(const QString& fileName);
+    // The picture of the diagram with its legend line, as a BMP file, drawn
+    // with the device paused and without the window band; false after the
+    // failure was shown.
+    bool SaveAsBitmap(const QString& fileName);
+    QImage Picture();
+    // What the exports write in their headers.
+    DiagramExportContext ExportContext() const;
+    // The main window's device type, serial number and TV system.
+    std::function<ExportHeaderInfo()> FHeaderInfo;
+    // Name of the plan the main window scans with when the instrument's plan
+    // map holds it; nothing otherwise.
+    std::function<std::optional<QString>()> FPlanName;
+    // Pauses (true) and releases (false) the device thread around the picture.
+    std::function<void(bool pause)> FPauseDevice;
+    // The time of the exports (tests give their own).
+    std::function<QDateTime()> FClock;
+    // Beep and error box; tests replace it.
+    std::function<void(const QString& text)> FErrorBox;
 
     // Attenuation of the device's request in dB (0 when not set).
     std::function<int()> FRequestAtten;

@@ -55,6 +55,42 @@ QString ChannelTable::ChannelPrefix()
     return TxtChannel.text() + QLatin1Char(' ');
 }
 
+namespace {
+
+// The translations of "Channel" in the language files beside the program,
+// read once.
+const QStringList& shippedChannelWords()
+{
+    static const QStringList words = [] {
+        QStringList out;
+        const QDir dir(ProgramDataFolder() + QStringLiteral("Locale"));
+        for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name)) {
+            const MemIniFile lng(f.absoluteFilePath());
+            const QString word = lng.readString(f.completeBaseName(), QStringLiteral("Channel"), QString()).trimmed();
+            if (!word.isEmpty() && word != QLatin1String("NULL") && !out.contains(word, Qt::CaseInsensitive))
+                out << word;
+        }
+        return out;
+    }();
+    return words;
+}
+
+} // namespace
+
+QString ChannelTable::StripChannelPrefix(const QString& name)
+{
+    QStringList words{TxtChannel.text().trimmed(), QStringLiteral("Channel")};
+    words += shippedChannelWords();
+    for (const QString& w : words) {
+        if (w.isEmpty())
+            continue;
+        const QString prefix = w + QLatin1Char(' ');
+        if (name.size() > prefix.size() && name.startsWith(prefix, Qt::CaseInsensitive))
+            return name.mid(prefix.size());
+    }
+    return name;
+}
+
 ChannelTable ChannelTable::ParseFile(const QString& fileName)
 {
     MemIniFile ini(fileName, MemIniFile::Encoding::Ansi, MemIniFile::Flavour::PrivateProfile);

@@ -63,6 +63,10 @@ public:
     QString ChannelDisplayName(int index) const;
     // The prefix shown before a channel's name (the current translation of "Channel" and a blank).
     static QString ChannelPrefix();
+    // A name as a measurement file stores it, without the "Channel " prefix of
+    // whichever language wrote it (the current one, English, or any language
+    // file the program ships): "Канал 21" and "Channel 21" both give "21".
+    static QString StripChannelPrefix(const QString& storedName);
 
     int FChanCount() const { return m_count; }
     const TFreqAndChann& Entry(int index) const { return m_entries[static_cast<std::size_t>(index)]; }

@@ -138,14 +138,16 @@ void TFreqSelPanel::SetMaxLimit(int f)
 
 void TFreqSelPanel::SetSelection(int from, int to, bool force)
 {
-    // A clamped end moves both pointers, whichever end it was.
-    const bool move = force || from < FMinLimit || to > FMaxLimit;
+    // A clamped lower end moves both pointers; a clamped upper end only the
+    // right one: the left pointer stays where the drag left it.
+    bool move = force || from < FMinLimit;
     FSelFrom = std::max(from, FMinLimit);
-    FSelTo = std::min(to, FMaxLimit);
-    if (move) {
+    if (move)
         placeLeft();
+    move = move || to > FMaxLimit;
+    FSelTo = std::min(to, FMaxLimit);
+    if (move)
         placeRight();
-    }
     InvalidateScale();
 }
 

@@ -46,6 +46,16 @@ QString GeneralTenths(int tenths, QChar decimalSeparator)
     return s;
 }
 
+QString WidestLevelLabel(int levelUnit)
+{
+    return levelUnit == 2 ? QStringLiteral("-125.0") : QStringLiteral("125.0");
+}
+
+int LevelLabelRoom(const GraphMargins& m)
+{
+    return m.L - 6 - DisplayFrame::kClear;
+}
+
 namespace {
 
 // Loop bounds of the grid and tick passes: i from trunc(fmin / step) while
@@ -111,16 +121,23 @@ GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm
     if (!in.unitText.isEmpty()) {
         const int w = tm.width(in.unitText);
         // Kept inside the window frame when the font is taller than the margin.
-        out.unitCaption = {QRect(L - w / 2 - 4, std::max(4, T - hT), w, hT), in.unitText,
-                           Qt::AlignLeft | Qt::AlignTop};
+        out.unitCaption = {QRect(std::max(DisplayFrame::kClear, L - w / 2 - 4), std::max(4, T - hT), w, hT),
+                           in.unitText, Qt::AlignLeft | Qt::AlignTop};
     }
 
-    // Level labels beside the grid lines (none at the top edge).
+    // Level labels beside the grid lines (none at the top edge). Where the
+    // rows are lower than the texts, every m-th label is shown, counted from
+    // the bottom one (which sits above its line), so the scale stays even.
     if (in.levelUnit >= 0 && in.levelUnit <= 2) {
-        const int wL = tm.width(in.levelUnit == 2 ? QStringLiteral("-125.0") : QStringLiteral("125.0"));
-        const int hL = tm.height(QStringLiteral("100.0"));
+        const TextMetrics& lm = in.labelMetrics ? *in.labelMetrics : tm;
+        const int wL = lm.width(WidestLevelLabel(in.levelUnit));
+        const int hL = lm.height(QStringLiteral("100.0"));
         const int per = (in.levelMax - in.levelMin) / in.gridDivs;
-        for (int i = 1; i <= in.gridDivs; ++i) {
+        // Right-aligned 6 px left of the plot, clear of the window frame.
+        const int right = L - 6;
+        const int left = std::min(right, std::max(DisplayFrame::kClear, right - wL));
+        std::vector<TextItem> labels; // index 0: the bottom line's label, then upwards
+        for (int i = in.gridDivs; i >= 1; --i) {
             const int tenths = (in.gridDivs - i) * per + in.levelMin - Spectrum::UnitOffset(in.levelUnit);
             const double yLine = T + i * static_cast<double>(row);
             int y1, y2;
@@ -131,23 +148,38 @@ GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm
                 y1 = static_cast<int>(std::trunc(yLine - hL / 2));
                 y2 = static_cast<int>(std::trunc(yLine + hL / 2));
             }
-            // On rows lower than the text a label that would run into the one
-            // above it is left out; the bottom label (above its line) stays and
-            // the ones above it give way, so the scale still shows where it starts.
-            const auto overlaps = [&] {
-                return !out.levelLabels.empty() && y1 < out.levelLabels.back().rect.bottom() + 1;
-            };
-            if (i < in.gridDivs && overlaps())
-                continue;
-            while (i == in.gridDivs && overlaps())
-                out.levelLabels.pop_back();
-            out.levelLabels.push_back({QRect(L - wL - 6, y1, wL, y2 - y1),
-                                       GeneralTenths(tenths, in.decimalSeparator),
-                                       Qt::AlignRight | Qt::AlignVCenter});
+            labels.push_back({QRect(left, y1, right - left, y2 - y1), GeneralTenths(tenths, in.decimalSeparator),
+                              Qt::AlignRight | Qt::AlignVCenter, true});
         }
+        // Nothing above the plot's top but the unit caption.
+        const int topLimit = out.unitCaption.text.isEmpty() ? DisplayFrame::kClear
+                                                            : out.unitCaption.rect.bottom() + 1;
+        const int n = static_cast<int>(labels.size());
+        int step = n;
+        for (int m = 1; m < n; ++m) {
+            bool clear = true;
+            for (int a = 0; clear && a + m < n; a += m)
+                clear = labels[static_cast<std::size_t>(a + m)].rect.bottom() < labels[static_cast<std::size_t>(a)].rect.top();
+            const int last = ((n - 1) / m) * m;
+            clear = clear && labels[static_cast<std::size_t>(last)].rect.top() >= topLimit;
+            if (clear) {
+                step = m;
+                break;
+            }
+        }
+        for (int a = ((n - 1) / step) * step; a >= 0; a -= step)
+            out.levelLabels.push_back(labels[static_cast<std::size_t>(a)]);
     }
 
-    // Frequency ticks and labels.
+    // Frequency ticks and the places of the labels.
+    struct FreqLabel {
+        long long i;
+        TextItem item;
+    };
+    std::vector<FreqLabel> freqCandidates;
+    const int wMHz = tm.width(in.mhzText);
+    const int mhzLeft = std::min(W - R + 1, W - DisplayFrame::kClear - wMHz);
+    const int labelGap = tm.width(QStringLiteral("0"));
     for (long long i = sr.first; i < sr.limit; ++i) {
         if (k != 1 && i % k != 0)
             continue;
@@ -157,12 +189,10 @@ GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm
         if (i % (10 * k) == 0) {
             const QString text = TextFormat::FormatFloat(QStringLiteral("0.000"), f, in.decimalSeparator);
             const int w = tm.width(text);
-            // A label that would touch the one before it is left out, so
-            // a narrow window does not run the numbers into each other.
-            const bool clear = out.freqLabels.empty() || x - w / 2 >= out.freqLabels.back().rect.right() + 6;
-            if (x - w / 2 >= 0 && x + w / 2 < W - R && clear)
-                out.freqLabels.push_back({QRect(x - w / 2, H - B + 4, w, hT), text,
-                                          Qt::AlignLeft | Qt::AlignTop});
+            // Inside the window frame and left of the unit, a gap away from it.
+            if (x - w / 2 >= DisplayFrame::kClear && x + w / 2 < W - R && x - w / 2 + w + labelGap <= mhzLeft)
+                freqCandidates.push_back({i / (10 * k), {QRect(x - w / 2, H - B + 4, w, hT), text,
+                                                         Qt::AlignLeft | Qt::AlignTop}});
             len = 5;
         } else {
             len = (i % (5 * k) == 0) ? 4 : 3;
@@ -170,9 +200,26 @@ GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm
         if (L <= x && x <= W - R)
             out.freqTicks.push_back({x, H - B, H - B + len - 1});
     }
-    const int wMHz = tm.width(in.mhzText);
-    out.mhzCaption = {QRect(std::min(W - R + 1, W - 4 - wMHz), H - B + 4, wMHz, hT), in.mhzText,
-                      Qt::AlignLeft | Qt::AlignTop};
+    // Labels on every m-th label step (m = 1, 2, 5, 10 ...), the smallest m
+    // that keeps a digit's width between neighbours: an even, round scale.
+    for (long long m : {1LL, 2LL, 5LL, 10LL, 20LL, 50LL, 100LL, 200LL, 500LL, 1000LL}) {
+        std::vector<TextItem> shown;
+        bool clear = true;
+        for (const FreqLabel& c : freqCandidates) {
+            if (c.i % m != 0)
+                continue;
+            if (!shown.empty() && c.item.rect.left() < shown.back().rect.right() + 1 + labelGap) {
+                clear = false;
+                break;
+            }
+            shown.push_back(c.item);
+        }
+        if (clear) {
+            out.freqLabels = std::move(shown);
+            break;
+        }
+    }
+    out.mhzCaption = {QRect(mhzLeft, H - B + 4, wMHz, hT), in.mhzText, Qt::AlignLeft | Qt::AlignTop};
 
     // Channel-name strip under the frequency labels.
     if (in.chanNamesOn && in.table) {
@@ -255,7 +302,7 @@ MarkerPlacement PlaceMarker(const SpectrumModel& model, const GraphFrame& frame,
     out.hint = QStringLiteral("<%1> F=").arg(in.row + 1)
                + TextFormat::FormatFloat(QStringLiteral("0.000"), F / 8.0, in.decimalSeparator)
                + QLatin1Char(' ') + in.mhzText + QStringLiteral("\n         L=")
-               + TextFormat::FormatTenths(QStringLiteral("0.0"), level, in.decimalSeparator)
+               + TextFormat::FormatTenths(QStringLiteral("0.0"), in.shownLevel.value_or(level), in.decimalSeparator)
                + QLatin1Char(' ') + in.unitText;
     out.flagLeft = model.FreqIndexToX(F, frame.W, frame.m) - in.flagWidth / 2;
     out.flagTop = in.currentTop;

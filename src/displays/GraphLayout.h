@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ChannelTable;
@@ -20,6 +21,13 @@ struct TextMetrics {
     std::function<int(const QString&)> width;
     std::function<int(const QString&)> height;
 };
+
+// The two-tone frame of a display window lies on the columns and rows 2 and
+// 3 from every edge; texts keep one pixel clear of it, from this column on
+// (and up to this many columns from the right edge, exclusive).
+namespace DisplayFrame {
+constexpr int kClear = 5;
+} // namespace DisplayFrame
 
 // Client size and margins; P and Q are the plot's width and height.
 struct GraphFrame {
@@ -60,6 +68,7 @@ struct TextItem {
     QRect rect;
     QString text;
     int align = 0; // Qt::Alignment flags
+    bool labelFont = false; // drawn in the level-label font rather than the scale font
 };
 struct StripBand {
     QRect rect;
@@ -80,6 +89,9 @@ struct GraphLayoutInput {
     QChar decimalSeparator = u'.';
     bool chanNamesOn = false;
     const ChannelTable* table = nullptr;
+    // Measures of the level labels' font (unset: the scale font's); the
+    // window picks one in which the widest label fits its margin.
+    const TextMetrics* labelMetrics = nullptr;
 };
 
 // Everything of a paint that does not depend on the levels.
@@ -98,6 +110,12 @@ struct GraphLayout {
 };
 
 GraphLayout ComputeGraphLayout(const GraphLayoutInput& in, const TextMetrics& tm);
+
+// The widest level label of a unit and the room the level scale gives it
+// between the window frame and the ticks.
+QString WidestLevelLabel(int levelUnit);
+int LevelLabelRoom(const GraphMargins& m);
+
 
 // The general number form of a level in tenths: 100, 92.5, -8.8.
 QString GeneralTenths(int tenths, QChar decimalSeparator);
@@ -127,6 +145,9 @@ struct MarkerPlaceInput {
     int flagHeight = 8;
     int currentTop = 0;    // the flag's top, kept when the centre is outside the plot
     int att = 0;           // attenuation of the data, dB
+    // The level the hint shows (0.1 dB in the unit in use), as the markers
+    // list and the readout show it; unset: the stored level at the marker.
+    std::optional<int> shownLevel;
     int levelUnit = 0;
     QString unitText;
     QString mhzText;

@@ -52,6 +52,33 @@ QPen sharpPen(const QColor& c, qreal dpr)
     return pen;
 }
 
+// Axis-parallel lines given as the pen draws them (flat caps: the end point
+// left out). At one device pixel per logical pixel they are filled as
+// rectangles, pixel for pixel the same and many times faster than stroking;
+// at other ratios the sharp pen draws them.
+void drawAxisLines(QPainter& p, const std::vector<QLine>& lines, const QColor& c, qreal dpr)
+{
+    if (dpr != 1.0) {
+        p.setPen(sharpPen(c, dpr));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        return;
+    }
+    for (const QLine& l : lines) {
+        if (l.x1() == l.x2()) {
+            const int h = std::abs(l.y2() - l.y1());
+            if (h > 0)
+                p.fillRect(QRect(l.x1(), l.y1() < l.y2() ? l.y1() : l.y2() + 1, 1, h), c);
+        } else if (l.y1() == l.y2()) {
+            const int w = std::abs(l.x2() - l.x1());
+            if (w > 0)
+                p.fillRect(QRect(l.x1() < l.x2() ? l.x1() : l.x2() + 1, l.y1(), w, 1), c);
+        } else {
+            p.setPen(sharpPen(c, dpr));
+            p.drawLine(l);
+        }
+    }
+}
+
 // A text's rectangle with room for glyphs that reach sideways past their advance.
 bool touches(const QRect& r, const QRect& dirty)
 {
@@ -263,6 +290,14 @@ QRect TGraphDisplay::LabelStripRect() const
                  QPoint(std::min(width() - m.R, hi + 1), height() - m.B + 3));
 }
 
+void TGraphDisplay::LiveBlockStored(int from, int to)
+{
+    FData.MarkLive();
+    // Only the block's strip and the moved end of the sweep bar.
+    InvalidateRange(from, to);
+    InvalidateLabelStrip();
+}
+
 void TGraphDisplay::InvalidateRange(int from, int to)
 {
     update(RangeRect(from, to));
@@ -332,9 +367,12 @@ bool TGraphDisplay::chanNamesOn() const
 
 int TGraphDisplay::drawAtten() const
 {
-    // A stored page holds its levels with the attenuator already included.
+    // A stored page holds its levels with the attenuator already included;
+    // a measurement file's levels were measured at the file's attenuation.
     if (m_embedded || FData.FStoredDbuV)
         return 0;
+    if (FData.FFileAtten)
+        return *FData.FFileAtten;
     return m_device.dataAtten();
 }
 
@@ -364,6 +402,10 @@ const GraphLayout& TGraphDisplay::Layout()
         in.decimalSeparator = key.sep;
         in.chanNamesOn = key.names;
         in.table = key.table;
+        // The level labels of a wide face get a smaller size of it.
+        m_labelFont = FitFont(m_font, WidestLevelLabel(key.unit), LevelLabelRoom(GraphMargins{}), this);
+        const TextMetrics labelMetrics = MetricsOf(QFontMetrics(m_labelFont, this));
+        in.labelMetrics = &labelMetrics;
         m_layout = ComputeGraphLayout(in, MetricsOf(QFontMetrics(m_font, this)));
         m_layoutKey = std::move(key);
         m_layoutValid = true;
@@ -425,15 +467,15 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             if (x1 <= x2)
                 lines.emplace_back(x1, l.y, x2 + 1, l.y);
         }
-        p.setPen(sharpPen(FGridColor, dpr));
-        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        drawAxisLines(p, lines, FGridColor, dpr);
         // Plot frame: a closed outline, each side ending where the next starts.
-        p.setPen(sharpPen(FGridColor2, dpr));
         const int xr = W - R, yb = H - B - 1;
-        p.drawLine(L, T, xr, T);
-        p.drawLine(xr, T, xr, yb);
-        p.drawLine(xr, yb, L, yb);
-        p.drawLine(L, yb, L, T);
+        lines.clear();
+        lines.emplace_back(L, T, xr, T);
+        lines.emplace_back(xr, T, xr, yb);
+        lines.emplace_back(xr, yb, L, yb);
+        lines.emplace_back(L, yb, L, T);
+        drawAxisLines(p, lines, FGridColor2, dpr);
 
         // Level axis and ticks.
         if (dx0 <= L) {
@@ -443,8 +485,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             for (const HLine& t : lay.levelTicks)
                 if (t.y >= dirty.top() && t.y <= dirty.bottom())
                     lines.emplace_back(t.x1, t.y, t.x2 + 1, t.y);
-            p.setPen(sharpPen(FScaleColor2, dpr));
-            p.drawLines(lines.data(), static_cast<int>(lines.size()));
+            drawAxisLines(p, lines, FScaleColor2, dpr);
         }
 
         // Texts of the level scale.
@@ -471,8 +512,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
         for (const VLine& t : lay.freqTicks)
             if (t.x >= dx0 && t.x <= dx1)
                 lines.emplace_back(t.x, t.y1, t.x, t.y2 + 1);
-        p.setPen(sharpPen(FScaleColor, dpr));
-        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        drawAxisLines(p, lines, FScaleColor, dpr);
         p.setPen(FScaleFontColor);
         text(lay.mhzCaption);
         for (const TextItem& t : lay.freqLabels)
@@ -500,6 +540,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             }
         }
 
+        p.setFont(m_font);
         drawMarkers(p, fr, MetricsOf(QFontMetrics(m_font, this)));
     }
 
@@ -518,15 +559,19 @@ void TGraphDisplay::drawTextItem(QPainter& p, const TextItem& t)
 {
     // The scale texts are laid out once and kept: a strip repaint draws a few
     // of them at a time, and laying a text out costs more than drawing it.
-    auto it = m_staticTexts.find(t.text);
+    const QFont& font = t.labelFont ? m_labelFont : m_font;
+    const QString key = t.labelFont ? QString::number(m_labelFont.pixelSize()) + u'\n' + t.text : t.text;
+    auto it = m_staticTexts.find(key);
     if (it == m_staticTexts.end()) {
         if (m_staticTexts.size() > 512)
             m_staticTexts.clear();
         QStaticText st(t.text);
         st.setTextFormat(Qt::PlainText);
-        st.prepare(QTransform(), m_font);
-        it = m_staticTexts.insert(t.text, st);
+        st.prepare(QTransform(), font);
+        it = m_staticTexts.insert(key, st);
     }
+    if (p.font() != font)
+        p.setFont(font);
     const QSizeF size = it->size();
     qreal x = t.rect.left();
     if (t.align & Qt::AlignRight)
@@ -548,6 +593,8 @@ MarkerPlacement TGraphDisplay::placeMarker(std::size_t row, const TextMetrics& t
     in.row = static_cast<int>(row);
     in.currentTop = mk.flagTop;
     in.att = drawAtten();
+    if (const Marker* m = FLabels.Find(mk.id))
+        in.shownLevel = LabelLevel(*m);
     in.levelUnit = ::LevelUnit;
     in.unitText = LevelUnitText(::LevelUnit);
     in.mhzText = TxtMHz.text();
@@ -951,13 +998,19 @@ void TGraphDisplay::updateMarkerActions()
     ActionLoadLabels->Update();
 }
 
+int TGraphDisplay::ShownLevel(int freqIndex) const
+{
+    const int v = FData.LevelAt(freqIndex);
+    // A stored page holds dBuV with its attenuator; live data the unit in
+    // use behind the attenuator, which the curve adds back.
+    return FData.FStoredDbuV ? v - GraphLevelOffset() : v + 10 * drawAtten();
+}
+
 int TGraphDisplay::LabelLevel(const Marker& m) const
 {
     if (m.measuredDbuV)
         return *m.measuredDbuV - GraphLevelOffset();
-    // The level the curve shows there: live levels are held behind the
-    // attenuator, which the curve (and so the list) adds back.
-    return FData.LevelAt(m.freqIndex) + 10 * drawAtten();
+    return ShownLevel(m.freqIndex);
 }
 
 std::vector<int> TGraphDisplay::MarkerScanFrequencies()
@@ -1021,6 +1074,9 @@ bool TGraphDisplay::LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Pr
                        : std::vector<SpectrumFiles::LabelEntry>{};
     FData.FSpectrum = read.levels;
     FData.FStoredDbuV = false;
+    // The file's levels are drawn, read out and exported with the
+    // attenuation they were measured at, whatever the attenuator shows later.
+    FData.FFileAtten = SpectrumFiles::FileAttenuation(file);
     if (HasLabelList()) {
         std::vector<MarkerModel::Entry> entries;
         for (const auto& e : labels)

@@ -118,6 +118,10 @@ public:
     void LoadStoredSpectrum(const std::uint16_t* levels, int startMHz, int count, int attIndex,
                             const QDateTime& when);
     void UpdateSweepX();
+    // The main window stored a block of the instrument's sweep (FreqIndex
+    // from .. to): the display shows live data again and repaints the
+    // block's strip and the sweep bar's change, nothing else.
+    void LiveBlockStored(int from, int to);
     void InvalidateRange(int from, int to);
     void InvalidateLabelStrip();
     void InvalidatePlot();
@@ -178,8 +182,11 @@ public:
     bool AddLabelMode() const;
     // Attenuation of the data the graph draws, dB (0 for a stored page).
     int DataAttenuation() const { return drawAtten(); }
-    // The level shown for a marker, 0.1 dB in the unit in use: the level read
-    // by the marker scan when there is one, else the spectrum's.
+    // The level the curve shows at a FreqIndex, 0.1 dB in the unit in use
+    // (the readout's level).
+    int ShownLevel(int freqIndex) const;
+    // The level shown for a marker, in its hint and in the markers list: the
+    // level read by the marker scan when there is one, else ShownLevel.
     int LabelLevel(const Marker& m) const;
     // Visibility of the main window's markers panel (unset: shown).
     std::function<bool()> FLabelsPanelVisible;
@@ -252,6 +259,10 @@ public:
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The readout again after new levels or a change of unit: where the mouse
+    // is over the graph, else where it read last; nothing while no readout
+    // is shown (the user has not pointed at the graph).
+    void RefreshReadout();
     void ChangeBoundTimer();
     // After the blocks of a sweep (technological mode): compares the window's
     // maximum with thresholdDb and writes a crossing to FTestReport.
@@ -341,6 +352,7 @@ private:
     DisplayDeviceLink m_device;
     bool m_embedded = false;
     QFont m_font;
+    QFont m_labelFont; // the level labels' size of m_font
     QString m_fontName;
     const ChannelTable* m_table = nullptr;
     GraphLayout m_layout;
@@ -352,6 +364,7 @@ private:
     QHash<QString, QStaticText> m_staticTexts;
     std::map<int, TFLabel*> m_flags;
     int m_draggingId = 0;
+    QPoint m_readoutPos; // where the readout read last
     bool m_flagMoveQueued = false;
     std::vector<int> m_scanIds;
     std::vector<int> m_scanFreqs;

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -223,13 +224,12 @@ void TGraphDisplay::FormMouseMove(Qt::KeyboardModifiers, int x, int y)
         return;
     }
     const int f = XToFreqIndex(x);
-    const int v = FData.LevelAt(f);
-    // A stored page holds dBuV with its attenuator; live data the unit in use
-    // without it.
-    const int level = FData.FStoredDbuV ? v - Spectrum::UnitOffset(::LevelUnit) : v + 10 * drawAtten();
+    const int level = ShownLevel(f);
     if (const QString text = GraphNav::ReadoutText(f, level, ::LevelUnit, TextFormat::SystemDecimalSeparator());
-        !text.isEmpty())
+        !text.isEmpty()) {
         Label1->setText(text);
+        m_readoutPos = QPoint(x, y);
+    }
 
     const bool addMode = ActionAddLabelMode && ActionAddLabelMode->isChecked();
     if (!m_embedded && !addMode) {
@@ -245,6 +245,19 @@ void TGraphDisplay::FormMouseMove(Qt::KeyboardModifiers, int x, int y)
         setCursor(Qt::CrossCursor);
     else
         unsetCursor();
+}
+
+void TGraphDisplay::RefreshReadout()
+{
+    // Nothing shown: the user has not pointed at the graph, and nothing is
+    // read out on his behalf.
+    if (Label1->text().isEmpty())
+        return;
+    // Where the mouse is when it is over the graph, else where it last read.
+    QPoint p = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(p))
+        p = m_readoutPos;
+    FormMouseMove(Qt::NoModifier, p.x(), p.y());
 }
 
 // ---- threshold test ------------------------------------------------------------

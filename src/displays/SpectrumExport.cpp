@@ -127,10 +127,14 @@ QByteArray BuildTabText(const SpectrumModel& m, const SpectrumExportContext& c)
 QString WriteWholeFile(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write cut short (a full disk) shows in its count;
+    // a buffered file would commit the cut file without a word.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return TranslateText("It was not possible to open a file!");
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
         return TranslateText("It was not possible to write down the data");
+    }
     return {};
 }
 

@@ -96,6 +96,11 @@ bool ReadSpectrum(const MemIniFile& ini, int unitOffset, SpectrumRead& out, cons
             int v = items.at(i - s).toInt(&ok);
             if (!ok)
                 v = 0;
+            if (v < Spectrum::kFileLevelMin || v > Spectrum::kFileLevelMax) {
+                if (error)
+                    *error = QStringLiteral("Level out of range: %1").arg(v);
+                return false;
+            }
             out.levels[static_cast<std::size_t>(i)] = v - unitOffset;
         }
         if (progress) {
@@ -122,27 +127,37 @@ std::vector<LabelEntry> ReadLabels(const MemIniFile& ini, const Progress& progre
     const int num = ini.readInteger(kLabels, QStringLiteral("Num"), 0);
     if (num <= 0)
         return out;
-    // Keys past the highest numbered key of the section cannot hold a marker:
-    // a damaged Num of millions does not cost millions of look-ups.
-    int highest = 0;
+    // Only the keys that are there are read, in the order of their numbers:
+    // a damaged Num, or one key with a high number, costs no step per number
+    // in between.
+    std::vector<int> numbers;
     for (const QString& k : ini.keys(kLabels)) {
         bool ok = false;
         const int n = k.toInt(&ok);
-        if (ok)
-            highest = std::max(highest, n);
+        if (ok && n >= 1 && n <= num && k == QString::number(n))
+            numbers.push_back(n);
     }
-    const int last = std::min(num, highest);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     const QString text = TranslateText("Loading of markers of 0 %");
-    for (int i = 0; i < last && static_cast<int>(out.size()) < kMaxMarkers; ++i) {
-        const int v = ini.readInteger(kLabels, QString::number(i + 1), 0);
+    for (const int n : numbers) {
+        if (static_cast<int>(out.size()) >= kMaxMarkers)
+            break;
+        const int v = ini.readInteger(kLabels, QString::number(n), 0);
         if (v >= Spectrum::kFreqIndexMin && v <= Spectrum::kFreqIndexMax)
-            out.push_back({i + 1, v});
+            out.push_back({n, v});
         if (progress) {
-            const int percent = static_cast<int>((static_cast<long long>(i) * 100 + 100) / num);
+            const int percent = static_cast<int>(static_cast<long long>(n) * 100 / num);
             progress(ProgressText(text, percent), percent);
         }
     }
     return out;
+}
+
+int FileAttenuation(const MemIniFile& ini)
+{
+    const int att = ini.readInteger(QStringLiteral("Common"), QStringLiteral("Attenuation"), 0);
+    return att == 20 || att == 40 ? att : 0;
 }
 
 } // namespace SpectrumFiles

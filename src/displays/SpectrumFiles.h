@@ -53,9 +53,14 @@ struct SpectrumRead {
 // Reads [Spectrogram.Data] over `start` (a run whose key is missing keeps
 // start's points) and checks [Spectrogram]; the levels lose unitOffset and
 // get nothing for the attenuator (they are stored without it). False, with
-// a reason in *error, when the window is not 40 <= from < to <= 7200.
+// a reason in *error, when the window is not 40 <= from < to <= 7200 or a
+// level lies outside Spectrum::kFileLevelMin .. kFileLevelMax.
 bool ReadSpectrum(const MemIniFile& ini, int unitOffset, SpectrumRead& out, const Levels& start,
                   QString* error = nullptr, const Progress& progress = {});
+// The attenuation in dB the file's spectrum was measured at: the key
+// "Attenuation" of its [Common] section, 0 when missing or not 0, 20 or 40.
+int FileAttenuation(const MemIniFile& ini);
+
 // A marker read back: its number is its key.
 struct LabelEntry {
     int number = 0;

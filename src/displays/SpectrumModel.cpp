@@ -69,7 +69,13 @@ void SpectrumModel::SetLevelWindow(int min, int max)
 void SpectrumModel::ClearSpectrum(int levelUnit)
 {
     FSpectrum.fill(Spectrum::UnitFloor(levelUnit));
+    MarkLive();
+}
+
+void SpectrumModel::MarkLive()
+{
     FStoredDbuV = false;
+    FFileAtten.reset();
 }
 
 SpectrumModel::Range SpectrumModel::LoadStoredSpectrum(const std::uint16_t* levels, int startMHz,
@@ -79,6 +85,7 @@ SpectrumModel::Range SpectrumModel::LoadStoredSpectrum(const std::uint16_t* leve
     FWhen = when;
     FSpectrum.fill(0);
     FStoredDbuV = true;
+    FFileAtten.reset();
     if (count < 0 || !levels)
         count = 0;
     const long long first = static_cast<long long>(startMHz) * 8 - Spectrum::kFreqIndexMin;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 
 namespace Spectrum {
@@ -15,6 +16,11 @@ constexpr int kFreqIndexMin = 40;     // 5 MHz
 constexpr int kFreqIndexMax = 7200;   // 900 MHz
 constexpr int kPoints = kFreqIndexMax - kFreqIndexMin + 1; // 7161
 constexpr int kBlockSize = 128;       // points per block the instrument sends
+// A level of a measurement file (0.1 dBuV, without the attenuator) comes from
+// the instrument's 16-bit level word, read signed or unsigned; anything else
+// is a damaged file.
+constexpr int kFileLevelMin = -32768;
+constexpr int kFileLevelMax = 65535;
 
 // Offset of a level unit on the dBuV scale in 0.1 dB: 0 dBuV, 600 dBmV, 1088 dBm.
 // Another unit value gives 0.
@@ -54,6 +60,10 @@ public:
     // The array holds a stored page in 0.1 dBuV with the attenuator included
     // (drawn without unit offset and attenuation) rather than live data.
     bool FStoredDbuV = false;
+    // Set while the array holds the spectrum of a measurement file: the
+    // attenuation in dB it was measured with. Unset: the instrument's sweeps,
+    // drawn with the attenuation the device reports for its data.
+    std::optional<int> FFileAtten;
 
     // Clamps a frequency window to 40 .. 7200; false when it is then empty.
     static bool ClampFreqWindow(int& from, int& to);
@@ -65,6 +75,8 @@ public:
 
     // Every point := the floor of the unit (live data again).
     void ClearSpectrum(int levelUnit);
+    // A block of the instrument's sweep was stored: the array holds live data.
+    void MarkLive();
 
     // Shows a stored page: clears to 0 dBuV, writes count levels (0.1 dBuV,
     // + 200 per attenuator step) from startMHz on, cut to the array, and

@@ -99,6 +99,23 @@ QString decodeFile(const QByteArray& bytes)
     return decodeAnsi(bytes.constData(), bytes.size());
 }
 
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
+QString decodeUtf8File(const QByteArray& bytes)
+{
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF")
+                     || (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+                         && static_cast<unsigned char>(bytes[1]) == 0xFE);
+    if (!bom && isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return decodeFile(bytes);
+}
+
 QByteArray encodeUtf8Bom(const QString& text)
 {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

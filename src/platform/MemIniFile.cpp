@@ -3,6 +3,7 @@
 #include "platform/AnsiCodec.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <cmath>
@@ -98,7 +99,7 @@ MemIniFile::MemIniFile(const QString& fileName, Encoding writeEncoding, Flavour 
 
 void MemIniFile::setBytes(const QByteArray& bytes)
 {
-    setText(AnsiCodec::decodeFile(bytes));
+    setText(m_encoding == Encoding::Utf8Bom ? AnsiCodec::decodeUtf8File(bytes) : AnsiCodec::decodeFile(bytes));
 }
 
 void MemIniFile::setText(const QString& text)
@@ -165,7 +166,9 @@ bool MemIniFile::updateFile()
         return false;
     }
     QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write cut short (a full disk) shows in write()'s count;
+    // a buffered QSaveFile would commit the cut file without a word.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_error = f.errorString();
         return false;
     }
@@ -316,7 +319,8 @@ void MemIniFile::writeBool(const QString& section, const QString& key, bool valu
 
 void MemIniFile::writeFloat(const QString& section, const QString& key, double value, QChar separator)
 {
-    QString s = QString::number(value, 'g', 15);
+    // The shortest text that reads back as the same double.
+    QString s = QString::number(value, 'g', QLocale::FloatingPointShortest);
     s.replace(u'e', u'E');
     if (separator != u'.')
         s.replace(u'.', separator);

@@ -18,7 +18,8 @@ class MemIniFile {
 public:
     enum class Encoding {
         Ansi,      // Windows-1251, as the exchanged files are written
-        Utf8Bom,   // UTF-8 with a BOM (the settings file)
+        Utf8Bom,   // UTF-8 with a BOM (the settings file); read as UTF-8 also
+                   // without the BOM when the bytes are valid UTF-8
     };
     // Reading flavour: Plain keeps values as written; PrivateProfile removes one
     // pair of outer double quotes from a value, like the Windows profile reader.
@@ -34,7 +35,8 @@ public:
     void setText(const QString& text);
     // The whole content as written by updateFile() (CR LF, empty line after each section).
     QString text() const;
-    // Parses raw file bytes (BOM-aware, otherwise Windows-1251).
+    // Parses raw file bytes: BOM-aware, otherwise Windows-1251; with the
+    // Utf8Bom encoding valid UTF-8 without a BOM is UTF-8.
     void setBytes(const QByteArray& bytes);
     QByteArray bytes() const;
 

@@ -1,11 +1,20 @@
 #include "platform/PortList.h"
 
+#include "platform/SerialPort.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,4 +108,38 @@ QStringList SerialPortNames(const PortListRoots& roots)
         result << group;
     }
     return result;
+}
+
+namespace {
+
+// The device number of a character device behind a port name, nothing when
+// the name stands for none.
+std::optional<dev_t> characterDevice(const QString& port)
+{
+    const QByteArray path = QFile::encodeName(serial::devicePath(port));
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return std::nullopt;
+    return st.st_rdev;
+}
+
+} // namespace
+
+bool SameSerialDevice(const QString& a, const QString& b)
+{
+    const std::optional<dev_t> da = characterDevice(a);
+    const std::optional<dev_t> db = characterDevice(b);
+    return da && db && *da == *db;
+}
+
+bool SerialDeviceOpens(const QString& port)
+{
+    if (!characterDevice(port))
+        return false;
+    const QByteArray path = QFile::encodeName(serial::devicePath(port));
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;
+    ::close(fd);
+    return true;
 }

@@ -16,3 +16,13 @@ struct PortListRoots {
 // serial port layer maps to /dev. Within a group the order is natural
 // (ttyUSB2 before ttyUSB10).
 QStringList SerialPortNames(const PortListRoots& roots = {});
+
+// Whether two port names (bare names map to /dev as the serial port layer
+// maps them; links are followed) stand for the same character device: a
+// by-id alias is the same port as the tty it points to.
+bool SameSerialDevice(const QString& a, const QString& b);
+// Whether a port could be used now: a character device that opens for
+// reading and writing, or that is busy (held by a program for its own use,
+// as this program's device link holds its port). A pseudo-terminal or a
+// Bluetooth serial device that the list does not name is found so.
+bool SerialDeviceOpens(const QString& port);

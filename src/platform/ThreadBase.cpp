@@ -8,6 +8,8 @@ namespace {
 
 struct PendingCall {
     std::function<void()> fn;
+    // The worker that waits for the call.
+    TThreadBase* worker = nullptr;
     // The worker's stop flag: a call whose worker was asked to stop before
     // the call started is dropped.
     std::function<bool()> stopped;
@@ -62,11 +64,15 @@ int ProcessSynchronizeQueue()
             }
             call->started = true;
         }
+        if (call->worker)
+            ++call->worker->m_callsRunning;
         try {
             call->fn();
         } catch (...) {
             call->error = std::current_exception();
         }
+        if (call->worker)
+            --call->worker->m_callsRunning;
         {
             std::lock_guard lock(q.mutex);
             call->done = true;
@@ -132,18 +138,48 @@ bool TThreadBase::Started() const
     return m_started;
 }
 
+std::function<void(const QString& what)> TThreadBase::ReportExecuteFailure;
+
 void TThreadBase::run()
 {
+    std::string failure;
     try {
         Execute();
+    } catch (const EThreadStopped&) {
+        // A stop that reached the top: the normal end.
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty())
+            failure = "exception";
     } catch (...) {
-        // The thread ends; its owner learns it from Finished().
+        failure = "unknown exception";
+    }
+    if (!failure.empty()) {
+        // The thread ends; it is not swallowed silently.
+        qCritical("A worker thread ended by an error: %s", failure.c_str());
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            const QString what = QString::fromStdString(failure);
+            QMetaObject::invokeMethod(
+                app,
+                [what] {
+                    if (ReportExecuteFailure)
+                        ReportExecuteFailure(what);
+                },
+                Qt::QueuedConnection);
+        }
     }
     {
         std::lock_guard lock(m_mutex);
+        m_failure = failure;
         m_finished = true;
     }
     m_cv.notify_all();
+}
+
+std::string TThreadBase::ExecuteFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failure;
 }
 
 void TThreadBase::Terminate()
@@ -190,6 +226,7 @@ bool TThreadBase::RequestPause(bool closePort, int timeoutMs)
         if (!m_started || m_finished)
             return true;
     }
+    OnPauseRequested();
     return PumpedWait([this] { return Parked() || Finished(); }, timeoutMs);
 }
 
@@ -245,6 +282,7 @@ void TThreadBase::Synchronize(const std::function<void()>& fn)
         throw EThreadStopped();
     auto call = std::make_shared<PendingCall>();
     call->fn = fn;
+    call->worker = this;
     call->stopped = [this] { return Terminated(); };
     CallQueue& q = queue();
     {

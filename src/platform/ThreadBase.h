@@ -14,12 +14,16 @@
 // Suspending a running worker is replaced by a pause that the worker
 // acknowledges at its PausePoint() (the top of its loop, between two
 // exchanges); pauses nest.
+#include <QString>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class EThreadStopped : public std::exception {
@@ -53,12 +57,26 @@ public:
     void ReleasePause();
     // True while the thread is parked.
     bool Parked() const;
+    // True while a call of this thread made by Synchronize runs (on the
+    // user-interface thread); the thread waits for it meanwhile.
+    bool InCall() const { return m_callsRunning.load() > 0; }
+
+    // What ended Execute when an exception left it (a stop is no failure);
+    // empty otherwise. Such an end is also reported: written to standard error
+    // and handed to ReportExecuteFailure on the user-interface thread.
+    std::string ExecuteFailure() const;
+    // Installed by the program (user-interface thread only): tells the user
+    // that a thread ended by an error.
+    static std::function<void(const QString& what)> ReportExecuteFailure;
 
 protected:
     virtual void Execute() = 0;
     // Called (on the caller's thread) when a stop is requested, so the worker
     // can wake whatever it waits in (a port read, for instance).
     virtual void OnTerminateRequested() {}
+    // Called (on the caller's thread) when a pause is asked for, so the
+    // worker can cut short a sleep between two of its steps.
+    virtual void OnPauseRequested() {}
     // Called on the worker when it parks and when it goes on again.
     virtual void OnParked(bool /*closePort*/) {}
     virtual void OnUnparked() {}
@@ -71,8 +89,10 @@ protected:
     void PausePoint();
 
 private:
+    friend int ProcessSynchronizeQueue();
     void run();
 
+    std::atomic<int> m_callsRunning{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::thread m_thread;
@@ -82,6 +102,7 @@ private:
     int m_pauseCount = 0;
     bool m_closePortOnPause = false;
     bool m_parked = false;
+    std::string m_failure;
 };
 
 // User-interface side: runs the calls queued by Synchronize; returns how many ran.

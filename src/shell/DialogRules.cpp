@@ -65,6 +65,29 @@ bool MatchesMask(const QString& fileName, const QString& mask)
     return false;
 }
 
+namespace {
+
+// The extension a pattern asks for: from its first '.' ("*.rq" -> ".rq").
+QString patternExtension(const QString& pattern)
+{
+    const qsizetype dot = pattern.indexOf(u'.');
+    return dot >= 0 ? pattern.mid(dot) : pattern;
+}
+
+// Whether one of the name's extensions is ext: "a.rq.bak" has ".rq" and
+// ".bak"; a leading dot belongs to the name (".hidden" has none).
+bool hasExtension(const QString& name, const QString& ext)
+{
+    for (qsizetype i = name.indexOf(u'.', 1); i > 0; i = name.indexOf(u'.', i + 1)) {
+        const QStringView rest = QStringView(name).mid(i);
+        if (rest.startsWith(ext, Qt::CaseInsensitive) && (rest.size() == ext.size() || rest[ext.size()] == u'.'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString ApplyMaskExtension(const QString& path, const QString& mask)
 {
     const int slash = int(path.lastIndexOf(u'/'));
@@ -73,13 +96,19 @@ QString ApplyMaskExtension(const QString& path, const QString& mask)
     const QStringList patterns = MaskPatterns(mask);
     if (patterns.isEmpty() || name.isEmpty() || MatchesMask(name, mask))
         return path;
-    const QString& first = patterns.first();
-    const int dot = int(first.indexOf(u'.'));
-    const QString ext = dot >= 0 ? first.mid(dot) : first;
+    const QString ext = patternExtension(patterns.first());
     if (hasWildcard(ext))
         return path;
+    // A name that already carries an extension of the mask keeps it as typed.
+    for (const QString& p : patterns) {
+        const QString e = patternExtension(p);
+        if (!hasWildcard(e) && e.startsWith(u'.') && hasExtension(name, e))
+            return path;
+    }
+    // The last extension is replaced; a name without one (a leading dot is
+    // no extension) gets the mask's.
     const int nameDot = int(name.lastIndexOf(u'.'));
-    const QString base = nameDot >= 0 ? name.left(nameDot) : name;
+    const QString base = nameDot > 0 ? name.left(nameDot) : name;
     return dir + base + ext;
 }
 

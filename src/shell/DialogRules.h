@@ -27,9 +27,11 @@ bool MatchesMask(const QString& fileName, const QString& mask);
 // The name with the extension that the mask asks for: a name that already
 // matches the mask is kept as it was typed (so "A.RQ" still opens "A.RQ"
 // under "*.rq"); otherwise the extension of the mask's first pattern replaces
-// the typed one ("data.txt" becomes "data.rq"). A pattern whose extension is
-// itself a wildcard ("*.*", "*") forces nothing. Only the last part of a path
-// is changed.
+// the typed one ("data.txt" becomes "data.rq"). A name that carries an
+// extension of the mask among its extensions ("a.rq.bak") is kept too, and a
+// name whose only dot leads it (".hidden") gets the extension added. A pattern
+// whose extension is itself a wildcard ("*.*", "*") forces nothing. Only the
+// last part of a path is changed.
 QString ApplyMaskExtension(const QString& path, const QString& mask);
 
 // What the name box's change does: typing exactly the mask brings back the

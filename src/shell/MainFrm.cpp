@@ -6,11 +6,14 @@
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "shell/InstrumentLoan.h"
 #include "shell/Options.h"
+#include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 
@@ -72,6 +75,9 @@ QRect FitWindowToScreen(const QRect& wanted, const QRect& screen, const QSize& m
 }
 
 namespace {
+
+// The smallest window width of the main window (its tool panel may ask more).
+constexpr int kMinimumWidth = 1000;
 
 // The menu bar's own look: each title on the window colour, the selected one
 // white on blue, the text 10 pixels in from the left; the last title ("?")
@@ -144,11 +150,28 @@ private:
     TForm1* m_form;
 };
 
+// A panel of the status bar: at least its design width, and never narrower
+// than its text, so that a long status or serial number is not cut and the
+// panel shrinks back when its text does.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel(QWidget* parent, int baseWidth) : QLabel(parent), m_base(baseWidth) {}
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QLabel::minimumSizeHint();
+        s.setWidth(std::max(m_base, QLabel::sizeHint().width()));
+        return s;
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+private:
+    int m_base;
+};
+
 QLabel* statusPanel(QWidget* parent, const char* name, int minWidth)
 {
-    auto* l = new QLabel(parent);
+    auto* l = new StatusPanel(parent, minWidth);
     l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(minWidth);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setProperty("tarvelNoTranslate", true);
@@ -209,12 +232,13 @@ void TForm1::construct(const Parts& parts)
     }
     FChannelScanBusy = false;
     RoundCorners = true;
-    setMinimumSize(1000, 400);
+    setMinimumSize(kMinimumWidth, 400);
     resize(1231, 581);
 
     buildActions();
     buildComponents();
     buildMenus();
+    buildTechPanel();
     ActionStoreNBList->setEnabled(true);
 
     // 3. The test panel belongs to the technological mode.
@@ -222,13 +246,18 @@ void TForm1::construct(const Parts& parts)
     TestReportFile = ProgramDataFolder() + QStringLiteral("TestReport.txt");
     FFileName.clear();
 
-    // 4. The options with the settings file.
+    // 4. The options with the settings file. A write of it that fails is
+    // told in the program's error box wherever it happens.
+    TOptionsData::ReportWriteFailure = [](const QString& text) {
+        if (ShowErrorMessage)
+            ShowErrorMessage(Form1, text);
+    };
     try {
         FOptions = new TOptionsForm(this);
         OptionsForm = FOptions;
         FOptions->ApplyColorStyle = [this] { ApplyColorStyle(); };
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     ActionShowTemper->setVisible(TechMenuMode);
@@ -242,8 +271,8 @@ void TForm1::construct(const Parts& parts)
     try {
         if (parts.deviceThread)
             createDeviceThread(parts);
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     TeshnologyMenu->setTitle(TranslateText("Technological menu"));
@@ -253,13 +282,16 @@ void TForm1::construct(const Parts& parts)
 
     // 8. The channel display, docked at the top.
     DisplayDeviceLink link;
-    // An opened file is shown with the attenuation it was saved with.
-    link.dataAtten = [this] { return windowTitle() != ApplicationTitle ? GetAttenuation() : deviceDataAtten(); };
+    // The attenuation of the instrument's data; the graph itself knows when it
+    // shows a file's data, which it draws with the file's attenuation.
+    link.dataAtten = [this] { return deviceDataAtten(); };
     link.scanNext = [this] { return deviceScanNext(); };
     link.setScanRange = [this](float lower, float upper) { setDeviceScanRange(lower, upper); };
     link.tvSystem = [this] { return deviceTvSystem(); };
     try {
-        ChanalsDisplay = new TChanalsDisplay(ChanlsPanel, link);
+        ChanalsDisplay = parts.tvSystemsFolder.isEmpty()
+                             ? new TChanalsDisplay(ChanlsPanel, link)
+                             : new TChanalsDisplay(ChanlsPanel, link, parts.tvSystemsFolder);
         ChanlsPanel->layout()->addWidget(ChanalsDisplay);
         ChanalsDisplay->show();
         ChanalsDisplay->FOnApplyTVSystem = [this](TChanalsDisplay*) {
@@ -274,8 +306,8 @@ void TForm1::construct(const Parts& parts)
         FGraphDisplay = new TGraphDisplay(Panel3, link, false);
         Panel3->layout()->addWidget(FGraphDisplay);
         FGraphDisplay->show();
-    } catch (const std::exception&) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::exception& e) {
+        constructionFailed(e);
         return;
     }
     bindDisplayMenus();
@@ -297,6 +329,15 @@ void TForm1::construct(const Parts& parts)
         startDeviceThread();
     // 16. Caption.
     setWindowTitle(ApplicationTitle.isEmpty() ? ApplicationTitleSource : ApplicationTitle);
+}
+
+void TForm1::constructionFailed(const std::exception& e)
+{
+    // Start-up ends the program with this message; a quit queued here would
+    // be lost before the event loop runs.
+    m_constructionError = QString::fromUtf8(e.what());
+    if (m_constructionError.isEmpty())
+        m_constructionError = TranslateText("The main window cannot be created.");
 }
 
 void TForm1::buildActions()
@@ -469,7 +510,7 @@ void TForm1::buildToolPanel(QWidget* parent)
 {
     auto* h = new QHBoxLayout(parent);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    h->setSpacing(6);
 
     auto group = [parent, h](const char* name, const char* headerName, const char* title) {
         auto* box = new QWidget(parent);
@@ -520,6 +561,8 @@ void TForm1::buildToolPanel(QWidget* parent)
     dB->addItems({TxtDBuV.text(), TxtDBmV.text(), TxtDBm.text()});
     dB->setProperty("tarvelNoTranslate", true);
     dB->setMinimumWidth(80);
+    dB->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    dB->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     unitRow->addWidget(dB);
     connect(dB, &QComboBox::activated, this, [this] { guarded([this] { dBChange(); }); });
 
@@ -527,6 +570,9 @@ void TForm1::buildToolPanel(QWidget* parent)
     ChanBox = new QComboBox(chanBox);
     ChanBox->setObjectName(QStringLiteral("ChanBox"));
     ChanBox->setMinimumWidth(130);
+    // As wide as its longest line: the tool panel never squeezes it.
+    ChanBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ChanBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     ChanBox->setProperty("tarvelNoTranslate", true);
     chanRow->addWidget(ChanBox);
 
@@ -537,6 +583,8 @@ void TForm1::buildToolPanel(QWidget* parent)
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMinimumWidth(130);
+        // The frequency text and the arrow stay whole.
+        c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         c->setProperty("tarvelNoTranslate", true);
         return c;
     };
@@ -558,9 +606,10 @@ void TForm1::buildToolPanel(QWidget* parent)
 
     Panel20 = new QWidget(parent);
     Panel20->setObjectName(QStringLiteral("Panel20"));
-    auto* t = new QHBoxLayout(Panel20);
+    auto* t = new QVBoxLayout(Panel20);
     t->setContentsMargins(0, 0, 0, 0);
-    t->addWidget(header(Panel20, "TestHeader", "Temperature test"));
+    t->setSpacing(2);
+    t->addWidget(header(Panel20, "TestHeader", "Test"));
     h->addWidget(Panel20);
     h->addStretch(1);
 }
@@ -572,7 +621,7 @@ void TForm1::buildStatusBar()
     bar->setSizeGripEnabled(true);
     ComNamePan = statusPanel(bar, "ComNamePan", 110);
     MsgPan = statusPanel(bar, "MsgPan", 260);
-    AttPan = statusPanel(bar, "AttPan", 40);
+    AttPan = statusPanel(bar, "AttPan", 56);
     CGauge1 = new QProgressBar(bar);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
     CGauge1->setRange(0, 100);
@@ -587,10 +636,12 @@ void TForm1::buildStatusBar()
     SpeedButton4->setDefaultAction(ActionReload);
     ActionReload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     SpeedButton4->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->addWidget(ComNamePan);
-    bar->addWidget(MsgPan, 1);
-    bar->addWidget(AttPan);
-    bar->addWidget(CGauge1);
+    // All permanent: a hint of a tool button or menu item shown in the status
+    // bar never hides the port, the status text or the progress.
+    bar->addPermanentWidget(ComNamePan);
+    bar->addPermanentWidget(MsgPan, 1);
+    bar->addPermanentWidget(AttPan);
+    bar->addPermanentWidget(CGauge1);
     bar->addPermanentWidget(TypePanel);
     bar->addPermanentWidget(SerialN);
     bar->addPermanentWidget(SpeedButton4);
@@ -664,9 +715,15 @@ void TForm1::buildMenus()
     INISetting1->setObjectName(QStringLiteral("INISetting1"));
     INISetting1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     INISetting1->setVisible(false);
-    // A hidden item's shortcut still works: the window holds the action too.
-    addAction(INISetting1);
     connect(INISetting1, &QAction::triggered, this, [this] { guarded([this] { INISetting1Click(); }); });
+    // The item stays hidden, and a hidden action's shortcut does nothing: the
+    // window holds a visible action of its own (in no menu) for Ctrl+Alt+I.
+    INISettingKey = new QAction(this);
+    INISettingKey->setObjectName(QStringLiteral("INISettingKey"));
+    INISettingKey->setShortcut(INISetting1->shortcut());
+    INISettingKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(INISettingKey);
+    connect(INISettingKey, &QAction::triggered, INISetting1, &QAction::trigger);
     QMenu* gsk = TeshnologyMenu->addMenu(QStringLiteral("GSK-512 mode"));
     gsk->setObjectName(QStringLiteral("GSK512Mode"));
     gsk->addAction(ActionDvbC);
@@ -709,6 +766,9 @@ void TForm1::bindDisplayMenus()
 
 void TForm1::FormCreate()
 {
+    // A window that could not be built is never shown: nothing to prepare.
+    if (!m_constructionError.isEmpty())
+        return;
     TranslateForm(this);
     refillUnitBox();
     if (FOptions)
@@ -735,8 +795,9 @@ void TForm1::FormDestroy()
     unwireDisplays();
     // 3. The channel display saves its settings and goes.
     if (ChanalsDisplay) {
-        if (FOptions)
-            ChanalsDisplay->SaveSettings(FOptions->FIni.get());
+        // Into the settings; the window's own settings below write the file.
+        if (FOptions && m_constructionError.isEmpty())
+            ChanlsModel::WriteSettings(*FOptions->FIni, ChanalsDisplay->CurrentSettings());
         ChanalsDisplay->FOnApplyTVSystem = nullptr;
         ChanalsDisplay->Panel1 = nullptr;
         delete ChanalsDisplay;
@@ -748,8 +809,9 @@ void TForm1::FormDestroy()
         delete FGraphDisplay;
         FGraphDisplay = nullptr;
     }
-    // 5. The window's own settings (also writes the file).
-    if (FOptions)
+    // 5. The window's own settings (also writes the file). A window that was
+    // never built completely read none, so it writes none over them.
+    if (FOptions && m_constructionError.isEmpty())
         SaveSettings(FOptions->FIni.get());
     // 6. The options with the settings file.
     if (FOptions) {
@@ -805,6 +867,13 @@ void TForm1::fitHeaders()
         if (w == this)
             break;
     }
+    // The window is never narrower than its tool panel needs (the test panel
+    // of the technological mode and long translations add to it), so no box
+    // of the panel is squeezed below its text.
+    if (QWidget* tools = findChild<QWidget*>(QStringLiteral("ToolPanel"))) {
+        const QMargins m = centralWidget()->layout()->contentsMargins();
+        setMinimumWidth(std::max(kMinimumWidth, tools->sizeHint().width() + m.left() + m.right()));
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -813,7 +882,6 @@ void TForm1::showEvent(QShowEvent* event)
     if (!m_placedSplitter)
         placeSplitter();
     refillUnitBox();
-    fitHeaders();
     // Channel names carry the prefix of the current language.
     fillChannelBox();
     showRangeBoxes();
@@ -822,6 +890,8 @@ void TForm1::showEvent(QShowEvent* event)
         LeftFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMin));
         RightFreqChanger->setEditText(FrequencyText(ChanalsDisplay->FData.FFreqMax));
     }
+    // Once the boxes hold their texts, the headers and the window's width fit them.
+    fitHeaders();
     // Without an instrument the editors still work on files.
     if (!LinkAlive) {
         ActionChangePlans->setEnabled(true);
@@ -928,16 +998,20 @@ void TForm1::AttClick(QToolButton* button)
 
 void TForm1::SetStandingRequest(int code)
 {
+    const bool changed = code != FStandingRequest;
     FStandingRequest = code;
     FRequestQueue.clear();
+    ++m_standingChanges;
+    // A read still waiting for the rest of a cut answer of the old request
+    // gives up at once.
+    if (changed && FDevice)
+        FDevice->RequestChanged();
 }
 
 // ---------------------------------------------------------------- settings and colours
 
-bool TForm1::SaveSettings(MemIniFile* ini)
+MainWindowSettings TForm1::currentWindowSettings() const
 {
-    if (!ini || !FOptions)
-        return false;
     MainWindowSettings s;
     s.Attenuation = GetAttenuation();
     const QRect g = isVisible() ? frameGeometry() : geometry();
@@ -948,8 +1022,26 @@ bool TForm1::SaveSettings(MemIniFile* ini)
     s.Top = g.top();
     s.Left = g.left();
     s.Unit = LevelUnit;
-    s.write(*ini);
+    return s;
+}
+
+bool TForm1::SaveSettings(MemIniFile* ini)
+{
+    if (!ini || !FOptions)
+        return false;
+    currentWindowSettings().write(*ini);
     return FOptions->SaveOptions();
+}
+
+void TForm1::StoreStateInSettings()
+{
+    if (!FOptions)
+        return;
+    MemIniFile& ini = *FOptions->FIni;
+    currentWindowSettings().write(ini);
+    if (ChanalsDisplay)
+        ChanlsModel::WriteSettings(ini, ChanalsDisplay->CurrentSettings());
+    FOptions->WriteOptions();
 }
 
 bool TForm1::LoadSettings(MemIniFile* ini)
@@ -970,11 +1062,16 @@ bool TForm1::LoadSettings(MemIniFile* ini)
     QRect screen;
     if (const QScreen* sc = QApplication::primaryScreen())
         screen = sc->availableGeometry();
-    const QRect r = FitWindowToScreen(QRect(s.Left, s.Top, s.Width, s.Height), screen, minimumSize());
-    resize(r.size());
-    move(r.topLeft());
+    // Bounds and splitter that are already in force are left alone (a
+    // maximised window stays so when the settings are read again).
+    const MainWindowSettings now = currentWindowSettings();
+    if (s.Left != now.Left || s.Top != now.Top || s.Width != now.Width || s.Height != now.Height) {
+        const QRect r = FitWindowToScreen(QRect(s.Left, s.Top, s.Width, s.Height), screen, minimumSize());
+        resize(r.size());
+        move(r.topLeft());
+    }
     m_wantedSplitter = s.Spliter;
-    if (isVisible())
+    if (isVisible() && (!m_placedSplitter || s.Spliter != now.Spliter))
         placeSplitter();
     return true;
 }

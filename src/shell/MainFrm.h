@@ -8,6 +8,7 @@
 // MainFrmDevice.cpp.
 #include "platform/ActionList.h"
 #include "platform/ColorText.h"
+#include "shell/ProgressThrottle.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -25,6 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QImage;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QProgressBar;
@@ -35,10 +37,14 @@ class TChanalsDisplay;
 class TFPointer;
 class TLabelsForm;
 class TGraphDisplay;
+class TInstrumentLoan;
+class TInstrumentOwner;
 class TOptionsForm;
+class TRepForm;
 class TRQDeviceInterface;
 class TMainDeviceHost;
 class QMenuBar;
+struct MainWindowSettings;
 struct TChannelLevels;
 struct TDeviceRequestBlock;
 struct TDeviceStatus;
@@ -69,10 +75,17 @@ public:
         bool deviceThread = true;
         // Creates the device thread object; the default makes the real one.
         std::function<TRQDeviceInterface*()> makeDevice;
+        // Folder of the channel tables; empty: the one beside the program.
+        QString tvSystemsFolder;
     };
     explicit TForm1(QWidget* parent = nullptr);
     TForm1(QWidget* parent, Parts parts);
     ~TForm1() override;
+
+    // Why the constructor could not build the window (a part failed, such as
+    // a damaged channel table); empty when it could. The program then ends
+    // with this message instead of showing a half-built window.
+    QString ConstructionError() const { return m_constructionError; }
 
     // ---- fields other windows use
     int FSavedRequest = 0;
@@ -118,7 +131,8 @@ public:
     QTimer* TermoTimer = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* TeshnologyMenu = nullptr;
-    QAction* INISetting1 = nullptr;
+    QAction* INISetting1 = nullptr;   // hidden menu item
+    QAction* INISettingKey = nullptr; // its shortcut Ctrl+Alt+I
     QAction* Loader1 = nullptr;
 
     TActionList* ActionList1 = nullptr;
@@ -163,6 +177,12 @@ public:
     // ---- settings and colours
     bool SaveSettings(MemIniFile* ini);
     bool LoadSettings(MemIniFile* ini);
+    // Puts what is in force (the window's keys, the diagram's window, the
+    // options) into the settings object, without writing the file.
+    void StoreStateInSettings();
+    // After the INI editor saved keys ("Section/Key"): the windows that hold
+    // them take them, nothing else changes.
+    void ApplyEditedSettings(const QStringList& writtenKeys);
     void ApplyColorStyle();
     void ActionShowOptionsExecute();
     // The main window's own colour (the lightened theme colour).
@@ -187,12 +207,19 @@ public:
     void INISetting1Click();
     void ActionShowLabelsExecute();
     void ActionShowLabelsUpdate();
+    // Shows or hides the markers panel with its window, the graph's flags and
+    // the command's check mark.
+    void SetLabelsPanelVisible(bool visible);
     void ActionShowFreqDiagrammExecute();
     void ActionShowFreqTableExecute();
     void ActionShowChanDiagrammExecute();
     void ActionShowChanTableExecute();
     void ActionShowFreqLabelsExecute();
     void ActionShowFreqLabelsUpdate();
+    // The report window's view of this window (MainFrmReports.cpp); the
+    // services are installed before the report window is made.
+    static void InstallReportWindowServices();
+    void ConnectReportWindow(TRepForm* reports);
     void ActionChangePlansUpdate();
     void ActionExitExecute();
     void ActionStopExecute();
@@ -237,6 +264,14 @@ public:
     // ---- the device link (MainFrmDevice.cpp)
     // The handlers the main window installs in the device thread's slots.
     void InstallDeviceHandlers();
+    // The main window's handler back into each of these slots (TDeviceSlot
+    // bits): the identification's while one is pending, else the regular ones.
+    void ReinstallHandlers(unsigned which);
+    // The main window as the owner that lends the instrument (MainFrmLoan.cpp):
+    // every window that takes the instrument goes through it.
+    TInstrumentOwner& InstrumentOwner();
+    // The serial-number refresh runs (the instrument is lent to it).
+    bool SerialRefreshRunning() const { return m_serialLoan != nullptr; }
     // Clears the slots the main window fills (closing, destruction).
     void ClearDeviceHandlers(bool all);
     void ResetDeviceLink();
@@ -252,6 +287,8 @@ public:
     static std::function<bool(const QString& file)> OpenHelpFile;
     // Shown instead of commands whose windows are not in this build.
     static std::function<void(QWidget* owner, const QString& text)> ShowInfoMessage;
+    // A warning box with the application title; tests replace it.
+    static std::function<void(QWidget* owner, const QString& text)> ShowWarningMessage;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -304,21 +341,39 @@ private:
     QMenu* m_markersMenu = nullptr;
     int m_wantedSplitter = 200;
     bool m_placedSplitter = false;
-    bool m_portOpen = false;
     void placeSplitter();
+    MainWindowSettings currentWindowSettings() const;
 
     TColor m_windowColor = 0xC0C0C0;
     TColor m_fontColor = 0;
     std::atomic<bool> m_trafficVisible{false};
     bool m_closing = false;
     bool m_destroyed = false;
+    QString m_constructionError;
+    ProgressThrottle m_progressPaint;
+    void constructionFailed(const std::exception& e);
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
     // Attenuation of the data the request handler saw last.
     int m_lastDataAtten = 0;
-    // The serial numbers are being read as a request of the device thread;
-    // the standing request to go on with afterwards.
-    bool m_serialRefresh = false;
-    int m_afterSerialRefresh = 0;
+    // The instrument lent (MainFrmLoan.cpp): set while a loan holds it, the
+    // count of the standing request's changes, the identification pending.
+    friend class TMainInstrumentOwner;
+    int m_lent = 0;
+    unsigned m_standingChanges = 0;
+    bool m_identifying = true;
+    std::unique_ptr<TInstrumentOwner> m_loanOwner;
+    // The serial-number refresh: its loan, and whether its request went out.
+    std::unique_ptr<TInstrumentLoan> m_serialLoan;
+    bool m_serialAsked = false;
+    bool m_serialStarting = false;
+    void beginSerialRefresh();
+    void serialRefreshRequest(TDeviceRequestBlock* block);
+    void serialRefreshDone();
+    void endSerialRefresh();
+    // A channel scan starts with the next request handed out.
+    bool m_channelScanStart = false;
+    // The file commands enabled once levels have come.
+    void enableFileCommands();
 
     // ==== The displays, the range and unit controls, the diagram's pointers
     // and the measurement files (MainFrmDisplays.cpp, MainFrmRange.cpp,
@@ -355,8 +410,6 @@ public:
     // Writes one diagram export by its mask ("*.txt", "*.csv", "*.bmp");
     // false after the failure was shown.
     bool ExportDiagram(const QString& fileName, const QString& mask);
-    // The diagram as its picture export draws it: the plot with its legend line.
-    QImage DiagramImage();
     // The diagram panel's height for a proposed one (whole 10-dB rows).
     int SnapDiagramHeight(int proposed);
 
@@ -409,6 +462,46 @@ private:
     void runChannelScanFirst();
     void setRangeTexts(int from, int to);
     int pointerFreq(const TFPointer* p) const;
+
+    // ==== The technological mode (MainFrmTech.cpp): the temperature
+    // readout and its timer, the threshold test with its protocol, the
+    // demodulator switch.
+public:
+    QWidget* Panel6 = nullptr;        // temperature readout (hidden)
+    QLabel* Panel5 = nullptr;         // the temperature in degrees
+    QLineEdit* porogEdit = nullptr;   // threshold of the test, dB of the level unit
+    QToolButton* StartTestBtn = nullptr;
+    QToolButton* StopTestBtn = nullptr;
+
+    // Shows a temperature reading (a signed byte, degrees Celsius).
+    void OnTemperature(const uint8_t* temperature, const uint8_t* level);
+    // Every five seconds: one temperature reading slipped in between two
+    // passes of the scan.
+    void TermoTimerTimer();
+    // Runs the temperature timer (only in the technological mode) or stops
+    // it; the temperature test command stops it while its window is shown
+    // and runs it again afterwards.
+    void EnableTermoTimer(bool on);
+    // The key filter of the threshold field: false when the key is refused
+    // (after a beep). Enter takes the threshold.
+    bool porogEditKeyPress(QChar key, bool enter);
+    void StartTestBtnClick();
+    void StopTestBtnClick();
+    void DVBC1Click();
+    void DVBT1Click();
+    // The choice of the protocol file (a save dialog that appends, so it
+    // asks no overwrite question); the chosen path or nothing. Tests
+    // replace it.
+    static std::function<std::optional<QString>(QWidget* owner, const QString& filter, const QString& fileName)>
+        ChooseProtocolFile;
+
+private:
+    void buildTechPanel();
+    // What requests 20, 39 and 40 need of the window, copied for the thread.
+    void prepareTechRequest(TDeviceRequestBlock* block);
+    void switchDemodulator(int code);
+    // The threshold field as a number; nothing after the error was shown.
+    std::optional<double> readThreshold();
 };
 
 // The one main window, null when none exists.

@@ -6,12 +6,13 @@
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "platform/Language.h"
+#include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
 #include "platform/ShellUtil.h"
 #include "platform/ThreadBase.h"
+#include "reports/Reports.h"
 #include "shell/AboutForm.h"
 #include "shell/Options.h"
-#include "shell/RepFormStandIn.h"
 #include "shell/SettingINI.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QSaveFile>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 // ---------------------------------------------------------------- help, about, INI editor
@@ -66,15 +68,76 @@ void TForm1::INISetting1Click()
         SetIni = nullptr;
     }
     TSetIni::ThemeFormColor = [] { return ThemeFormColor; };
+    // The editor shows what is in force, not what the file held at start.
+    StoreStateInSettings();
     auto* editor = new TSetIni(this, FOptions->FIni.get());
-    editor->OnSaved = [this](const QStringList&) {
-        if (!FOptions)
-            return;
-        FOptions->LoadOptions();
-        LoadSettings(FOptions->FIni.get());
-    };
+    editor->OnBeforeSave = [this] { StoreStateInSettings(); };
+    editor->OnSaved = [this](const QStringList& written) { ApplyEditedSettings(written); };
     SetIni = editor;
     editor->show();
+}
+
+namespace {
+
+bool sameText(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool oneOf(const QString& key, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return sameText(key, n); });
+}
+
+} // namespace
+
+void TForm1::ApplyEditedSettings(const QStringList& writtenKeys)
+{
+    if (!FOptions)
+        return;
+    bool options = false, window = false, diagram = false, debug = false, port = false;
+    for (const QString& sk : writtenKeys) {
+        const QString section = sk.section(u'/', 0, 0);
+        const QString key = sk.section(u'/', 1);
+        if (sameText(section, "Settings")) {
+            if (oneOf(key, {"Width", "Height", "Spliter", "Top", "Left"}))
+                window = true;
+            else if (oneOf(key, {"PortName", "Debug", "TempTestAtt", "TempTestFreqkHz", "ColorStyle"})) {
+                options = true;
+                debug = debug || sameText(key, "Debug");
+                port = port || sameText(key, "PortName");
+            }
+        } else if (sameText(section, "ScanSettings")) {
+            if (oneOf(key, {"Attenuation", "Unit"}))
+                window = true;
+            else if (sameText(key, "ScanMode"))
+                options = true;
+        } else if (sameText(section, "CHDSettings")) {
+            diagram = true;
+        } else if (sameText(section, "Dirs")) {
+            options = true;
+        }
+    }
+    // Everything else in the settings is what was in force when the editor
+    // saved, so reading a holder's keys again changes only what was edited.
+    MemIniFile* ini = FOptions->FIni.get();
+    if (options) {
+        const QString portBefore = FOptions->FPortName;
+        FOptions->LoadOptions();
+        if (debug)
+            setTrafficListVisible(FOptions->FDebug);
+        if (port && FOptions->FPortName != portBefore)
+            portChanged();
+    }
+    if (window)
+        LoadSettings(ini);
+    if (diagram && ChanalsDisplay) {
+        ChanalsDisplay->LoadSettings(ini);
+        if (FGraphDisplay)
+            FGraphDisplay->SetLevelWindow(ChanalsDisplay->FData.FLevelMin, ChanalsDisplay->FData.FLevelMax);
+        showRangeBoxes();
+        ApplyBand(nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- markers panel
@@ -83,21 +146,30 @@ void TForm1::ActionShowLabelsExecute()
 {
     if (!FLabelsForm)
         return;
-    FLabelsForm->setVisible(!FLabelsForm->isVisible());
-    LabelsPanel->setVisible(FLabelsForm->isVisible());
-    if (FLabelsForm->isVisible()) {
-        FLabelsForm->setGeometry(0, 0, 168, LabelsPanel->height());
+    // The panel's own state: the window inside a hidden panel is never
+    // "visible", so asking the window would never show it.
+    SetLabelsPanelVisible(LabelsPanel->isHidden());
+}
+
+void TForm1::SetLabelsPanelVisible(bool visible)
+{
+    if (!FLabelsForm)
+        return;
+    LabelsPanel->setVisible(visible);
+    FLabelsForm->setVisible(visible);
+    if (visible) {
+        FLabelsForm->setFixedWidth(168);
         LabelsPanel->setFixedWidth(168);
     }
-    if (FGraphDisplay) {
-        FGraphDisplay->FMarkersShown = LabelsPanel->isVisible();
-        FGraphDisplay->update();
-    }
+    // The flags and their numbers follow the panel.
+    if (FGraphDisplay)
+        FGraphDisplay->ShowLabels(visible);
+    ActionShowLabels->setChecked(visible);
 }
 
 void TForm1::ActionShowLabelsUpdate()
 {
-    ActionShowLabels->setChecked(FLabelsForm && FLabelsForm->isVisible());
+    ActionShowLabels->setChecked(FLabelsForm && !LabelsPanel->isHidden());
     // Without a markers window there is nothing to show.
     ActionShowLabels->setEnabled(FLabelsForm != nullptr);
 }

@@ -6,8 +6,6 @@
 
 #include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
-#include "displays/DiagramExport.h"
-#include "displays/DiagramPicture.h"
 #include "displays/GraphScreen.h"
 #include "displays/LabelsFrm.h"
 #include "displays/LableFEdit.h"
@@ -62,29 +60,6 @@ std::function<std::optional<TForm1::FileChoice>(QWidget* owner, const TForm1::Fi
     return FileChoice{dlg->FFileName, dlg->FFilterMask};
 };
 
-namespace {
-
-// Parks the device thread between two exchanges for as long as it lives.
-class DevicePause {
-public:
-    explicit DevicePause(TRQDeviceInterface* device) : m_device(device && device->Started() ? device : nullptr)
-    {
-        if (m_device)
-            m_device->RequestPause(false);
-    }
-    ~DevicePause()
-    {
-        if (m_device)
-            m_device->ReleasePause();
-    }
-    DevicePause(const DevicePause&) = delete;
-    DevicePause& operator=(const DevicePause&) = delete;
-
-private:
-    TRQDeviceInterface* m_device;
-};
-
-} // namespace
 
 TLabelsForm* TForm1::LabelsForm() const
 {
@@ -192,17 +167,7 @@ void TForm1::wireDisplays()
             ActionShowFreqLabels->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         form->SetMainActions(ActionShowFreqLabels, ActionShowLabels);
         FGraphDisplay->FOnLabelsChange = [form](QObject* sender) { form->OnLabelsListChange(sender); };
-        form->FSetPanelVisible = [this, form](bool visible) {
-            LabelsPanel->setVisible(visible);
-            if (visible) {
-                LabelsPanel->setFixedWidth(form->width());
-                form->show();
-            }
-            if (FGraphDisplay) {
-                FGraphDisplay->FMarkersShown = visible;
-                FGraphDisplay->update();
-            }
-        };
+        form->FSetPanelVisible = [this](bool visible) { SetLabelsPanelVisible(visible); };
         form->FOnGoToWindow = [this](int from, int to) {
             setRangeTexts(from, to);
             if (ChanalsDisplay)
@@ -237,6 +202,33 @@ void TForm1::wireDisplays()
         };
         d->FOnSelectPlan = [this] { ActionSelectPlan->Execute(); };
         d->FRequestAtten = [this] { return GetAttenuation(); };
+        d->FHeaderInfo = [this] {
+            ExportHeaderInfo info;
+            info.deviceType = TypePanel->text();
+            info.serial = SerialN->text();
+            info.tvSystem = Panel1->text();
+            return info;
+        };
+        d->FPlanName = [this]() -> std::optional<QString> {
+            if (!FDevice)
+                return std::nullopt;
+            const auto it = FDevice->FPlans.find(uint8_t(FDevice->FCurrentPlan));
+            if (it == FDevice->FPlans.end())
+                return std::nullopt;
+            return it->second.nameText();
+        };
+        // The thread parks between two exchanges while the picture is drawn.
+        d->FPauseDevice = [this, paused = std::make_shared<TRQDeviceInterface*>(nullptr)](bool pause) {
+            if (pause && !*paused && FDevice && FDevice->Started()) {
+                *paused = FDevice;
+                FDevice->RequestPause(false);
+            } else if (!pause && *paused) {
+                (*paused)->ReleasePause();
+                *paused = nullptr;
+            }
+        };
+        d->FClock = [] { return QDateTime::currentDateTime(); };
+        d->FErrorBox = [this](const QString& text) { showError(text); };
         d->FLeftPointer->FOnTrack = [this](int o, int& n, bool s) { ConstrainLeftFreqPointer(o, n, s); };
         d->FRightPointer->FOnTrack = [this](int o, int& n, bool s) { ConstrainRightFreqPointer(o, n, s); };
         d->FMaxPointer->FOnTrack = [this](int o, int& n, int snap) { ConstrainLevelPointer1(o, n, snap); };
@@ -290,6 +282,10 @@ void TForm1::unwireDisplays()
         ChanalsDisplay->FOnChannelDblClick = nullptr;
         ChanalsDisplay->FOnSelectPlan = nullptr;
         ChanalsDisplay->FRequestAtten = nullptr;
+        ChanalsDisplay->FHeaderInfo = nullptr;
+        ChanalsDisplay->FPlanName = nullptr;
+        ChanalsDisplay->FPauseDevice = nullptr;
+        ChanalsDisplay->FErrorBox = nullptr;
         for (TFPointer* p : {ChanalsDisplay->FLeftPointer, ChanalsDisplay->FRightPointer}) {
             p->FOnTrack = nullptr;
             p->OnMouseUp = nullptr;
@@ -322,70 +318,17 @@ void TForm1::runChannelScanFirst()
     StartChannelScan();
 }
 
-QImage TForm1::DiagramImage()
-{
-    TChanalsDisplay* d = ChanalsDisplay;
-    if (!d)
-        return {};
-    QImage img(d->size(), QImage::Format_RGB32);
-    img.fill(d->FBgColor);
-    const bool leftShown = d->FLeftPointer->isVisible();
-    // Without the left pointer the painter leaves out the band between the pointers.
-    d->FLeftPointer->setVisible(false);
-    {
-        QPainter p(&img);
-        d->DrawDiagram(p);
-        DiagramLegend l;
-        const ChanlsFrame f = d->Frame();
-        l.clientWidth = f.W;
-        l.marginLeft = f.L;
-        l.marginRight = f.R;
-        l.marginTop = f.T;
-        l.analogColor = d->FLineColor1;
-        l.digitalColor = d->FLineColor2;
-        l.fontColor = d->FScaleFontColor;
-        l.planName = d->PlanNameLabel ? d->PlanNameLabel->text() : QString();
-        l.deviceType = TypePanel->text();
-        l.serial = SerialN->text();
-        QFont font(UIFontName);
-        font.setPointSize(9);
-        DiagramPicture::DrawLegend(p, font, l);
-    }
-    d->FLeftPointer->setVisible(leftShown);
-    return img;
-}
-
 bool TForm1::ExportDiagram(const QString& fileName, const QString& mask)
 {
     if (!ChanalsDisplay)
         return false;
-    QString failure;
-    if (mask == QLatin1String("*.bmp")) {
-        const DevicePause pause(FDevice);
-        failure = DiagramPicture::SaveBmp(DiagramImage(), fileName);
-    } else if (mask == QLatin1String("*.txt") || mask == QLatin1String("*.csv")) {
-        DiagramExportContext c;
-        c.title = ApplicationTitle;
-        c.now = QDateTime::currentDateTime();
-        c.deviceType = TypePanel->text();
-        c.serial = SerialN->text();
-        // The plan name needs the instrument's plan map, which the device
-        // side does not hold yet: the line names the TV system only.
-        c.tvSystem = Panel1->text();
-        c.levelUnit = LevelUnit;
-        c.decimalSeparator = TextFormat::SystemDecimalSeparator();
-        const auto columns = ChanalsDisplay->FData.ExportColumns(FreqAndChannTable());
-        const QByteArray bytes = mask == QLatin1String("*.txt") ? DiagramExport::BuildText(columns, c)
-                                                                : DiagramExport::BuildCsv(columns, c);
-        failure = SpectrumExport::WriteWholeFile(fileName, bytes);
-    } else {
-        return false; // another type writes nothing
-    }
-    if (!failure.isEmpty()) {
-        showError(failure);
-        return false;
-    }
-    return true;
+    if (mask == QLatin1String("*.txt"))
+        return ChanalsDisplay->ExportText(fileName);
+    if (mask == QLatin1String("*.csv"))
+        return ChanalsDisplay->ExportCsv(fileName);
+    if (mask == QLatin1String("*.bmp"))
+        return ChanalsDisplay->SaveAsBitmap(fileName);
+    return false; // another type writes nothing
 }
 
 void TForm1::ChanSaveAsExecute()

@@ -12,6 +12,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "shell/InstrumentLoan.h"
 #include "shell/MeasurementFile.h"
 #include "shell/Options.h"
 
@@ -38,26 +39,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Parks the device thread between two exchanges while the file is written.
-class WritePause {
-public:
-    explicit WritePause(TRQDeviceInterface* d) : m_device(d && d->Started() ? d : nullptr)
-    {
-        if (m_device)
-            m_device->RequestPause(false);
-    }
-    ~WritePause()
-    {
-        if (m_device)
-            m_device->ReleasePause();
-    }
-    WritePause(const WritePause&) = delete;
-    WritePause& operator=(const WritePause&) = delete;
-
-private:
-    TRQDeviceInterface* m_device;
-};
-
 QString rqFilter()
 {
     return TranslateText("RQ files (*.RQ)|*.rq");
@@ -74,6 +55,12 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
     auto* v = new QVBoxLayout(&dlg);
     auto* label = new QLabel(TranslateText("Select channel template."), &dlg);
     label->setObjectName(QStringLiteral("Label1"));
+    // Why it asks: the file's channels need names, and no instrument gives them.
+    auto* reason = new QLabel(
+        TranslateText("No instrument is connected: the channels of the file are named after the channel template chosen here."),
+        &dlg);
+    reason->setObjectName(QStringLiteral("Label2"));
+    reason->setWordWrap(true);
     auto* combo = new QComboBox(&dlg);
     combo->setObjectName(QStringLiteral("ComboTVsystem"));
     combo->addItems(names);
@@ -85,6 +72,7 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
     buttons->button(QDialogButtonBox::Cancel)->setText(TranslateText("Cancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    v->addWidget(reason);
     v->addWidget(label);
     v->addWidget(combo);
     v->addWidget(buttons);
@@ -96,9 +84,18 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
 
 void TForm1::ShowProgress(const QString& text, int percent)
 {
+    // The loops of the file sections report every step; the status bar
+    // takes a step and is painted at once only a few times a second (a new
+    // text re-lays the bar out, which costs more than the step itself). The
+    // end of a job (an empty text) always shows.
+    if (text.isEmpty())
+        m_progressPaint.Reset();
+    else if (!m_progressPaint.Due())
+        return;
     MsgPan->setText(u' ' + text);
-    statusBar()->repaint();
     CGauge1->setValue(std::clamp(percent, 0, 100));
+    if (!text.isEmpty())
+        statusBar()->repaint();
 }
 
 // ---------------------------------------------------------------- commands
@@ -173,17 +170,23 @@ void TForm1::ActionOpenFileExecute()
 
 // ---------------------------------------------------------------- writer
 
-bool TForm1::SaveMeasurementFile(const QString& fileName)
+bool TForm1::SaveMeasurementFile(const QString& name)
 {
     if (!ChanalsDisplay || !FGraphDisplay)
         return false;
+    // A copy: the waits below run the device thread's calls, which may clear
+    // the shown file's name that the caller passed.
+    const QString fileName = name;
     const WaitCursor cursor;
-    const int standing = FStandingRequest;
+    // The instrument is lent to the writer: the standing request is
+    // remembered now, the thread parks between two exchanges while the file
+    // is written, and the request is given back in every case.
+    TInstrumentLoan loan(InstrumentOwner(), LoanTerms::FileWriter());
     bool ok = false;
     QString failure;
     try {
         runChannelScanFirst();
-        const WritePause pause(FDevice);
+        loan.Take(nullptr);
         // The file as it is (its other sections stay), replaced whole below.
         MemIniFile ini(fileName);
         repaint();
@@ -212,7 +215,7 @@ bool TForm1::SaveMeasurementFile(const QString& fileName)
         failure = QString::fromUtf8(e.what());
     }
     ShowProgress(QString(), 0);
-    SetStandingRequest(standing);
+    loan.GiveBack();
     if (!ok) {
         showError(TranslateText("It was not possible to write down the data") + u'\n' + fileName +
                   (failure.isEmpty() ? QString() : u'\n' + failure));
@@ -271,7 +274,9 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
             return fail(TranslateText("OPEN_ERROR_CHANDRG_MSG"));
         if (!FGraphDisplay->LoadSpectrum(ini, progress))
             return fail(TranslateText("OPEN_ERROR_SPECTRDRG_MSG"));
-        FGraphDisplay->repaint();
+        // Painted at once by the window change below, with the unit of the
+        // file: one paint, not two.
+        FGraphDisplay->update();
         dB->setCurrentIndex(h.unit);
         dBChange();
         // Both displays and the boxes take the window the diagram's reader

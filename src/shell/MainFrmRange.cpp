@@ -302,8 +302,11 @@ void TForm1::dBChange()
         ChanalsDisplay->ShowChannelInfo(ChanBox->currentIndex());
         ChanalsDisplay->update();
     }
-    if (FGraphDisplay)
+    if (FGraphDisplay) {
         FGraphDisplay->update();
+        // The readout in the new unit.
+        FGraphDisplay->RefreshReadout();
+    }
 }
 
 // ---------------------------------------------------------------- the pointers

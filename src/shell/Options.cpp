@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -83,7 +82,7 @@ TOptionsForm::~TOptionsForm()
 {
     // Whatever the other windows put into the settings before this point
     // reaches the disk now.
-    FIni->updateFile();
+    UpdateSettingsFile();
     if (OptionsForm == this)
         OptionsForm = nullptr;
 }
@@ -227,9 +226,14 @@ void TOptionsForm::StateChanged()
         PortNameCombo->clear();
         const QStringList shown = ShownPorts();
         for (const QString& port : shown) {
-            // Stable by-id names are long paths; the list shows their last part.
-            QString text = port.contains(u'/') ? QFileInfo(port).fileName() : port;
-            if (!PortList.contains(port))
+            // Stable by-id names are long paths: the list shows their last
+            // part; another device path shows what follows "/dev/" ("pts/3").
+            QString text = port;
+            if (port.startsWith(QLatin1String("/dev/serial/")))
+                text = QFileInfo(port).fileName();
+            else if (port.startsWith(QLatin1String("/dev/")))
+                text = port.mid(5);
+            if (!PortShownAvailable(port))
                 text += QStringLiteral(" (") + TranslateText("unavailable") + u')';
             PortNameCombo->addItem(text, port);
             PortNameCombo->setItemData(PortNameCombo->count() - 1, port, Qt::ToolTipRole);
@@ -296,10 +300,8 @@ void TOptionsForm::Button1Click()
 {
     FPortName = FSelectedPort;
     PageControl1->setCurrentIndex(0);
-    if (!SaveOptions()) {
-        QMessageBox::warning(this, TranslateText("Options"),
-                             TranslateText("Cannot save the settings:") + u' ' + FIni->lastError());
-    }
+    // A failed write is reported by the settings themselves.
+    SaveOptions();
     accept();
 }
 

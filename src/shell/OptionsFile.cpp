@@ -5,6 +5,9 @@
 #include "platform/ProgramState.h"
 #include "shell/Painting.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 
 const std::array<ColorEntryDef, ColorCount> ColorTable = {{
@@ -29,6 +32,11 @@ QString DefaultSaveFolder()
     return WorkFolder + QStringLiteral("Save/");
 }
 
+int ReadClampedInteger(const MemIniFile& ini, const QString& section, const QString& key, int def, int lo, int hi)
+{
+    return std::clamp(ini.readInteger(section, key, def), lo, hi);
+}
+
 // ---------------------------------------------------------------------------
 
 void MainWindowSettings::read(const MemIniFile& ini)
@@ -39,11 +47,13 @@ void MainWindowSettings::read(const MemIniFile& ini)
     Unit = ini.readInteger(ScanSettings, QStringLiteral("Unit"), 0);
     if (Unit < 0 || Unit > 2)
         Unit = 0;
-    Height = ini.readInteger(Settings, QStringLiteral("Height"), 550);
-    Width = ini.readInteger(Settings, QStringLiteral("Width"), 900);
-    Spliter = ini.readInteger(Settings, QStringLiteral("Spliter"), 200);
-    Top = ini.readInteger(Settings, QStringLiteral("Top"), 160);
-    Left = ini.readInteger(Settings, QStringLiteral("Left"), 210);
+    // Window geometry within what a window system can hold, so that no sum
+    // of a position and a size overflows.
+    Height = ReadClampedInteger(ini, Settings, QStringLiteral("Height"), 550, 1, kMaxWindowExtent);
+    Width = ReadClampedInteger(ini, Settings, QStringLiteral("Width"), 900, 1, kMaxWindowExtent);
+    Spliter = ReadClampedInteger(ini, Settings, QStringLiteral("Spliter"), 200, 0, kMaxWindowExtent);
+    Top = ReadClampedInteger(ini, Settings, QStringLiteral("Top"), 160, kMinWindowPosition, kMaxWindowExtent);
+    Left = ReadClampedInteger(ini, Settings, QStringLiteral("Left"), 210, kMinWindowPosition, kMaxWindowExtent);
 }
 
 void MainWindowSettings::write(MemIniFile& ini) const
@@ -107,6 +117,8 @@ TOptionsData::TOptionsData(const QString& iniFileName, std::function<QStringList
 {
     if (!m_portLister)
         m_portLister = [] { return SerialPortNames(); };
+    SameDevice = SameSerialDevice;
+    PortOpens = SerialDeviceOpens;
     FillPortList();
     FIni = std::make_unique<MemIniFile>(iniFileName, MemIniFile::Encoding::Utf8Bom);
     for (int i = 0; i < ColorCount; ++i) {
@@ -120,6 +132,40 @@ TOptionsData::TOptionsData(const QString& iniFileName, std::function<QStringList
 }
 
 TOptionsData::~TOptionsData() = default;
+
+std::function<void(const QString& text)> TOptionsData::ReportWriteFailure;
+
+namespace {
+
+// A failure already told in this pass of the event loop.
+bool s_toldInThisPass = false;
+
+} // namespace
+
+bool TOptionsData::UpdateSettingsFile()
+{
+    if (FIni->updateFile())
+        return true;
+    ReportSettingsWriteFailure(*FIni);
+    return false;
+}
+
+void ReportSettingsWriteFailure(const MemIniFile& ini)
+{
+    if (!s_toldInThisPass) {
+        const QString text = TranslateText("Cannot save the settings:") + u' ' + ini.fileName() +
+                             QStringLiteral(": ") + ini.lastError();
+        const auto& ReportWriteFailure = TOptionsData::ReportWriteFailure;
+        if (ReportWriteFailure)
+            ReportWriteFailure(text);
+        else
+            qWarning("%s", qPrintable(text));
+        if (QCoreApplication::instance()) {
+            s_toldInThisPass = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { s_toldInThisPass = false; });
+        }
+    }
+}
 
 QString TOptionsData::StyleSection(int index)
 {
@@ -139,17 +185,48 @@ QString TOptionsData::ReportStringsSection()
 void TOptionsData::FillPortList()
 {
     PortList = m_portLister();
+    m_probe.reset();
+}
+
+const TOptionsData::PortProbe& TOptionsData::probeSelectedPort() const
+{
+    if (!m_probe || m_probe->port != FSelectedPort) {
+        PortProbe p;
+        p.port = FSelectedPort;
+        for (int i = 0; SameDevice && i < PortList.size(); ++i) {
+            if (SameDevice(FSelectedPort, PortList.at(i))) {
+                p.alias = i;
+                break;
+            }
+        }
+        p.opens = p.alias < 0 && PortOpens && PortOpens(FSelectedPort);
+        m_probe = p;
+    }
+    return *m_probe;
 }
 
 bool TOptionsData::PortUnavailable() const
 {
-    return !FSelectedPort.isEmpty() && !PortList.contains(FSelectedPort);
+    if (FSelectedPort.isEmpty() || PortList.contains(FSelectedPort))
+        return false;
+    const PortProbe& p = probeSelectedPort();
+    return p.alias < 0 && !p.opens;
+}
+
+bool TOptionsData::PortShownAvailable(const QString& port) const
+{
+    return PortList.contains(port) || (port == FSelectedPort && !PortUnavailable());
 }
 
 QStringList TOptionsData::ShownPorts() const
 {
     QStringList shown = PortList;
-    if (PortUnavailable())
+    if (FSelectedPort.isEmpty() || PortList.contains(FSelectedPort))
+        return shown;
+    const PortProbe& p = probeSelectedPort();
+    if (p.alias >= 0)
+        shown[p.alias] = FSelectedPort;
+    else
         shown.prepend(FSelectedPort);
     return shown;
 }
@@ -179,8 +256,10 @@ void TOptionsData::LoadOptions()
     FPortName = port;
 
     FDebug = FIni->readInteger(Settings, QStringLiteral("Debug"), 0) != 0;
-    FTempTestAtt = FIni->readInteger(Settings, QStringLiteral("TempTestAtt"), 0);
-    FTempTestFreqkHz = FIni->readInteger(Settings, QStringLiteral("TempTestFreqkHz"), 100000);
+    FTempTestAtt = ReadClampedInteger(*FIni, Settings, QStringLiteral("TempTestAtt"), 0, 0, 2);
+    FTempTestFreqkHz = ReadClampedInteger(*FIni, Settings, QStringLiteral("TempTestFreqkHz"), 100000,
+                                          kMinTestFreqkHz, kMaxTestFreqkHz);
+    FConsoleUnlockWord = FIni->readString(Settings, QStringLiteral("ConsoleUnlockWord"), QString()).trimmed().toLatin1();
 
     const QString def = DefaultSaveFolder();
     FLastCalibrDir = FIni->readString(Dirs, QStringLiteral("LastCalibrDir"), def);
@@ -208,11 +287,17 @@ void TOptionsData::LoadOptions()
 
 bool TOptionsData::SaveOptions()
 {
+    WriteOptions();
+    return UpdateSettingsFile();
+}
+
+void TOptionsData::WriteOptions()
+{
     // An empty name (nothing configured, nothing listed) is never written over
     // a stored port.
     if (!FPortName.isEmpty())
         FIni->writeString(Settings, QStringLiteral("PortName"), FPortName);
-    SaveStyle();
+    writeStyle();
     FScanMode = ScanModeIndex >= 0 && ScanModeIndex <= 2 ? ScanModeIndex : 0;
     FIni->writeInteger(ScanSettings, QStringLiteral("ScanMode"), FScanMode);
     FIni->writeInteger(Settings, QStringLiteral("TempTestAtt"), FTempTestAtt);
@@ -223,10 +308,9 @@ bool TOptionsData::SaveOptions()
     FIni->writeString(Dirs, QStringLiteral("SavePlanDir"), FSavePlanDir);
     FIni->writeString(Dirs, QStringLiteral("LastNBDir"), FLastNBDir);
     FIni->writeInteger(Settings, QStringLiteral("ColorStyle"), FColorStyle);
-    return FIni->updateFile();
 }
 
-bool TOptionsData::SaveStyle()
+void TOptionsData::writeStyle()
 {
     if (StyleIndex >= 0) {
         const QString section = StyleSection(FColorStyle);
@@ -234,7 +318,12 @@ bool TOptionsData::SaveStyle()
             FIni->writeString(section, QString::fromLatin1(ColorTable[size_t(i)].key),
                               ColorText::toText(FColors[size_t(i)].Color));
     }
-    return FIni->updateFile();
+}
+
+bool TOptionsData::SaveStyle()
+{
+    writeStyle();
+    return UpdateSettingsFile();
 }
 
 bool TOptionsData::SaveReportStrings()
@@ -242,7 +331,7 @@ bool TOptionsData::SaveReportStrings()
     const QString section = ReportStringsSection();
     for (int i = 0; i < ReportStringCount; ++i)
         FIni->writeString(section, QString::number(i), FReportStrings[size_t(i)]);
-    return FIni->updateFile();
+    return UpdateSettingsFile();
 }
 
 void TOptionsData::StylesComboClick()

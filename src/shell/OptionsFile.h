@@ -6,12 +6,14 @@
 #include "platform/ColorText.h"
 #include "platform/MemIniFile.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One entry of the colour table of the displays.
 struct ColorMassive {
@@ -49,9 +51,18 @@ inline const QString ReportStringsPrefix = QStringLiteral("ReportStrings.");
 // The default of every folder setting: WorkFolder + "Save/".
 QString DefaultSaveFolder();
 
+// Every number of the settings file is read within its range: a value
+// outside it comes back at the nearest bound (the file may be edited by hand).
+int ReadClampedInteger(const MemIniFile& ini, const QString& section, const QString& key, int def, int lo, int hi);
+inline constexpr int kMaxWindowExtent = 32767;    // window sizes, positions, the splitter
+inline constexpr int kMinWindowPosition = -32768;
+inline constexpr int kMinTestFreqkHz = 5000;      // the instrument's band, 5 .. 900 MHz
+inline constexpr int kMaxTestFreqkHz = 900000;
+
 // The main window's keys, with their defaults. Values read from the file are
 // checked: an attenuation other than 20 or 40 counts as 0 dB and a unit outside
-// 0..2 as 0 (dBµV).
+// 0..2 as 0 (dBµV); sizes lie in 1..32767, the splitter in 0..32767 and
+// positions in -32768..32767.
 struct MainWindowSettings {
     int Attenuation = 0; // ScanSettings
     int Unit = 0;        // ScanSettings, LevelUnit
@@ -76,6 +87,11 @@ struct ChannelDisplaySettings {
     void read(const MemIniFile& ini);
     void write(MemIniFile& ini) const;
 };
+
+// Tells that the settings file could not be written (its name and the
+// reason), through TOptionsData::ReportWriteFailure, once per pass of the
+// event loop.
+void ReportSettingsWriteFailure(const MemIniFile& ini);
 
 // How a colour chosen for the background row is lightened: the colour box and
 // the colour dialog use different lower bounds of the lightness.
@@ -103,6 +119,10 @@ public:
     int FTempTestAtt = 0;       // attenuator index 0..2 of the temperature test
     int FTempTestFreqkHz = 100000;
     QString FLastCalibrDir, FLastFileDir, FLastNBDir, FLabelsFileDir, FSavePlanDir;
+    // The instrument's console unlock word (Settings.ConsoleUnlockWord): it
+    // comes with the instrument, the program has none of its own and never
+    // writes it; empty when not configured.
+    QByteArray FConsoleUnlockWord;
     QString FSelectedPort;      // chosen in the dialog, not yet confirmed
     QString FPortName;          // port in use
     std::unique_ptr<MemIniFile> FIni;
@@ -120,15 +140,36 @@ public:
 
     // Fills PortList with the system's serial ports.
     void FillPortList();
-    // True when the configured port is not among the listed ones (an unplugged
-    // adapter): it stays configured and is shown as unavailable.
+    // True when the configured port is neither a listed port (compared as
+    // devices: a by-id alias of a listed tty is that port) nor a device that
+    // opens (a pseudo-terminal, a Bluetooth serial device): an unplugged
+    // adapter. It stays configured and is shown as unavailable.
     bool PortUnavailable() const;
+    // Whether the dialog shows a port of ShownPorts() as available.
+    bool PortShownAvailable(const QString& port) const;
+    // How ports are compared and probed (tests replace them; by default
+    // SameSerialDevice and SerialDeviceOpens).
+    std::function<bool(const QString& a, const QString& b)> SameDevice;
+    std::function<bool(const QString& port)> PortOpens;
 
     // Reads the options' keys into the fields. Never rewrites the port.
     void LoadOptions();
+    // Writes the settings file. A failure is reported (ReportWriteFailure)
+    // and returns false (FIni->lastError() says why); the settings stay in
+    // memory and the old file as it was.
+    bool UpdateSettingsFile();
+    // How a failed write of the settings file is told to the user: the main
+    // window installs its error box; by default a warning on standard error.
+    // Every failed write is told, but the writes of one pass of the event
+    // loop (one command, or the end of the program) give one message.
+    static std::function<void(const QString& text)> ReportWriteFailure;
+
     // Writes the options' keys and the file. False when the file cannot be
-    // written (FIni->lastError() says why); the settings stay in memory.
+    // written (reported, see UpdateSettingsFile); the settings stay in memory.
     bool SaveOptions();
+    // Writes the options' keys (the colours of the current style included)
+    // into the settings object only, not the file.
+    void WriteOptions();
     // Writes the colour table into the section of the current style, then the file.
     bool SaveStyle();
     // Writes the report sub-headings of the current language, then the file.
@@ -143,8 +184,9 @@ public:
     TColor PickColor(int row, TColor c, ColorPickSource source);
     // A port was chosen in the list (index into the shown list, see ShownPorts).
     void PortNameComboClick(int shownIndex);
-    // The ports as the dialog lists them: the system's ports, and the
-    // configured one first when it is unavailable.
+    // The ports as the dialog lists them: the system's ports, the configured
+    // one in the place of the listed port it is an alias of, or first when the
+    // list does not hold it.
     QStringList ShownPorts() const;
     int ShownPortIndex() const; // index of FSelectedPort in ShownPorts(), -1 none
 
@@ -162,5 +204,14 @@ protected:
     virtual void StateChanged() {}
 
 private:
+    void writeStyle();
+    // What the configured port is against the list, found once per port and list.
+    struct PortProbe {
+        QString port;
+        int alias = -1;     // index of the listed port it stands for
+        bool opens = false; // not listed, but the device opens
+    };
+    const PortProbe& probeSelectedPort() const;
     std::function<QStringList()> m_portLister;
+    mutable std::optional<PortProbe> m_probe;
 };

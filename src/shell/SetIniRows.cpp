@@ -88,7 +88,7 @@ QStringList SaveEdited(MemIniFile& ini, const std::vector<Row>& rows, const QStr
         ini.writeString(r.section, r.key, v);
         written << r.section + u'/' + r.key;
     }
-    const bool done = written.isEmpty() || ini.updateFile();
+    const bool done = ini.updateFile();
     if (ok)
         *ok = done;
     return written;

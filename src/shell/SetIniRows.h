@@ -24,10 +24,11 @@ std::vector<Row> Keys();
 // The rows with the values the file holds now (or the defaults).
 std::vector<Row> Fill(const MemIniFile& ini);
 // Writes the rows whose value differs from what was shown (values in row
-// order) and then the file. Rows that were not edited are left alone, so a
-// key the file lacks keeps getting the program's own default, and a value
-// changed meanwhile by another window is not undone. Returns "Section/Key" of
-// each key written; ok tells whether the file was written.
+// order) and then the whole file, edited or not. Rows that were not edited
+// are left alone, so a key the file lacks keeps getting the program's own
+// default, and a value changed meanwhile by another window is not undone.
+// Returns "Section/Key" of each key written; ok tells whether the file was
+// written.
 QStringList SaveEdited(MemIniFile& ini, const std::vector<Row>& rows, const QStringList& values, bool* ok = nullptr);
 
 } // namespace SetIniRows

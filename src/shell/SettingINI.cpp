@@ -2,14 +2,16 @@
 
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
+#include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,6 +28,9 @@ TSetIni::TSetIni(QWidget* owner, MemIniFile* ini) : QDialog(owner), m_ini(ini)
     auto* main = new QVBoxLayout(this);
     Dirs = new QTabWidget(this);
     Dirs->setObjectName(QStringLiteral("Dirs"));
+    // Every page caption stays readable: the window grows instead.
+    Dirs->tabBar()->setUsesScrollButtons(false);
+    Dirs->tabBar()->setElideMode(Qt::ElideNone);
     const struct {
         const char* caption;
         const char* name;
@@ -61,7 +66,17 @@ TSetIni::TSetIni(QWidget* owner, MemIniFile* ini) : QDialog(owner), m_ini(ini)
 
     TranslateForm(this);
     fill();
-    resize(qMax(sizeHint().width(), 226), 518);
+    // Wide enough for every tab caption and every value whole.
+    Dirs->tabBar()->setElideMode(Qt::ElideNone);
+    int wanted = Dirs->tabBar()->sizeHint().width();
+    for (QTableWidget* t : {SetPar, Scan, CHDSet, Dir}) {
+        int value = t->horizontalHeader()->sectionSizeHint(1);
+        for (int r = 0; r < t->rowCount(); ++r)
+            value = qMax(value, t->fontMetrics().horizontalAdvance(t->item(r, 1)->text()) + 16);
+        wanted = qMax(wanted, t->columnWidth(0) + value + t->verticalScrollBar()->sizeHint().width() + 2 * t->frameWidth());
+    }
+    const QMargins m = main->contentsMargins();
+    resize(qMax(qMax(sizeHint().width(), 226), wanted + m.left() + m.right() + 4), 518);
 }
 
 TSetIni::~TSetIni()
@@ -128,11 +143,12 @@ void TSetIni::Button1Click()
     QStringList values;
     for (const SetIniRows::Row& r : m_rows)
         values << Value(r.section, r.key);
+    if (OnBeforeSave)
+        OnBeforeSave();
     bool ok = true;
     const QStringList written = SetIniRows::SaveEdited(*m_ini, m_rows, values, &ok);
     if (!ok)
-        QMessageBox::warning(this, windowTitle(),
-                             TranslateText("Cannot save the settings:") + u' ' + m_ini->lastError());
+        ReportSettingsWriteFailure(*m_ini);
     // What was saved is what the editor now shows as stored.
     for (size_t i = 0; i < m_rows.size(); ++i)
         m_rows[i].shown = values.at(int(i));

@@ -23,8 +23,12 @@ public:
     TSetIni(QWidget* owner, MemIniFile* ini);
     ~TSetIni() override;
 
+    // Called by Save before it writes the edited keys, so that the windows
+    // put what is in force into the settings first (installed by the main
+    // window): the file then holds it together with the edits.
+    std::function<void()> OnBeforeSave;
     // Called after a Save that wrote keys ("Section/Key"), so that the
-    // windows holding those settings read them again (installed by the main
+    // windows holding those settings take them (installed by the main
     // window).
     std::function<void(const QStringList& writtenKeys)> OnSaved;
     // The top colour of the background (the main window's theme colour;

@@ -5,8 +5,9 @@
 #include "platform/ProgramState.h"
 #include "platform/Registry.h"
 #include "platform/ShellUtil.h"
+#include "platform/ThreadBase.h"
+#include "reports/Reports.h"
 #include "shell/MainFrm.h"
-#include "shell/RepFormStandIn.h"
 #include "shell/Wait.h"
 #include "shell/dialog.h"
 #include "shell/Transl.h"
@@ -177,11 +178,23 @@ int RunProgram(int argc, char** argv)
         return 0;
     LoadInterfaceLanguage();
     ApplicationTitle = ApplicationTitleSource;
+    // A worker thread (the device link) that ends by an error says so.
+    TThreadBase::ReportExecuteFailure = [env](const QString& what) {
+        env.showMessage(TranslateText("The link to the instrument stopped after an error:") + u' ' + what);
+    };
 
     try {
         auto mainWindow = std::make_unique<TForm1>();
         Form1 = mainWindow.get();
         mainWindow->hide();
+        if (const QString failure = mainWindow->ConstructionError(); !failure.isEmpty()) {
+            // A part of the main window could not be made (a damaged channel
+            // table, for one): the program ends with the message.
+            env.showMessage(failure);
+            mainWindow.reset();
+            Form1 = nullptr;
+            return StoreMode ? 2 : 0;
+        }
 
         std::unique_ptr<TTranslate> splash;
         if (!StoreMode) {
@@ -196,8 +209,10 @@ int RunProgram(int argc, char** argv)
         // window, device information, scan-plan choice, file dialog, search
         // dialog, wait window (the device information, the plan choice and
         // the search dialog join them with their windows).
+        TForm1::InstallReportWindowServices();
         auto reports = std::make_unique<TRepForm>();
         RepForm = reports.get();
+        mainWindow->ConnectReportWindow(reports.get());
         auto fileDialog = std::make_unique<TMyDialog>();
         MyDialog = fileDialog.get();
         auto waiting = std::make_unique<TWaiting>();

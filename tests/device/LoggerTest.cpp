@@ -1026,10 +1026,12 @@ TEST_F(Logger, DeletionOnItsOwnShowsItsProgressAndCompletes)
     RunList(drSpecLoggerHeaders);
     progress.clear();
     device->FLoggerPage = 40;
+    device->FRequest.Code = drDeleteChanPage;
     ASSERT_TRUE(device->DeleteLoggerPage(2));
     EXPECT_EQ(progress, (std::vector<int>{0, 50, 100}));
     EXPECT_EQ(statuses.last(), "Inquiring for Data Logger page deleting 40...");
     device->FLoggerPage = 7;
+    device->FRequest.Code = drDeleteSpecPage;
     ASSERT_TRUE(device->DeleteLoggerPage(3));
     EXPECT_EQ(done.size(), 4u);
     // Later lists no longer hold them.
@@ -1042,11 +1044,10 @@ TEST_F(Logger, DeletionOnItsOwnShowsItsProgressAndCompletes)
     EXPECT_EQ(FindDeviceCommand(dcDeleteLoggerPage)->pacing, TPacing::Wait);
 }
 
-TEST_F(Logger, DeletionInsideAWriteQueueFiresNothingOfItsOwn)
+TEST_F(Logger, DeletionInsideAWriteJobFiresNothingOfItsOwn)
 {
-    for (bool plans : {true, false}) {
-        PlanWriteCount = plans ? 2 : 0;
-        device->FWritePageCount = plans ? 0 : 1;
+    for (int code : {drWritePlan, drWriteLoggerPage}) {
+        device->FRequest.Code = code;
         done.clear();
         progress.clear();
         device->FStatus.Progress = 33;
@@ -1055,8 +1056,6 @@ TEST_F(Logger, DeletionInsideAWriteQueueFiresNothingOfItsOwn)
         EXPECT_TRUE(done.empty());
         EXPECT_EQ(progress, std::vector<int>{33});
     }
-    PlanWriteCount = 0;
-    device->FWritePageCount = 0;
 }
 
 TEST_F(Logger, RefusedDeletionIsAFailure)
@@ -1077,10 +1076,22 @@ TEST_F(Logger, KindOutsideTheExchangeSendsNothing)
         device->FLoggerPage = 1;
         EXPECT_TRUE(device->DeleteLoggerPage(kind));
     }
+    // A number the wire cannot carry is refused before anything is sent.
     device->FLoggerPage = 256;
     EXPECT_FALSE(device->DeleteLoggerPage(2));
-    EXPECT_EQ(statuses.last(), "Incorrect page number 256");
-    EXPECT_EQ(device->FFailCount, 0);
+    EXPECT_EQ(statuses.last(), "Cannot to delete page");
+    EXPECT_TRUE(emulator.frames().empty());
+    // Requests 27 and 28 end such a request at once.
+    for (auto [code, number] : {std::pair{drDeleteChanPage, 256}, std::pair{drDeleteSpecPage, 111},
+                                std::pair{drDeleteChanPage, 0}}) {
+        done.clear();
+        device->FLoggerPage = number;
+        device->FRequest.Code = code;
+        device->DeletePageRequest(code == drDeleteChanPage ? 2 : 3);
+        EXPECT_EQ(statuses.last(), QString("Incorrect page number %1").arg(number));
+        EXPECT_EQ(device->FRequest.Code.load(), drIdle);
+        EXPECT_EQ(done.size(), 1u);
+    }
     EXPECT_TRUE(emulator.frames().empty());
 }
 
@@ -1125,8 +1136,10 @@ TEST_P(LoggerSlowDelete, HeaderIsReadOnceMoreOnlyWhereTheMeterIsSlow)
     int done = 0;
     device.OnJobDone = [&done](int) { ++done; };
     device.FLoggerPage = 3;
+    device.FRequest.Code = c.kind == 1 ? drWritePlan : drDeleteChanPage;
     EXPECT_EQ(device.DeleteLoggerPage(c.kind), c.ok);
-    EXPECT_EQ(done, c.ok ? 1 : 0);
+    // A plan deletion is a step of the plan write job, which completes.
+    EXPECT_EQ(done, c.ok && c.kind != 1 ? 1 : 0);
     EXPECT_EQ(device.FFailCount, c.ok ? 0 : 1);
 }
 

@@ -2,6 +2,7 @@
 // with the stand-in owner: continuous sweeps, a loss of contact in the middle
 // of a sweep and the recovery, and a channel scan over every column.
 #include "FakeOwner.h"
+#include "common/TestSupport.h"
 #include "FastTiming.h"
 #include "RqEmulator.h"
 #include "RqProfiles.h"
@@ -26,6 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        emulator.setAnswerBadFrames(true);
         profile = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(24));
         scan = std::make_unique<emu::ScanResponder>(emulator);
         device = std::make_unique<TRQDeviceInterface>(loopTiming());
@@ -34,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(emulator.badFrames(), 0) << "the program sent a malformed frame";
         EXPECT_TRUE(owner->Shutdown());
         EXPECT_FALSE(owner->offUiThread);
         owner.reset();
@@ -88,11 +91,13 @@ TEST_F(ScanThread, LossOfContactInTheMiddleOfASweepAndRecovery)
     emulator.hangUp();
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->resets > resets; }));
     std::fill(owner->spectrum.begin(), owner->spectrum.end(), -1);
-    const int done = Done();
+    const int data = owner->count("data");
     ASSERT_TRUE(emulator.reopen());
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 2; }));
-    // Identification again, then the sweep goes on to its end and a whole
-    // new one follows.
+    // Identification again with its plan reads, up to the device state.
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 2 && owner->count("data") > data; }));
+    // Then (after the device state's completion) the sweep goes on to its
+    // end and a whole new one follows.
+    const int done = Done();
     ASSERT_TRUE(owner->WaitUntil([&] { return Done() >= done + 3; }, 20000));
     ExpectSpectrum(40, 7200, 0);
 }
@@ -112,13 +117,11 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
     EXPECT_EQ(owner->channelLevels[5].NoiseLevel, TChannelLevels::kNotMeasured);
     EXPECT_TRUE(owner->scanned.empty());
 
-    // The thread idles before the scan's start column is set, so no
-    // channel-level pass is still running when it is.
+    // The owner hands the scan over with a request: its start column, its
+    // column count and its flag are set inside the request handler, so the
+    // thread never reads them while the test writes them.
     owner->WaitRequestTaken(3000);
-    owner->columnCount = 12;
-    owner->channelScanBusy = true;
-    device->FScanChannel = 0;
-    owner->SetStandingRequest(drChannelScan);
+    owner->StartChannelScan(12);
     // The scan ends with a completion after its last column.
     ASSERT_TRUE(owner->WaitUntil([&] {
         const qsizetype last = owner->events.indexOf("scanned:11");
@@ -130,7 +133,6 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
         }
         return false;
     }));
-    owner->SetStandingRequest(drIdle);
     ASSERT_EQ(owner->scanned.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(owner->scanned[i].first, i);

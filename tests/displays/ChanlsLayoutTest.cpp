@@ -87,7 +87,8 @@ TEST_F(Layout, GridLabelsAndScale)
     EXPECT_EQ(l.divisionStep, 3);
     ASSERT_EQ(l.levelLabels.size(), 5u);
     EXPECT_EQ(l.levelLabels[0].text, QStringLiteral("120"));
-    EXPECT_EQ(l.levelLabels[0].rect.top(), 18);                 // k = 0 hangs below its line
+    // k = 0 hangs below its line, a row under the unit caption (4 .. 17).
+    EXPECT_EQ(l.levelLabels[0].rect.top(), 19);
     EXPECT_EQ(l.levelLabels[4].text, QStringLiteral("0"));
     EXPECT_EQ(l.levelLabels[4].rect.top(), 18 + 121 - 14);      // the last sits on it
     EXPECT_EQ(l.levelLabels[1].rect.right(), in.frame.L - 11);  // 1 px left of the pointers
@@ -117,15 +118,28 @@ TEST_F(Layout, LevelTextsStayClearOfTheLevelPointers)
         const ChanlsLayout l = layout();
         for (const TextItem& t : l.levelLabels)
             EXPECT_LT(t.rect.right(), pointerLeft) << t.text.toStdString();
-        EXPECT_GE(l.unitCaption.rect.left(), 4); // inside the window frame
-        if (l.unitCaption.rect.left() > 4) {
+        EXPECT_GE(l.unitCaption.rect.left(), DisplayFrame::kClear); // inside the window frame
+        if (l.unitCaption.rect.left() > DisplayFrame::kClear) {
             EXPECT_LT(l.unitCaption.rect.right(), pointerLeft) << unit;
         }
         EXPECT_GE(l.unitCaption.rect.top(), 0);
     }
     in.levelUnit = 2; // "-108.8" is wider than the margin left of the pointers
     for (const TextItem& t : layout().levelLabels)
-        EXPECT_GE(t.rect.left(), 0) << t.text.toStdString();
+        EXPECT_GE(t.rect.left(), DisplayFrame::kClear) << t.text.toStdString();
+    // The window measures the labels in a font that fits the room.
+    EXPECT_EQ(ChanlsWidestLevelLabel(2, u'.'), QStringLiteral("-108.8"));
+    EXPECT_EQ(ChanlsWidestLevelLabel(0, u'.'), QStringLiteral("120"));
+    EXPECT_EQ(ChanlsLevelLabelRoom(in.frame, in.pointerWidth), 48 - 9 - 1 - DisplayFrame::kClear);
+    const TextMetrics narrow{[](const QString& s) { return 5 * static_cast<int>(s.size()); },
+                             [](const QString&) { return 11; }};
+    in.labelMetrics = &narrow;
+    const ChanlsLayout fitted = layout();
+    for (const TextItem& t : fitted.levelLabels) {
+        EXPECT_LE(t.rect.right(), pointerLeft - 2) << t.text.toStdString();
+        EXPECT_EQ(t.rect.height(), 11);
+        EXPECT_TRUE(t.labelFont);
+    }
 }
 
 TEST_F(Layout, NarrowAndEmptyPlots)
@@ -189,6 +203,52 @@ TEST_F(Layout, NameThresholdAndNeighbours)
     column(0, 1000, -101, "a");
     column(1, 3000, -100, "b");
     EXPECT_EQ(names(layout()), QStringList({"b"}));
+}
+
+TEST_F(Layout, NamesKeepClearOfEachOtherAndOfThePlotTop)
+{
+    // The level whose bar top lies `rows` below that of `level`.
+    auto levelBelow = [&](int level, int rows) {
+        const int want = ChanlsMap::BarY(in.frame, level) + rows;
+        int v = level;
+        while (ChanlsMap::BarY(in.frame, v) < want)
+            --v;
+        return v;
+    };
+    const int yTop = 18;
+    struct Case {
+        const char* what;
+        int secondFreq;   // the first column stands at 2000
+        int secondRows;   // its bar top this many rows below the first one's
+        QStringList named;
+    };
+    // Names 3 characters long run 18 px up from 2 px over the bar top.
+    const Case cases[] = {
+        {"end to end over the next column", 2008, 18, {"S28"}},
+        {"a row between them", 2008, 19, {"S28"}},
+        {"the gap kept", 2008, 21, {"S28", "S29"}},
+        {"side by side", 2030, 0, {"S28", "S29"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.FColumnCount = 0;
+        column(0, 2000, 800, "Channel S28");
+        column(1, c.secondFreq, levelBelow(800, c.secondRows), "Channel S29");
+        EXPECT_EQ(names(layout()), c.named);
+    }
+    // A name that would reach over the plot's top line is left out; its dot stays.
+    m.FColumnCount = 0;
+    const int e = yTop + 12;
+    int level = 1200;
+    while (ChanlsMap::BarY(in.frame, level) < e)
+        --level;
+    column(0, 2000, level, "S30");
+    const ChanlsLayout high = layout();
+    EXPECT_TRUE(high.names.empty());
+    EXPECT_EQ(high.dots.size(), 1u);
+    column(0, 2000, levelBelow(level, 10), "S30");
+    ASSERT_EQ(layout().names.size(), 1u);
+    EXPECT_GT(layout().names[0].rect.top(), yTop);
 }
 
 TEST_F(Layout, FlagOutsideTheColumnsIsHidden)

@@ -1,6 +1,7 @@
 #include "common/TestSupport.h"
 #include "device/FreqPlanRecord.h"
 #include "displays/ChanlsScreen.h"
+#include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -216,6 +218,146 @@ TEST_F(Diagram, FileSectionsAndSettings)
     MemIniFile back(tmp.filePath(QStringLiteral("Tarvel.ini")));
     EXPECT_EQ(back.readInteger(QStringLiteral("CHDSettings"), QStringLiteral("FmaxIndex"), 0), 4400);
     EXPECT_EQ(back.readInteger(QStringLiteral("CHDSettings"), QStringLiteral("HSize"), 0), d->height());
+}
+
+// The painted picture: every line from its first to its last pixel, the
+// frame on the plot's outermost columns, and the level labels inside the
+// window frame in every unit.
+TEST_F(Diagram, LinesLandOnThePixelsTheLayoutGives)
+{
+    fill();
+    const QColor back(0, 0, 0), window(10, 10, 10), frame(250, 0, 0), grid(0, 250, 0), scale(250, 0, 250),
+        axis(0, 0, 250), bg(40, 40, 40);
+    d->StyleChanBackColor = back;
+    d->StyleChanWindowColor = back;
+    d->FGridColor2 = frame;
+    d->FGridColor = grid;
+    d->FScaleColor = scale;
+    d->FScaleColor2 = axis;
+    d->FLineColor1 = back;
+    d->FLineColor2 = back;
+    for (int unit : {0, 1, 2}) {
+        SCOPED_TRACE(unit);
+        LevelUnit = unit;
+        QImage img(d->size(), QImage::Format_RGB32);
+        img.fill(bg);
+        {
+            QPainter p(&img);
+            d->DrawDiagram(p);
+        }
+        const ChanlsLayout& lay = d->LastLayout();
+        const ChanlsFrame f = d->Frame();
+        const int L = f.L, R = f.R, T = f.T, B = f.B, W = f.W, H = f.H;
+        auto at = [&](int x, int y) { return QColor(img.pixel(x, y)); };
+        ASSERT_TRUE(lay.freqScale);
+        const int mid = (lay.gridY[0] + lay.gridY[1]) / 2;
+        struct Px {
+            const char* what;
+            int x, y;
+            QColor colour;
+        };
+        std::vector<Px> cases = {
+            {"frame's right column", W - R - 1, mid, frame},
+            {"outside the plot, right of it", W - R, mid, bg},
+            {"frame's left column under the axis", L + 1, mid, back},
+            {"top grid line's last pixel", W - R - 1, T, grid},
+            {"right of the top grid line", W - R, T, bg},
+            {"frequency axis' last pixel", W - R - 1, lay.axisY, scale},
+            {"bottom line of the plot, last pixel", W - R - 1, H - B - 1, scale},
+            {"level axis' lowest pixel", L, H - B - 2, axis},
+        };
+        for (int y : lay.gridY)
+            cases.push_back({"a grid line's last pixel", W - R - 1, y, y == H - B - 1 ? scale : grid});
+        for (const VLine& t : lay.freqTicks) {
+            cases.push_back({"a tick's first pixel", t.x, t.y1, scale});
+            cases.push_back({"a tick's last pixel", t.x, t.y2, scale});
+            cases.push_back({"under a tick", t.x, t.y2 + 1, bg});
+        }
+        for (const Px& c : cases)
+            EXPECT_EQ(at(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
+        // Nothing but the window frame's own pixels left of the clearance.
+        for (int y = DisplayFrame::kClear; y < H - DisplayFrame::kClear; ++y)
+            for (int x = 4; x < DisplayFrame::kClear; ++x)
+                ASSERT_EQ(at(x, y), bg) << x << "," << y;
+        // Level labels left of the pointers' columns and under the unit.
+        for (const TextItem& t : lay.levelLabels) {
+            EXPECT_LT(t.rect.right(), L - 9) << t.text.toStdString();
+            EXPECT_GE(t.rect.left(), DisplayFrame::kClear) << t.text.toStdString();
+        }
+        EXPECT_GT(lay.levelLabels.front().rect.top(), lay.unitCaption.rect.bottom());
+    }
+    LevelUnit = 0;
+}
+
+// The display writes its own exports: the headers with the plan line, the
+// failures shown through its error box, the picture with the device paused.
+TEST_F(Diagram, ExportsWriteThePlanLineAndReportFailures)
+{
+    fill();
+    QTemporaryDir tmp;
+    QStringList shown;
+    std::vector<bool> pauses;
+    std::optional<QString> plan = QStringLiteral(" Main ");
+    d->FHeaderInfo = [] { return ExportHeaderInfo{QStringLiteral("RQ311"), QString(), QStringLiteral("D/K"), {}}; };
+    d->FPlanName = [&] { return plan; };
+    d->FClock = [] { return QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)); };
+    d->FErrorBox = [&](const QString& t) { shown << t; };
+    d->FPauseDevice = [&](bool p) { pauses.push_back(p); };
+    const QString txt = tmp.filePath(QStringLiteral("d.txt")), csv = tmp.filePath(QStringLiteral("d.csv"));
+    ASSERT_TRUE(d->ExportText(txt));
+    ASSERT_TRUE(d->ExportCsv(csv));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(testsupport::readFile(txt).constData() + 2),
+                                            (testsupport::readFile(txt).size() - 2) / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nFrequency plan: 'Main'\r\nTV System: 'D/K'\r\n\r\n")))
+        << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Device: RQ311 ErrorSerial\r\n")));
+    const QByteArray semicolons = testsupport::readFile(csv);
+    EXPECT_TRUE(semicolons.contains("\r\nFrequency plan: 'Main'\n\r TV System: 'D/K'\r\n"));
+    // One row per column.
+    EXPECT_EQ(semicolons.count("\r\n"), 8 + d->FColumnCount());
+    // Without the plan in the instrument's map: the TV system alone.
+    plan.reset();
+    ASSERT_TRUE(d->ExportCsv(csv));
+    EXPECT_FALSE(testsupport::readFile(csv).contains("Frequency plan"));
+    EXPECT_TRUE(shown.isEmpty());
+
+    // A file that cannot be made: shown, false, the old file as it was.
+    const QByteArray before = testsupport::readFile(csv);
+    for (const QString& bad : {tmp.filePath(QStringLiteral("no/d.txt")), tmp.path()}) {
+        EXPECT_FALSE(d->ExportText(bad));
+        EXPECT_FALSE(d->ExportCsv(bad));
+    }
+    EXPECT_EQ(shown.size(), 4);
+    EXPECT_EQ(testsupport::readFile(csv), before);
+
+    // The picture: the window's size, drawn with the device paused, the left
+    // pointer shown again afterwards; a failure is shown and resumes the device.
+    d->show();
+    const QString bmp = tmp.filePath(QStringLiteral("d.bmp"));
+    ASSERT_TRUE(d->SaveAsBitmap(bmp));
+    EXPECT_EQ(QImage(bmp).size(), d->size());
+    EXPECT_TRUE(d->FLeftPointer->isVisible());
+    EXPECT_FALSE(d->SaveAsBitmap(tmp.filePath(QStringLiteral("no/d.bmp"))));
+    EXPECT_EQ(pauses, std::vector<bool>({true, false, true, false}));
+    EXPECT_EQ(shown.size(), 5);
+}
+
+TEST(DiagramRows, StoredNamesLoseThePrefixOfEveryShippedLanguage)
+{
+    // Written in Russian, read in English (and the other way round): the
+    // column holds the channel's own name.
+    LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QStringLiteral("en"));
+    struct Case {
+        const char* stored;
+        const char* name;
+    };
+    for (const Case& c : {Case{"Канал 21", "21"}, Case{"Channel 21", "21"}, Case{"канал S3", "S3"},
+                          Case{"Point 7", "Point 7"}, Case{"Канал", "Канал"}}) {
+        TFreqAndChann col;
+        ASSERT_TRUE(ParseChannelRow(QStringLiteral("\"%1\",3770,0,64,52,0,0,600,100,200").arg(QString::fromUtf8(c.stored)), 0, col));
+        EXPECT_EQ(col.Name, QString::fromUtf8(c.name)) << c.stored;
+    }
+    LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QStringLiteral("none"));
 }
 
 TEST_F(Diagram, Screenshot)

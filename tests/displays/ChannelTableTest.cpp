@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/MemIniFile.h"
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -322,9 +325,6 @@ TEST(ShippedTables, FollowTheRules)
         for (int c = 0; c < t.FChanCount(); ++c) {
             const TFreqAndChann& e = t.Entry(c);
             SCOPED_TRACE(e.Name.toStdString());
-            const int low = e.FreqIndex - 10;
-            EXPECT_GE(low, 40);
-            EXPECT_LE(low + e.Bandwidth, 7200);
             EXPECT_GT(e.Bandwidth, 0);
             EXPECT_GT(e.AudioOffset, 10);
             EXPECT_LT(e.AudioOffset, e.Bandwidth);
@@ -333,10 +333,52 @@ TEST(ShippedTables, FollowTheRules)
             EXPECT_FALSE(e.Name.contains(blank));
             if (c > 0) {
                 EXPECT_GT(e.FreqIndex, t.Entry(c - 1).FreqIndex);
-                // No band starts inside the one before it.
-                EXPECT_GE(low, t.Entry(c - 1).FreqIndex - 10 + t.Entry(c - 1).Bandwidth);
             }
             EXPECT_EQ(t.ChannelAtFreq(e.FreqIndex), c);
+        }
+    }
+}
+
+// The lines of each shipped table as written: every band's own lower and
+// upper edge, its vision carrier 1.25 MHz above the lower edge, its sound
+// carrier at the offset of its TV system, a width the system has, inside the
+// instrument's band and not starting inside the band before it.
+TEST(ShippedTables, BandEdgesAndSoundCarriersOfEachSystem)
+{
+    const QString folder = testsupport::sourceDir() + QStringLiteral("/data/TvSystems");
+    struct System {
+        int number;
+        double sound;                // MHz above the vision carrier
+        std::vector<double> widths;  // MHz
+    };
+    const System systems[] = {{0, 6.5, {8}}, {1, 5.5, {7, 8}}, {2, 4.5, {6}}, {3, 4.5, {6}}};
+    for (const System& sys : systems) {
+        SCOPED_TRACE(sys.number);
+        const MemIniFile ini(TvSystemFileName(folder, sys.number), MemIniFile::Encoding::Ansi,
+                             MemIniFile::Flavour::PrivateProfile);
+        ASSERT_TRUE(ini.lastError().isEmpty());
+        const int num = ini.readInteger(QStringLiteral("Common"), QStringLiteral("Num"), 0);
+        ASSERT_GT(num, 0);
+        // Hundredths of a MHz: the files hold two decimals.
+        auto hundredths = [](const QString& t) { return static_cast<int>(std::lround(t.toDouble() * 100)); };
+        int previousHigh = 0;
+        for (int i = 0; i < num; ++i) {
+            const QString line = ini.readString(QStringLiteral("Channels"), QString::number(i), QString());
+            SCOPED_TRACE(line.toStdString());
+            const QStringList items = line.split(u';');
+            ASSERT_GE(items.size(), 5);
+            const int low = hundredths(items[1]), high = hundredths(items[2]);
+            const int vision = hundredths(items[3]), sound = hundredths(items[4]);
+            EXPECT_EQ(vision - low, 125);
+            EXPECT_EQ(sound - vision, static_cast<int>(std::lround(sys.sound * 100)));
+            EXPECT_TRUE(std::any_of(sys.widths.begin(), sys.widths.end(),
+                                    [&](double w) { return high - low == static_cast<int>(std::lround(w * 100)); }))
+                << high - low;
+            EXPECT_GE(low, 500);
+            EXPECT_LE(high, 90000);
+            EXPECT_LT(sound, high);
+            EXPECT_GE(low, previousHigh);
+            previousHigh = high;
         }
     }
 }

@@ -67,11 +67,32 @@ TEST_F(FreqSelPanel, SelectionAndLimits)
 
     panel.SetSelTo(8000); // not clamped
     EXPECT_EQ(panel.FSelTo, 8000);
-    panel.FLeftPointer->move(100, panel.FLeftPointer->y());
-    panel.SetSelection(40, 8000, false); // clamped: both pointers move
-    EXPECT_EQ(panel.FSelTo, 7200);
-    EXPECT_EQ(panel.FRightPointer->x(), 439);
-    EXPECT_EQ(panel.FLeftPointer->x(), 12);
+    // A clamped upper end moves the right pointer only; a clamped lower end
+    // or force moves both; otherwise they stay where the drag left them.
+    struct Case {
+        int from, to;
+        bool force;
+        bool leftMoves, rightMoves;
+    };
+    for (const Case& c : {Case{40, 8000, false, false, true}, Case{20, 7200, false, true, true},
+                          Case{20, 8000, false, true, true}, Case{400, 4000, true, true, true},
+                          Case{400, 4000, false, false, false}}) {
+        SCOPED_TRACE(c.from);
+        SCOPED_TRACE(c.to);
+        panel.FLeftPointer->move(100, panel.FLeftPointer->y());
+        panel.FRightPointer->move(200, panel.FRightPointer->y());
+        panel.SetSelection(c.from, c.to, c.force);
+        EXPECT_EQ(panel.FSelFrom, std::max(c.from, 40));
+        EXPECT_EQ(panel.FSelTo, std::min(c.to, 7200));
+        EXPECT_EQ(panel.FLeftPointer->x() != 100, c.leftMoves);
+        EXPECT_EQ(panel.FRightPointer->x() != 200, c.rightMoves);
+        if (c.rightMoves && c.to >= 7200) {
+            EXPECT_EQ(panel.FRightPointer->x(), 439);
+        }
+        if (c.leftMoves && c.from <= 40) {
+            EXPECT_EQ(panel.FLeftPointer->x(), 12);
+        }
+    }
 
     // Without force or clamping the pointers stay where a drag left them.
     panel.FLeftPointer->move(100, panel.FLeftPointer->y());

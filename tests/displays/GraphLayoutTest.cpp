@@ -3,6 +3,8 @@
 
 #include "platform/TextFormat.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,26 +115,60 @@ TEST(GraphGrid, LevelLinesTicksAndLabels)
     EXPECT_EQ(lay.unitCaption.rect.top(), 18 - 14);
 }
 
-TEST(GraphGrid, LevelLabelsNeverOverlapOnALowPlot)
+// The level of a label text in tenths ("-8.8" -> -88).
+int tenthsOf(const QString& text)
 {
-    // 12 rows of 16 px with 14 px labels: the bottom label, which sits above
-    // its line, would run into the one centred on the line above; that one
-    // gives way and the scale's start stays labelled. Rows of 12.5 px keep
-    // every other label.
-    for (int plotHeight : {400, 192, 150}) {
+    return static_cast<int>(std::lround(text.toDouble() * 10));
+}
+
+TEST(GraphGrid, LevelLabelsOnLowPlotsKeepAnEvenStep)
+{
+    // Rows lower than the 14-px labels show every m-th label counted from
+    // the bottom one, never "0, 20, 30": the same step between all of them.
+    struct Case {
+        int plotHeight;
+        int unit;
+        int step; // rows between two labels
+    };
+    for (const Case& c : {Case{400, 0, 1}, Case{192, 0, 2}, Case{150, 0, 2}, Case{100, 0, 3},
+                          Case{100, 2, 3}, Case{40, 0, 7}}) {
+        SCOPED_TRACE(c.plotHeight);
         GraphLayoutInput in = input700(40, 7200);
-        in.frame.H = plotHeight + 18 + 40;
+        in.frame.H = c.plotHeight + 18 + 40;
+        in.levelUnit = c.unit;
         const GraphLayout lay = ComputeGraphLayout(in, fixedMetrics());
         ASSERT_FALSE(lay.levelLabels.empty());
-        EXPECT_EQ(lay.levelLabels.back().text, QStringLiteral("0")) << plotHeight;
-        for (std::size_t i = 1; i < lay.levelLabels.size(); ++i)
+        EXPECT_EQ(lay.levelLabels.back().text, c.unit == 0 ? QStringLiteral("0") : QStringLiteral("-108.8"));
+        EXPECT_EQ(static_cast<int>(lay.levelLabels.size()), 11 / c.step + 1);
+        for (std::size_t i = 1; i < lay.levelLabels.size(); ++i) {
             EXPECT_GE(lay.levelLabels[i].rect.top(), lay.levelLabels[i - 1].rect.bottom() + 1)
-                << plotHeight << " " << lay.levelLabels[i].text.toStdString();
-        if (plotHeight == 192) {
-            ASSERT_EQ(lay.levelLabels.size(), 11u);
-            EXPECT_EQ(lay.levelLabels[9].text, QStringLiteral("20"));
+                << lay.levelLabels[i].text.toStdString();
+            EXPECT_EQ(tenthsOf(lay.levelLabels[i - 1].text) - tenthsOf(lay.levelLabels[i].text), 100 * c.step);
         }
+        // Below the unit caption, inside the window frame.
+        EXPECT_GT(lay.levelLabels.front().rect.top(), lay.unitCaption.rect.bottom());
+        for (const TextItem& t : lay.levelLabels)
+            EXPECT_GE(t.rect.left(), DisplayFrame::kClear);
     }
+}
+
+TEST(GraphGrid, LevelLabelsTakeTheirOwnMetricsAndStayClearOfTheFrame)
+{
+    // "-125.0" at 7 px a character would start left of the frame's clearance:
+    // the rectangle starts there and the window chooses a font that fits.
+    GraphLayoutInput in = input700(40, 7200);
+    in.levelUnit = 2;
+    GraphLayout lay = ComputeGraphLayout(in, fixedMetrics());
+    EXPECT_EQ(lay.levelLabels.front().rect.left(), DisplayFrame::kClear);
+    EXPECT_EQ(lay.levelLabels.front().rect.right() + 1, 48 - 6);
+    const TextMetrics narrow{[](const QString& s) { return 5 * static_cast<int>(s.size()); },
+                             [](const QString&) { return 10; }};
+    in.labelMetrics = &narrow;
+    lay = ComputeGraphLayout(in, fixedMetrics());
+    EXPECT_EQ(lay.levelLabels.front().rect.left(), 48 - 6 - 30);
+    EXPECT_EQ(lay.levelLabels.back().rect.height(), 10);
+    EXPECT_TRUE(lay.levelLabels.front().labelFont);
+    EXPECT_EQ(LevelLabelRoom(GraphMargins{}), 48 - 6 - DisplayFrame::kClear);
 }
 
 TEST(GraphGrid, LevelLabelsInDbm)
@@ -170,7 +206,7 @@ TEST(GraphCurve, LevelsAreClampedIntoThePlot)
     m.FSpectrum[2] = 5000;   // above
     m.FSpectrum[3] = 600;    // the middle
     GraphFrame fr;
-    fr.W = 777;
+    fr.W = 7160 + 48 + 29;
     fr.H = 458;
     std::vector<QPoint> pts;
     CurvePoints(m, fr, 0, 0, 7160, pts);
@@ -180,7 +216,12 @@ TEST(GraphCurve, LevelsAreClampedIntoThePlot)
     EXPECT_EQ(pts[2].y(), 18);
     EXPECT_EQ(pts[3].y(), 18 + 399 - 200); // MulDiv(399, 600, 1200) = 199.5 -> 200
     EXPECT_EQ(pts.front().x(), 48);
-    EXPECT_EQ(pts.back().x(), 48 + 700); // P, not P - 1: on the right frame line
+    EXPECT_EQ(pts.back().x(), 48 + 7160); // P, not P - 1: on the right frame line
+    // On 700 px the last point still lies on the right frame line.
+    fr.W = 777;
+    CurvePoints(m, fr, 0, 0, 7160, pts);
+    EXPECT_EQ(pts.front(), QPoint(48, 18 + 399));
+    EXPECT_EQ(pts.back().x(), 48 + 700);
     // The offsets move a level up.
     CurvePoints(m, fr, 600, 0, 0, pts);
     EXPECT_EQ(pts[0].y(), 18 + 399 - 200);
@@ -314,16 +355,29 @@ TEST_F(MarkerPass, OutsideThePlotKeepsTheFlag)
 
 } // namespace
 
-TEST(GraphGrid, FrequencyLabelsNeverTouchEachOther)
+TEST(GraphGrid, FrequencyLabelsKeepADigitApartOnAnEvenScale)
 {
     // Widths where the grid puts a label every 50 MHz but the label texts
-    // are wider than the gap.
-    for (int plot : {500, 700, 920, 1400}) {
-        GraphLayoutInput in = input700(40, 7200);
-        in.frame.W = plot + 48 + 29;
+    // are wider than the gap: every second one (100, 200 ...) is shown.
+    struct Case {
+        int plot;
+        int freqMin, freqMax;
+        double stepMHz; // between two shown labels
+    };
+    for (const Case& c : {Case{500, 40, 7200, 200}, Case{700, 40, 7200, 100}, Case{920, 40, 7200, 100},
+                          Case{1000, 40, 7200, 100}, Case{1400, 40, 7200, 50}, Case{300, 40, 7200, 200},
+                          Case{700, 3760, 3808, 0.5}}) {
+        SCOPED_TRACE(c.plot);
+        GraphLayoutInput in = input700(c.freqMin, c.freqMax);
+        in.frame.W = c.plot + 48 + 29;
         const GraphLayout lay = ComputeGraphLayout(in, fixedMetrics());
-        ASSERT_FALSE(lay.freqLabels.empty());
-        for (std::size_t i = 1; i < lay.freqLabels.size(); ++i)
-            EXPECT_GT(lay.freqLabels[i].rect.left(), lay.freqLabels[i - 1].rect.right()) << plot;
+        ASSERT_GE(lay.freqLabels.size(), 2u);
+        for (std::size_t i = 1; i < lay.freqLabels.size(); ++i) {
+            EXPECT_GE(lay.freqLabels[i].rect.left(), lay.freqLabels[i - 1].rect.right() + 1 + 7);
+            EXPECT_NEAR(lay.freqLabels[i].text.toDouble() - lay.freqLabels[i - 1].text.toDouble(), c.stepMHz, 1e-9);
+        }
+        EXPECT_GE(lay.freqLabels.front().rect.left(), DisplayFrame::kClear);
+        EXPECT_LE(lay.freqLabels.back().rect.right() + 1 + 7, lay.mhzCaption.rect.left());
+        EXPECT_LE(lay.mhzCaption.rect.right() + 1, in.frame.W - DisplayFrame::kClear);
     }
 }

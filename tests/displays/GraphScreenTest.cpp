@@ -177,6 +177,58 @@ TEST_F(GraphWindow, StripRepaintGivesTheSamePictureAsAFullPaint)
                                 << diff.width() << "x" << diff.height();
 }
 
+// Grid lines, ticks and the frame on exactly the pixels the layout gives,
+// the first and the last included, and nothing beyond them.
+TEST_F(GraphWindow, LinesLandOnThePixelsTheLayoutGives)
+{
+    const QColor plot(0, 0, 0), grid(0, 250, 0), frame(250, 0, 0), axis(0, 0, 250), scale(250, 0, 250);
+    graph->SpectrumPlotColor = plot;
+    graph->FLineColor = plot;
+    graph->FGridColor = grid;
+    graph->FGridColor2 = frame;
+    graph->FScaleColor2 = axis;
+    graph->FScaleColor = scale;
+    graph->FBgColor = QColor(40, 40, 40);
+    graph->FData.FSpectrum.fill(-10000); // the curve on the bottom row
+    const QImage img = render();
+    const GraphLayout& lay = graph->Layout();
+    const GraphFrame fr = graph->Frame();
+    const int L = fr.m.L, R = fr.m.R, T = fr.m.T, B = fr.m.B, W = fr.W, H = fr.H;
+    auto at = [&](int x, int y) { return QColor(img.pixel(x, y)); };
+    struct Px {
+        const char* what;
+        int x, y;
+        QColor colour;
+    };
+    std::vector<Px> cases = {
+        {"frame, top left", L + 1, T, frame},
+        {"frame, right column", W - R, (T + H - B) / 2 + 3, frame},
+        {"right of the frame", W - R + 1, (T + H - B) / 2 + 3, QColor(40, 40, 40)},
+        {"level axis, first row", L - 1, T, axis},
+        {"level axis, last row", L - 1, H - B - 1, axis},
+        {"frequency axis, last pixel", W - R - 1, H - B, scale},
+        {"right of the frequency axis", W - R, H - B, QColor(40, 40, 40)},
+    };
+    for (const VLine& l : lay.vGrid) {
+        cases.push_back({"grid line, first row", l.x, l.y1 + 1, grid});
+        cases.push_back({"grid line, last row", l.x, l.y2, grid});
+    }
+    for (const HLine& l : lay.hGrid)
+        if (l.y < H - B - 1)
+            cases.push_back({"grid row, last pixel", l.x2, l.y, grid});
+    for (const HLine& t : lay.levelTicks) {
+        cases.push_back({"level tick, first pixel", t.x1, t.y, axis});
+        cases.push_back({"left of a level tick", t.x1 - 1, t.y, QColor(40, 40, 40)});
+    }
+    for (const VLine& t : lay.freqTicks) {
+        cases.push_back({"frequency tick, last pixel", t.x, t.y2, scale});
+        if (t.x >= graph->FSweepX) // the sweep bar lies under the first ones
+            cases.push_back({"under a frequency tick", t.x, t.y2 + 1, QColor(40, 40, 40)});
+    }
+    for (const Px& c : cases)
+        EXPECT_EQ(at(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
+}
+
 TEST_F(GraphWindow, SharpAtFractionalPixelRatios)
 {
     fillSynthetic(graph->FData, FreqAndChannTable());

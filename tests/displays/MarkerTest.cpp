@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 #include "displays/ChannelTable.h"
+#include "displays/GraphNavigation.h"
 #include "displays/GraphScreen.h"
 #include "displays/LabelsFrm.h"
 #include "displays/LableFEdit.h"
@@ -9,6 +10,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "platform/TextFormat.h"
 
 #include <QApplication>
 #include <QDir>
@@ -303,6 +305,34 @@ TEST(SpectrumFiles, LabelsReader)
     EXPECT_TRUE(SpectrumFiles::ReadLabels(none).empty());
     none.writeInteger(SpectrumFiles::kLabels, QStringLiteral("Num"), 2000000000);
     EXPECT_EQ(SpectrumFiles::ReadLabels(none), (std::vector<LabelEntry>{{1, 500}}));
+}
+
+TEST(SpectrumFiles, LabelsReaderStepsOnlyThroughTheKeysThatAreThere)
+{
+    struct Case {
+        const char* text;
+        std::vector<LabelEntry> expected;
+    } cases[] = {
+        {"[Labels]\r\nNum=100000\r\n100000=500\r\n", {{100000, 500}}},
+        {"[Labels]\r\nNum=2147483647\r\n2147483647=600\r\n1=700\r\n", {{1, 700}, {2147483647, 600}}},
+        // Keys in any order come back by their numbers; a key past Num, a
+        // repeated one and one that is no plain number are not markers.
+        {"[Labels]\r\nNum=9\r\n9=900\r\n3=300\r\n3=301\r\n10=1000\r\n03=333\r\nx=1\r\n",
+         {{3, 300}, {9, 900}}},
+    };
+    for (const Case& c : cases) {
+        MemIniFile ini;
+        ini.setText(QString::fromLatin1(c.text));
+        int steps = 0;
+        int lastPercent = -1;
+        const auto labels = SpectrumFiles::ReadLabels(ini, [&](const QString&, int percent) {
+            ++steps;
+            lastPercent = percent;
+        });
+        EXPECT_EQ(labels, c.expected) << c.text;
+        EXPECT_LE(steps, 3) << c.text;
+        EXPECT_EQ(lastPercent, 100) << c.text;
+    }
 }
 
 TEST(SpectrumFiles, ProgressTexts)
@@ -786,4 +816,56 @@ TEST_F(Markers, ListedLevelIsTheLevelTheCurveShows)
     EXPECT_EQ(graph->LabelLevel(graph->FLabels.At(0)), 628);
     dev.atten = 0;
     EXPECT_EQ(graph->LabelLevel(graph->FLabels.At(0)), 428);
+}
+
+TEST_F(Markers, HintListAndReadoutShowOneLevel)
+{
+    // Each attenuation, each unit, a live level and one the marker scan read:
+    // the flag's hint, the readout at the marker and the markers list agree.
+    TLabelsForm form(nullptr);
+    form.SetGraph(graph.get());
+    // The readout at the marker's pixel reads the index under it.
+    const int x = 300;
+    const int f = graph->XToFreqIndex(x);
+    graph->FData.FSpectrum[std::size_t(f - 40)] = 428;
+    graph->AddLabel(f, 0);
+    graph->ShowLabels(true);
+    for (bool measured : {false, true}) {
+        if (measured) {
+            const std::uint16_t levels[8] = {0, 0, 0, 701, 0, 0, 0, 0};
+            graph->MarkerScanFrequencies();
+            graph->StoreMarkerLevel(0, levels, 8, 3);
+        }
+        for (int att : {0, 20, 40}) {
+            SCOPED_TRACE(att);
+            dev.atten = att;
+            const int level = graph->LabelLevel(graph->FLabels.At(0));
+            EXPECT_EQ(level, measured ? 701 : 428 + 10 * att);
+            const QString text = TextFormat::FormatTenths(QStringLiteral("0.0"), level, TextFormat::SystemDecimalSeparator());
+            graph->PlaceLabels();
+            EXPECT_TRUE(flag(0)->toolTip().contains(QStringLiteral("L=") + text)) << flag(0)->toolTip().toStdString();
+            form.OnLabelsListChange(graph.get());
+            ASSERT_EQ(form.Labels->topLevelItemCount(), 1);
+            EXPECT_EQ(form.Labels->topLevelItem(0)->text(2), text);
+            if (!measured) {
+                graph->FormMouseMove(Qt::NoModifier, x, 100);
+                EXPECT_TRUE(graph->Label1->text().contains(QStringLiteral("L=") + text)) << graph->Label1->text().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(Markers, ReadoutAtTheLastColumnReadsTheTopOfTheBand)
+{
+    // The plot's last column is 900 MHz, with the level of the last point;
+    // the frame column right of it reads nothing.
+    graph->FData.FSpectrum.back() = 777;
+    graph->FData.FSpectrum[graph->FData.FSpectrum.size() - 2] = 111;
+    const int last = graph->width() - GraphMargins{}.R - 1;
+    graph->FormMouseMove(Qt::NoModifier, last, 100);
+    EXPECT_EQ(graph->Label1->text(),
+              GraphNav::ReadoutText(7200, 777, 0, TextFormat::SystemDecimalSeparator()));
+    EXPECT_TRUE(graph->Label1->text().contains(QStringLiteral("900")));
+    graph->FormMouseMove(Qt::NoModifier, last + 1, 100);
+    EXPECT_TRUE(graph->Label1->text().isEmpty());
 }

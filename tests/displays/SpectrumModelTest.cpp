@@ -26,6 +26,39 @@ TEST(SpectrumModel, MappingOfTheWholeBandOnA700PxPlot)
     EXPECT_LT(m.XToFreqIndex(0, kWidth700, g), 40);
 }
 
+TEST(SpectrumModel, PixelToFrequencyRoundsHalvesUp)
+{
+    // The window 40 .. 50 on a plot of 21 px: every pixel is half a step.
+    SpectrumModel m;
+    m.StoreFreqWindow(40, 50);
+    const GraphMargins g;
+    const int width = 21 + 48 + 29;
+    struct Case {
+        int dx;   // pixels right of the plot's left edge
+        int freq; // FreqIndex under it
+    };
+    for (const Case& c : {Case{0, 40}, Case{1, 41}, Case{2, 41}, Case{3, 42}, Case{19, 50}, Case{20, 50},
+                          Case{-1, 40}, Case{-2, 39}, Case{-3, 39}})
+        EXPECT_EQ(m.XToFreqIndex(48 + c.dx, width, g), c.freq) << c.dx;
+    // And back: half a step is half a pixel, rounded away from zero.
+    EXPECT_EQ(m.FreqIndexToX(41, width, g), 48 + 2);
+    EXPECT_EQ(m.FreqIndexToX(50, width, g), 48 + 20);
+}
+
+TEST(SpectrumModel, LevelsAtTheEdgesOfTheBand)
+{
+    SpectrumModel m;
+    for (std::size_t i = 0; i < m.FSpectrum.size(); ++i)
+        m.FSpectrum[i] = static_cast<int>(i) + 1;
+    struct Case {
+        int freq;
+        int level;
+    };
+    // 5 MHz, the next step, 900 MHz (the last point), and outside: the floor 0.
+    for (const Case& c : {Case{40, 1}, Case{41, 2}, Case{7199, 7160}, Case{7200, 7161}, Case{39, 0}, Case{7201, 0}})
+        EXPECT_EQ(m.LevelAt(c.freq), c.level) << c.freq;
+}
+
 TEST(SpectrumModel, MappingSurvivesAPlotOfOnePixel)
 {
     SpectrumModel m;

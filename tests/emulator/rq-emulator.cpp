@@ -1,13 +1,20 @@
 // Plays an RQ meter on a pseudo-terminal: prints the port to give the
 // program and answers its requests (identification, device state, spectrum,
-// channel levels, channel scan, the Data Logger pages) until interrupted.
-//   rq-emulator [--type N] [--old-module] [--pace]
+// channel levels, channel scan, the channel plans with their additional
+// plans, plan writes and deletions, the TV system, calibration and test
+// tables, temperature, digital measurements, the text console, the Data
+// Logger pages) until interrupted.
+//   rq-emulator [--type N] [--old-module] [--pace] [--console-word WORD]
 // N is one of the device types 24, 120, 136, 144, 145, 146; --old-module
-// plays a meter with the unsupported old channel module (module code 90).
+// plays a meter with the unsupported old channel module (module code 90);
+// WORD is the console's unlock word (the program's ConsoleUnlockWord).
+#include "RqConsole.h"
+#include "RqDigital.h"
 #include "RqEmulator.h"
 #include "RqLogger.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
+#include "RqTables.h"
 
 #include <QByteArray>
 
@@ -33,6 +40,7 @@ int main(int argc, char** argv)
     int type = 24;
     bool pace = false;
     bool oldModule = false;
+    QByteArray consoleWord;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc) {
             type = std::atoi(argv[++i]);
@@ -40,8 +48,10 @@ int main(int argc, char** argv)
             pace = true;
         } else if (std::strcmp(argv[i], "--old-module") == 0) {
             oldModule = true;
+        } else if (std::strcmp(argv[i], "--console-word") == 0 && i + 1 < argc) {
+            consoleWord = QByteArray(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--type N] [--old-module] [--pace]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--type N] [--old-module] [--pace] [--console-word WORD]\n", argv[0]);
             return 2;
         }
     }
@@ -58,6 +68,9 @@ int main(int argc, char** argv)
     // The spectrum, the channel levels and the channel scan of a cable
     // network: carriers every 8 MHz over a noise floor.
     emu::ScanResponder scan(emulator);
+    emu::TablesResponder tables(emulator);
+    emu::DigitalResponder digital(emulator, type == 136 || type == 146);
+    emu::ConsoleResponder console(emulator, consoleWord);
     // The Data Logger pages the emulator's README describes for the type.
     emu::LoggerResponder logger(emulator, profile);
     std::signal(SIGINT, onSignal);

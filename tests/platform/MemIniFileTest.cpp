@@ -120,3 +120,149 @@ TEST(MemIniFile, Utf8SettingsFileAndFailedWriteKeepsOldFile)
     EXPECT_FALSE(bad.updateFile());
     EXPECT_FALSE(bad.lastError().isEmpty());
 }
+
+#include <csignal>
+#include <sys/resource.h>
+
+// A disk that fills up in the middle of the write: the old file stays whole
+// and the failure is reported (a buffered write would be cut and committed).
+TEST(MemIniFile, WriteCutShortKeepsOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.fpf");
+    MemIniFile ini(path);
+    ini.writeString("S", "k", "old");
+    ASSERT_TRUE(ini.updateFile());
+    const QByteArray old = ini.bytes();
+    for (int i = 0; i < 100; ++i)
+        ini.writeString("S", QString::number(i), QString(20, u'x'));
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 200; // the new file is larger than that
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = ini.updateFile();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(ini.lastError().isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+}
+
+TEST(MemIniFile, CommentLinesAreNoKeys)
+{
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* expected; // value read for key, "-" for none
+        int keys;             // keys of the section
+    } cases[] = {
+        {";Key=1", "Key", "-", 1},
+        {"  ; Key=1", "Key", "-", 1},
+        {";[Other]", "x", "2", 1}, // a commented section line opens no section
+        {"Key;1=3", "Key;1", "3", 2}, // a ';' inside a key line is part of it
+        {"Key=a;b", "Key", "a;b", 2}, // and of a value
+    };
+    for (const Case& c : cases) {
+        MemIniFile ini;
+        ini.setText(QStringLiteral("[S]\r\n%1\r\nx=2\r\n").arg(QString::fromLatin1(c.line)));
+        EXPECT_EQ(ini.readString("S", c.key, "-"), c.expected) << c.line;
+        EXPECT_EQ(ini.readString("S", "x", "-"), "2") << c.line;
+        EXPECT_EQ(ini.keys("S").size(), c.keys) << c.line;
+        EXPECT_EQ(ini.sections(), QStringList{"S"}) << c.line;
+    }
+}
+
+TEST(MemIniFile, NeighboursOfADeletedKeyReadTheirOwnValues)
+{
+    MemIniFile ini;
+    ini.setText("[S]\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\n[T]\r\nb=20\r\n");
+    ASSERT_EQ(ini.readString("S", "c", ""), "3"); // builds the look-up of the section
+    ini.deleteKey("S", "b");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"S", "a", "1"}, {"S", "b", "-"}, {"S", "c", "3"}, {"S", "d", "4"}, {"T", "b", "20"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.readString(c.section, c.key, "-"), c.expected) << c.section << '/' << c.key;
+    // A key written after the deletion is found at its new place, the others stay.
+    ini.writeString("S", "e", "5");
+    ini.writeString("S", "c", "30");
+    EXPECT_EQ(ini.text(), "[S]\r\na=1\r\nc=30\r\nd=4\r\ne=5\r\n\r\n[T]\r\nb=20\r\n\r\n");
+    EXPECT_EQ(ini.readString("S", "e", "-"), "5");
+    EXPECT_EQ(ini.readString("S", "d", "-"), "4");
+}
+
+TEST(MemIniFile, FloatsReadBackAtFullPrecision)
+{
+    const double values[] = {0.1 + 0.2, 1.0 / 3.0, 123456.789012345678, -2.5e17, 1e-300, 0.0, -7.125};
+    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+        for (const double v : values) {
+            MemIniFile ini;
+            ini.writeFloat("F", "v", v, separator);
+            MemIniFile back;
+            back.setText(ini.text());
+            EXPECT_EQ(back.readFloat("F", "v", 42.0, separator), v)
+                << ini.readString("F", "v", "").toStdString() << " separator " << char(separator.unicode());
+        }
+    }
+}
+
+TEST(MemIniFile, PrivateProfileQuotedEmptyValueIsEmpty)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("001.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Common]\r\nName=\"\"\r\nOne=\"\r\nSpaced=  \"  a  \"  \r\n");
+    f.close();
+    const MemIniFile profile(path, MemIniFile::Encoding::Ansi, MemIniFile::Flavour::PrivateProfile);
+    EXPECT_EQ(profile.readString("Common", "Name", "def"), "");
+    EXPECT_EQ(profile.readString("Common", "One", "def"), "\"");
+    EXPECT_EQ(profile.readString("Common", "Spaced", "def"), "  a  ");
+}
+
+TEST(MemIniFile, SettingsFileWithoutBomIsUtf8WhenItIsValidUtf8)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"UTF-8 without a BOM", QString("[Dirs]\r\nLastFileDir=/home/u/Документы/\r\n").toUtf8(),
+         QString("/home/u/Документы/")},
+        {"UTF-8 with a BOM", "\xEF\xBB\xBF" + QString("[Dirs]\r\nLastFileDir=/home/u/Документы/\r\n").toUtf8(),
+         QString("/home/u/Документы/")},
+        {"Windows-1251", ansi("[Dirs]\r\nLastFileDir=C:\\Документы\\\r\n"), QString("C:\\Документы\\")},
+        {"plain ASCII", "[Dirs]\r\nLastFileDir=/srv/x/\r\n", QString("/srv/x/")},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("Tarvel.ini");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        MemIniFile settings(path, MemIniFile::Encoding::Utf8Bom);
+        EXPECT_EQ(settings.readString("Dirs", "LastFileDir", ""), c.expected) << c.name;
+        // Written back, the path stays the same.
+        ASSERT_TRUE(settings.updateFile());
+        EXPECT_EQ(MemIniFile(path, MemIniFile::Encoding::Utf8Bom).readString("Dirs", "LastFileDir", ""), c.expected)
+            << c.name;
+    }
+    // An exchanged file stays Windows-1251 even when its bytes happen to be valid UTF-8.
+    const QString plan = dir.filePath("plan.fpf");
+    QFile f(plan);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[S]\r\nName=\xD0\x90\r\n"); // "А" in UTF-8, "РђЂ"-like in Windows-1251
+    f.close();
+    EXPECT_EQ(MemIniFile(plan).readString("S", "Name", ""), AnsiCodec::decode("\xD0\x90"));
+}

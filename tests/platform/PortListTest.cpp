@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 // A fake /sys/class/tty and /dev/serial/by-id.
@@ -62,6 +66,60 @@ TEST_F(PortListTest, MissingFoldersGiveAnEmptyList)
     roots.sysTtyDir = tmp.filePath("none");
     roots.byIdDir = tmp.filePath("none2");
     EXPECT_TRUE(SerialPortNames(roots).isEmpty());
+}
+
+// A pseudo-terminal pair: the slave's path is a port that opens.
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            m_slave = QString::fromLocal8Bit(::ptsname(m_master));
+    }
+    ~PseudoTerminal()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    const QString& slave() const { return m_slave; }
+
+private:
+    int m_master = -1;
+    QString m_slave;
+};
+
+TEST_F(PortListTest, PortsAreComparedAsDevicesAndProbedByOpening)
+{
+    PseudoTerminal a, b;
+    ASSERT_FALSE(a.slave().isEmpty());
+    ASSERT_FALSE(b.slave().isEmpty());
+    const QString alias = tmp.filePath("usb-Meter-if00");
+    ASSERT_TRUE(QFile::link(a.slave(), alias));
+    const QString plain = tmp.filePath("plain.txt");
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString missing = tmp.filePath("ttyUSB99");
+
+    struct Same {
+        QString x, y;
+        bool same;
+    } same[] = {
+        {alias, a.slave(), true},  {a.slave(), a.slave(), true}, {alias, b.slave(), false},
+        {missing, missing, false}, {plain, plain, false},         {"", a.slave(), false},
+    };
+    for (const Same& c : same)
+        EXPECT_EQ(SameSerialDevice(c.x, c.y), c.same) << c.x.toStdString() << " / " << c.y.toStdString();
+
+    struct Opens {
+        QString port;
+        bool opens;
+    } opens[] = {{a.slave(), true}, {alias, true}, {missing, false}, {plain, false}};
+    for (const Opens& c : opens)
+        EXPECT_EQ(SerialDeviceOpens(c.port), c.opens) << c.port.toStdString();
 }
 
 } // namespace

@@ -169,3 +169,39 @@ TEST(ThreadBase, PausesNestAndParkBetweenPasses)
     w.Terminate();
     EXPECT_TRUE(w.WaitFor(2000));
 }
+
+TEST(ThreadBase, AnExceptionLeavingExecuteIsReportedAndAStopIsNot)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> body;
+        const char* failure; // "" for a normal end
+    } cases[] = {
+        {"runtime error", [] { throw std::runtime_error("port layer broke"); }, "port layer broke"},
+        {"not a std::exception", [] { throw 42; }, "unknown exception"},
+        {"stop", [] { throw EThreadStopped(); }, ""},
+        {"normal end", [] {}, ""},
+    };
+    const auto saved = TThreadBase::ReportExecuteFailure;
+    for (const Case& c : cases) {
+        QStringList reported;
+        TThreadBase::ReportExecuteFailure = [&](const QString& what) {
+            EXPECT_TRUE(IsUserInterfaceThread());
+            reported << what;
+        };
+        {
+            Worker w;
+            w.body = [&](Worker&) { c.body(); };
+            w.Resume();
+            ASSERT_TRUE(w.WaitFor(5000)) << c.name;
+            EXPECT_EQ(w.ExecuteFailure(), c.failure) << c.name;
+        }
+        // The report reaches the user-interface thread through its event loop.
+        if (*c.failure)
+            EXPECT_TRUE(PumpedWait([&] { return !reported.isEmpty(); }, 5000)) << c.name;
+        else
+            QCoreApplication::processEvents();
+        EXPECT_EQ(reported, *c.failure ? QStringList{c.failure} : QStringList{}) << c.name;
+    }
+    TThreadBase::ReportExecuteFailure = saved;
+}

@@ -46,6 +46,13 @@ TEST(DialogRules, TheFilterForcesItsExtensionUnlessTheNameMatches)
         {"/d/data.txt", "*.csv;*.txt", "/d/data.txt"},
         {"/d.dir/data", "*.rq", "/d.dir/data.rq"},     // only the name's extension
         {"/d/a.rq;b.rq;c.rq", "*.rq", "/d/a.rq;b.rq;c.rq"},
+        {"/d/.hidden", "*.rq", "/d/.hidden.rq"},            // a leading dot is no extension
+        {"/d/.hidden.txt", "*.rq", "/d/.hidden.rq"},
+        {"/d/a.rq.bak", "*.rq", "/d/a.rq.bak"},             // it has the mask's extension already
+        {"/d/a.RQ.bak", "*.rq", "/d/a.RQ.bak"},
+        {"/d/a.rqx.bak", "*.rq", "/d/a.rqx.rq"},            // ".rqx" is another extension
+        {"/d/b.txt.old", "*.csv;*.txt", "/d/b.txt.old"},    // any pattern's extension counts
+        {"/d/data.", "*.rq", "/d/data.rq"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ApplyMaskExtension(c.path, c.mask), c.expected) << c.path << " " << c.mask;

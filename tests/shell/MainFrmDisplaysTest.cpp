@@ -6,14 +6,18 @@
 #include "device/DeviceGlobals.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
+#include "displays/DisplayTexts.h"
 #include "displays/LabelsFrm.h"
 #include "platform/GlobalTexts.h"
 #include "platform/ProgramState.h"
+#include "platform/TextFormat.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QPaintEvent>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -320,3 +324,120 @@ TEST_F(DisplaysWiringTest, DiagramHeightSnapsToWholeRows)
 }
 
 } // namespace
+
+namespace {
+
+// Records the rectangles of every paint of a widget.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    std::vector<QRect> rects;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_widget && e->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                rects.push_back(r);
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+} // namespace
+
+TEST_F(DisplaysWiringTest, ABlockOfTheSweepRepaintsItsStripOnly)
+{
+    w->resize(1231, 581);
+    w->show();
+    QApplication::processEvents();
+    TGraphDisplay* g = w->FGraphDisplay;
+    PaintRecorder rec(g);
+    std::vector<uint8_t> block(2 * 128);
+    for (std::size_t i = 0; i < block.size(); i += 2)
+        block[i] = uint8_t(100 + i % 50);
+    for (int start : {40, 2088, 7080}) {
+        SCOPED_TRACE(start);
+        rec.rects.clear();
+        w->OnSpectrumChunk(start, block.data(), 128, 0);
+        QApplication::processEvents();
+        ASSERT_FALSE(rec.rects.empty());
+        // The block's columns and 5 px on each side, the plot's rows and the sweep bar's.
+        const int x1 = g->FreqIndexToX(start) - 5, x2 = g->FreqIndexToX(start + 128) + 5;
+        for (const QRect& r : rec.rects) {
+            EXPECT_GE(r.left(), x1 - 1);
+            EXPECT_LE(r.right(), x2 + 1);
+            EXPECT_LT(r.width(), g->width() / 4);
+        }
+    }
+}
+
+// "Markers panel", as the menu item runs it: it shows the panel also without
+// markers, its check mark tells whether the panel is shown, and the flags
+// with their numbers follow the panel.
+TEST_F(DisplaysWiringTest, MarkersPanelCommandShowsHidesAndChecksThePanel)
+{
+    w->resize(1231, 581);
+    w->show();
+    QApplication::processEvents();
+    TGraphDisplay* g = w->FGraphDisplay;
+    auto flag = [&] { return g->Flags().empty() ? nullptr : g->Flags().front(); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"at start", [] {}, false},
+        {"menu item without markers", [&] { w->ActionShowLabels->trigger(); }, true},
+        {"again", [&] { w->ActionShowLabels->trigger(); }, false},
+        {"a marker added", [&] { g->AddLabel(1000, 0); }, true},
+        {"hidden with a marker", [&] { w->ActionShowLabels->trigger(); }, false},
+        {"shown with a marker", [&] { w->ActionShowLabels->trigger(); }, true},
+        {"from code", [&] { w->ActionShowLabels->Execute(); }, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        QApplication::processEvents();
+        EXPECT_EQ(!w->LabelsPanel->isHidden(), s.shown);
+        EXPECT_EQ(!w->LabelsForm()->isHidden(), s.shown);
+        EXPECT_EQ(w->ActionShowLabels->isChecked(), s.shown);
+        w->ActionShowLabels->Update();
+        EXPECT_EQ(w->ActionShowLabels->isChecked(), s.shown);
+        if (TFLabel* f = flag()) {
+            // The flag and its number: both or neither.
+            EXPECT_EQ(!f->isHidden(), s.shown);
+            EXPECT_EQ(g->FMarkersShown, s.shown);
+        }
+    }
+}
+
+// The readout shows only where the user points, and in the unit in use.
+TEST_F(DisplaysWiringTest, ReadoutOnlyWherePointedAndInTheUnitInUse)
+{
+    w->resize(1231, 581);
+    w->show();
+    QApplication::processEvents();
+    TGraphDisplay* g = w->FGraphDisplay;
+    const QPoint inside(g->width() / 2, g->height() / 2);
+    // The mouse over the graph at start-up, never moved: the end of a sweep
+    // reads nothing out.
+    QCursor::setPos(g->mapToGlobal(inside));
+    w->AfterScan(0);
+    EXPECT_TRUE(g->Label1->text().isEmpty()) << g->Label1->text().toStdString();
+    // Pointed at: the readout, then the same point in each unit.
+    g->FormMouseMove(Qt::NoModifier, inside.x(), inside.y());
+    ASSERT_FALSE(g->Label1->text().isEmpty());
+    for (int unit : {2, 1, 0}) {
+        SCOPED_TRACE(unit);
+        QCursor::setPos(w->mapToGlobal(QPoint(5, 5))); // over the tool panel now
+        w->dB->setCurrentIndex(unit);
+        w->dBChange();
+        const QString text = g->Label1->text();
+        EXPECT_TRUE(text.endsWith(LevelUnitText(unit))) << text.toStdString();
+        EXPECT_TRUE(text.contains(TextFormat::FormatFloat("0.000", g->XToFreqIndex(inside.x()) / 8.0,
+                                                          TextFormat::SystemDecimalSeparator())))
+            << text.toStdString();
+    }
+}

@@ -16,8 +16,13 @@
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
+#include "common/TestSupport.h"
+#include "platform/AnsiCodec.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QToolButton>
@@ -59,7 +64,7 @@ protected:
         w->show();
         // Identified, the device state read (its TV system loaded), and
         // the identification sequence handed out.
-        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FDeviceState3 != 255; }));
+        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FCurrentPlan.load() >= 0; }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
         // The emulator measures the channels of the table the window shows.
         std::vector<emu::ScanChannel> channels;
@@ -363,4 +368,129 @@ TEST_F(MainWindowScan, MarkerLevelsOfTheContinuousScanReachTheMarkersWindow)
     ASSERT_EQ(form->Labels->topLevelItemCount(), 2);
     const QString level = form->Labels->topLevelItem(0)->text(2);
     EXPECT_FALSE(level.isEmpty());
+}
+
+namespace {
+
+// The rows of an export: the fields of every line that begins with a number
+// after the header, split at `sep`.
+std::vector<QStringList> exportRows(const QString& text, const QRegularExpression& sep, int firstFields)
+{
+    std::vector<QStringList> rows;
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        QStringList f = line.split(sep);
+        for (QString& s : f)
+            s = s.trimmed();
+        f.removeAll(QString());
+        if (f.size() >= firstFields && !f[0].isEmpty() && (f[0][0].isDigit()))
+            rows.push_back(f);
+    }
+    return rows;
+}
+
+// Tenths of a decimal text with either separator ("-12.5" -> -125).
+int tenths(QString s)
+{
+    s.replace(u',', u'.');
+    return int(std::lround(s.toDouble() * 10));
+}
+
+// FreqIndex of a frequency text in MHz.
+int eighths(QString s)
+{
+    s.replace(u',', u'.');
+    return int(std::lround(s.toDouble() * 8));
+}
+
+QString utf16(const QByteArray& bytes)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
+} // namespace
+
+// A scan against the emulator through the main window, then every export of
+// both displays, read back: the levels are those the emulator sent.
+TEST_F(MainWindowScan, ExportsOfBothDisplaysHoldTheLevelsTheEmulatorSent)
+{
+    QStringList errors;
+    const auto savedError = TForm1::ShowErrorMessage;
+    const auto savedChoose = TForm1::ChooseFile;
+    std::optional<TForm1::FileChoice> next;
+    TForm1::ShowErrorMessage = [&errors](QWidget*, const QString& t) { errors << t; };
+    TForm1::ChooseFile = [&next](QWidget*, const TForm1::FileRequest&) { return next; };
+
+    Open(0, 20);
+    StopAndWaitIdle();
+    emulator.clearRecords();
+    w->ActionScan->Execute();
+    ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
+    ASSERT_TRUE(SpectrumMatches(20));
+    ASSERT_TRUE(ChannelsMatch());
+    // A narrower window: the exports hold its points.
+    w->LeftFreqChanger->setEditText("100");
+    w->RightFreqChanger->setEditText("300");
+    w->ApplyBand(nullptr);
+    const int fmin = w->FGraphDisplay->FData.FFreqMin, fmax = w->FGraphDisplay->FData.FFreqMax;
+    ASSERT_LT(fmin, fmax);
+    const auto channels = scan->channels();
+
+    for (int unit : {0, 2}) {
+        SCOPED_TRACE(unit);
+        w->dB->setCurrentIndex(unit);
+        w->dBChange();
+        const int offset = unit == 2 ? 1088 : 0;
+        for (const char* mask : {"*.txt", "*.csv", "*.bmp"}) {
+            SCOPED_TRACE(mask);
+            const QString ext = QString::fromLatin1(mask + 1);
+            const QString spectrumFile = tmp.path() + "/spectrum" + QString::number(unit) + ext;
+            const QString diagramFile = tmp.path() + "/diagram" + QString::number(unit) + ext;
+            next = TForm1::FileChoice{spectrumFile, QString::fromLatin1(mask)};
+            w->FGraphDisplay->ActionSaveAs->trigger();
+            next = TForm1::FileChoice{diagramFile, QString::fromLatin1(mask)};
+            w->ChanSaveAsExecute();
+            ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            const QByteArray sp = testsupport::readFile(spectrumFile), ch = testsupport::readFile(diagramFile);
+            ASSERT_FALSE(sp.isEmpty());
+            ASSERT_FALSE(ch.isEmpty());
+            if (ext == ".bmp") {
+                EXPECT_EQ(QImage(spectrumFile).size().width(), w->FGraphDisplay->width());
+                EXPECT_EQ(QImage(diagramFile).size(), ChanalsDisplay->size());
+                continue;
+            }
+            const bool text = ext == ".txt";
+            // Spectrum: one row per point of the window, at the level the
+            // meter measured (the attenuator added back), in the unit in use.
+            const QRegularExpression sep(text ? QStringLiteral("[\t ]+") : QStringLiteral(";"));
+            const auto rows = exportRows(text ? utf16(sp) : AnsiCodec::decode(sp), sep, 2);
+            ASSERT_EQ(int(rows.size()), fmax - fmin + 1);
+            for (int k = fmin; k <= fmax; ++k) {
+                const QStringList& r = rows[std::size_t(k - fmin)];
+                ASSERT_EQ(eighths(r[0]), k) << r.join('|').toStdString();
+                ASSERT_EQ(tenths(r[1]), scan->spectrumAt(k, 1) - offset) << r.join('|').toStdString();
+            }
+            // Diagram: one row per column with its channel, level and ratios.
+            const auto crows = exportRows(text ? utf16(ch) : AnsiCodec::decode(ch), sep, 6);
+            ASSERT_EQ(int(crows.size()), ChanalsDisplay->FColumnCount());
+            for (int i = 0; i < std::min<int>(int(channels.size()), 99); ++i) {
+                const QStringList& r = crows[std::size_t(i)];
+                const auto l = emu::ScanResponder::levelsOf(channels[std::size_t(i)], false);
+                SCOPED_TRACE(r.join('|').toStdString());
+                ASSERT_EQ(r[0].toInt(), i + 1);
+                EXPECT_EQ(r[1], FreqAndChannTable().ChannelShortName(FreqAndChannTable().ChannelAtFreq(channels[std::size_t(i)].visionIndex)));
+                // Fields after the channel: frequency, type, level, V/A, C/N (the plan point is empty).
+                const int n = int(r.size());
+                EXPECT_EQ(eighths(r[n - 5]), channels[std::size_t(i)].visionIndex);
+                EXPECT_EQ(tenths(r[n - 3]), l[0] - offset);
+                if (channels[std::size_t(i)].digital) {
+                    EXPECT_EQ(r[n - 2], "-");
+                } else {
+                    EXPECT_EQ(tenths(r[n - 2]), l[0] - l[2]);
+                }
+                EXPECT_EQ(tenths(r[n - 1]), l[0] - l[1]);
+            }
+        }
+    }
+    TForm1::ShowErrorMessage = savedError;
+    TForm1::ChooseFile = savedChoose;
 }

@@ -5,9 +5,9 @@
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "platform/GlobalTexts.h"
+#include "reports/Reports.h"
 #include "shell/Options.h"
 #include "shell/Painting.h"
-#include "shell/RepFormStandIn.h"
 #include "shell/SettingINI.h"
 #include "shell/ShellTestSupport.h"
 
@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -93,7 +94,7 @@ TEST_F(MainWindowTest, BuildsAndWiresTheDisplaysInTheirPanels)
         EXPECT_TRUE(item->isEnabled()) << name;
     }
     n7->findChild<QAction*>("N15")->trigger();
-    EXPECT_EQ(RepForm->Calls, 1);
+    EXPECT_EQ(messages, QStringList{TranslateText("Reports are not available yet.")});
     w.reset();
     EXPECT_EQ(ChanalsDisplay, nullptr);
     EXPECT_EQ(OptionsForm, nullptr);
@@ -191,7 +192,7 @@ TEST_F(MainWindowTest, UpdateRuleDecidesEveryCommand)
     EXPECT_TRUE(messages.isEmpty());
     // An enabled command runs its handler once.
     EXPECT_TRUE(w->ActionShowFreqTable->Execute());
-    EXPECT_EQ(RepForm->Calls, 1);
+    EXPECT_EQ(messages, QStringList{TranslateText("Reports are not available yet.")});
 }
 
 TEST_F(MainWindowTest, MissingWindowSettingsGiveTheDefaults)
@@ -332,7 +333,7 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
         RepForm->CheckBox1->setVisible(false);
         RepForm->FReportKind = -1;
         ASSERT_TRUE(c.action->Execute());
-        EXPECT_EQ(RepForm->Calls, ++calls);
+        EXPECT_EQ(messages.size(), ++calls);
         EXPECT_EQ(!RepForm->BlackWhite->isHidden(), c.blackWhite) << c.kind;
         if (c.blackWhite) {
             EXPECT_FALSE(RepForm->BlackWhite->isChecked());
@@ -439,6 +440,49 @@ TEST_F(MainWindowTest, IniEditorIsMadeAnewAtEachUseAndNotModal)
     EXPECT_EQ(w->GetAttenuation(), 20);
 }
 
+TEST_F(MainWindowTest, HugeNumbersInTheSettingsFileLeaveAUsableWindow)
+{
+    writeIni("[Settings]\r\nSpliter=2147483647\r\nLeft=2147483647\r\nTop=-2147483648\r\n"
+             "Width=2147483647\r\nHeight=2147483647\r\n");
+    auto w = makeWindow();
+    w->show();
+    QApplication::processEvents();
+    // Both displays keep their room, and the window lies on the screen.
+    EXPECT_GE(w->ChanlsPanel->height(), w->ChanlsPanel->minimumHeight());
+    EXPECT_GE(w->Panel3->height(), w->Panel3->minimumHeight());
+    EXPECT_TRUE(ChanalsDisplay->isVisible());
+    EXPECT_TRUE(w->FGraphDisplay->isVisible());
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(w->geometry()));
+    // What is saved back is in range.
+    ASSERT_TRUE(w->SaveSettings(w->FOptions->FIni.get()));
+    const MemIniFile disk = fileOnDisk();
+    for (const char* key : {"Spliter", "Left", "Top", "Width", "Height"}) {
+        const int v = disk.readInteger("Settings", key, 0);
+        EXPECT_GE(v, -32768) << key;
+        EXPECT_LE(v, 32767) << key;
+    }
+    EXPECT_LE(disk.readInteger("Settings", "Spliter", 0), w->Splitter1->height());
+}
+
+TEST_F(MainWindowTest, CtrlAltIOpensTheIniEditorAlsoWithItsItemHidden)
+{
+    for (bool tech : {false, true}) {
+        TechMenuMode = tech;
+        auto w = makeWindow();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_EQ(SetIni, nullptr);
+        QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_NE(SetIni, nullptr) << "technological mode " << tech;
+        EXPECT_TRUE(SetIni->isVisible());
+        EXPECT_FALSE(w->INISetting1->isVisible()); // the menu item itself stays hidden
+        w.reset();
+        EXPECT_EQ(SetIni, nullptr);
+    }
+}
+
 TEST_F(MainWindowTest, TrafficListShownWithTheDebugSetting)
 {
     for (int debug : {0, 1}) {
@@ -475,6 +519,81 @@ TEST_F(MainWindowTest, RussianTextsFitAndAreTranslated)
     const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         w->grab().save(QDir(dir).filePath("MainWindow.png"));
+    w.reset();
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+    TranslateGlobalTexts();
+}
+
+} // namespace
+
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QProgressBar>
+#include <QStatusTipEvent>
+
+namespace {
+
+// At the default size and at the smallest width, in both languages, with and
+// without the technological menu: every control of the tool panel and the
+// status bar keeps its text whole, the range boxes keep their arrows, and a
+// hint shown in the status bar hides none of its panels.
+TEST_F(MainWindowTest, ToolPanelAndStatusBarKeepTheirTextsWhole)
+{
+    for (bool tech : {false, true}) {
+        for (const char* lang : {"ru", "en"}) {
+            LoadLanguage(testsupport::binDir() + "/Locale", lang);
+            TranslateGlobalTexts();
+            TechMenuMode = tech;
+            auto w = makeWindow();
+            w->show();
+            w->MsgPan->setText(" /tmp/rq-emulator-LqDlDg/port" + TranslateText(": port is unavailable"));
+            w->SerialN->setText(TranslateText("Serial number: ") + "0A1B2C/3D4E5F");
+            w->AttPan->setText(" 40 " + TxtDB.text());
+            for (int width : {1231, 1000}) {
+                SCOPED_TRACE(std::string(lang) + (tech ? " tech " : " ") + std::to_string(width));
+                w->resize(width, 581);
+                QApplication::processEvents();
+                for (QComboBox* c : {w->dB, w->ChanBox})
+                    EXPECT_GE(c->width(), c->sizeHint().width()) << c->objectName().toStdString();
+                for (QComboBox* c : {w->LeftFreqChanger, w->RightFreqChanger}) {
+                    const QLineEdit* e = c->lineEdit();
+                    EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(c->currentText()) + 4)
+                        << c->currentText().toStdString();
+                    EXPECT_GE(c->width() - e->width(), 15) << "the arrow of " << c->objectName().toStdString();
+                }
+                QList<QLabel*> labels = w->findChild<QWidget*>("ToolPanel")->findChildren<QLabel*>();
+                labels += w->statusBar()->findChildren<QLabel*>();
+                for (QLabel* l : labels) {
+                    if (!l->isVisible() || l->text().isEmpty())
+                        continue;
+                    EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+                    EXPECT_LE(l->geometry().right(), l->parentWidget()->rect().right()) << l->text().toStdString();
+                }
+                // A hint (a tool button or menu item under the mouse) in the status bar.
+                QStatusTipEvent tip("Continuous scanning of the spectrum");
+                QApplication::sendEvent(w.get(), &tip);
+                QApplication::processEvents();
+                const QList<QWidget*> panels = {w->ComNamePan, w->MsgPan, w->AttPan, w->CGauge1, w->TypePanel, w->SerialN};
+                for (QWidget* p : panels)
+                    EXPECT_TRUE(p->isVisible()) << p->objectName().toStdString();
+                QStatusTipEvent none{QString()};
+                QApplication::sendEvent(w.get(), &none);
+            }
+        }
+    }
+    TechMenuMode = false;
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+    TranslateGlobalTexts();
+}
+
+// The English texts are spelled right; the keys stay as the program has them.
+TEST_F(MainWindowTest, EnglishCaptionsOfTheScanCommands)
+{
+    LoadLanguage(testsupport::binDir() + "/Locale", "en");
+    TranslateGlobalTexts();
+    auto w = makeWindow();
+    EXPECT_EQ(w->findChild<QLabel*>("ScanHeader")->text(), "Scanning");
+    EXPECT_EQ(w->ActionRepScan->text(), "Continuous scanning");
     w.reset();
     SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
     TranslateGlobalTexts();

@@ -2,6 +2,8 @@
 // window-free checks of their sections.
 #include "shell/MainFrm.h"
 
+#include "common/TestSupport.h"
+
 #include "device/DeviceGlobals.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -207,6 +210,22 @@ TEST_F(MeasurementFileTest, DamagedFilesChangeNothingShown)
     badAtt.replace("Attenuation=20", "Attenuation=15");
     QByteArray badWidth = good;
     badWidth.replace("Width=", "Width=-");
+    // One spectrum point or one diagram level outside the instrument's 16-bit
+    // level words.
+    auto spectrumLevel = [&good](const char* level) {
+        QByteArray b = good;
+        const qsizetype at = b.indexOf("\r\n40=", b.indexOf("[Spectrogram.Data]")) + 5;
+        b.replace(at, b.indexOf(',', at) - at, level);
+        return b;
+    };
+    auto diagramLevel = [&good](const char* level) {
+        QByteArray b = good;
+        const qsizetype row = b.indexOf("\r\n0=", b.indexOf("[Cnannels.Data]")) + 2;
+        QList<QByteArray> fields = b.mid(row, b.indexOf("\r\n", row) - row).split(',');
+        fields[7] = level;
+        b.replace(row, b.indexOf("\r\n", row) - row, fields.join(','));
+        return b;
+    };
     const Case cases[] = {
         {"bad ID", badId},
         {"bad unit", badUnit},
@@ -215,6 +234,10 @@ TEST_F(MeasurementFileTest, DamagedFilesChangeNothingShown)
         {"truncated in the spectrum", good.left(good.indexOf("[Spectrogram.Data]") + 2000)},
         {"truncated in the diagram", good.left(good.indexOf("[Cnannels.Data]") + 300)},
         {"text file", "just some text\r\n"},
+        {"lowest spectrum level", spectrumLevel("-2147483648")},
+        {"spectrum level above 16 bits", spectrumLevel("65536")},
+        {"lowest diagram level", diagramLevel("-2147483648")},
+        {"diagram level above 16 bits", diagramLevel("70000")},
     };
     for (const Case& c : cases) {
         errors.clear();
@@ -230,6 +253,12 @@ TEST_F(MeasurementFileTest, DamagedFilesChangeNothingShown)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(TranslateText("BAD_FILE_FORMAT")));
     EXPECT_TRUE(errors[0].contains("Unit=7"));
+    // The levels at the ends of the range open.
+    for (const char* level : {"-32768", "65535"}) {
+        errors.clear();
+        writeAll(path("edge.RQ"), diagramLevel(level).replace("\r\n40=0,", QByteArray("\r\n40=") + level + ','));
+        EXPECT_TRUE(open(path("edge.RQ"))) << level << ' ' << errors.join('\n').toStdString();
+    }
 }
 
 TEST_F(MeasurementFileTest, FailedWriteLeavesTheOldFileAndIsReported)
@@ -362,3 +391,68 @@ TEST(MeasurementFileRules, HeaderChecksTakeDefaultsOnlyForMissingValues)
 }
 
 } // namespace
+
+// The graph knows whether it shows the instrument's data or a file's: a
+// file's spectrum keeps the attenuation it was measured at, whatever the
+// attenuator buttons or the window's caption say, until live data comes.
+TEST_F(MeasurementFileTest, FileDataKeepsItsAttenuationUntilLiveDataComes)
+{
+    fillMeasurement(); // at 20 dB
+    nextChoice = TForm1::FileChoice{path("m.RQ"), "*.rq"};
+    ASSERT_TRUE(w->ActionSaveAs->Execute());
+    w.reset();
+    w = makeWindow();
+    ASSERT_TRUE(open(path("m.RQ"))) << errors.join('\n').toStdString();
+    TGraphDisplay* g = w->FGraphDisplay;
+    EXPECT_EQ(g->DataAtten(), 20);
+    const int stored = g->FData.LevelAt(1000);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int atten;
+    };
+    const Step steps[] = {
+        {"attenuator at 0", [&] { w->AttClick(w->Att0); }, 20},
+        {"attenuator at 40", [&] { w->AttClick(w->Att20); }, 20},
+        {"caption changed", [&] { w->setWindowTitle(ApplicationTitle); }, 20},
+        // A block of a sweep: the instrument's data from here on (no device: 0 dB).
+        {"a live block", [&] {
+             std::vector<uint8_t> block(256, 0);
+             w->OnSpectrumChunk(40, block.data(), 128, 0);
+         }, 0},
+        {"caption of a file again", [&] { w->setWindowTitle("x - file: m.RQ"); }, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(g->DataAtten(), s.atten);
+        if (s.atten == 20) {
+            EXPECT_EQ(g->ShownLevel(1000), stored + 200);
+        }
+    }
+}
+
+#include <QTimer>
+
+// Without a meter, File -> Open first asks for a channel template and says why.
+TEST_F(MeasurementFileTest, OfflineOpenSaysWhyItAsksForAChannelTemplate)
+{
+    LoadLanguage(testsupport::binDir() + "/Locale", "ru");
+    TForm1::ChooseTvTable = savedTable; // the program's own dialog
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<QDialog*>(top); dlg && dlg->objectName() == "SelectTVsys") {
+                for (QLabel* l : dlg->findChildren<QLabel*>())
+                    texts << l->text();
+                dlg->reject();
+            }
+    });
+    nextChoice.reset();
+    w->ActionOpenFile->Execute();
+    EXPECT_TRUE(texts.contains(TranslateText("Select channel template.")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(
+        "Прибор не подключён: каналы файла получат имена из шаблона каналов, выбранного здесь.")))
+        << texts.join('|').toStdString();
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+}

@@ -4,7 +4,14 @@
 #include "shell/Painting.h"
 #include "shell/ShellTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include <map>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 using shelltest::WorkFolderTest;
 
@@ -157,6 +164,44 @@ TEST_F(OptionsFileTest, OutOfRangeValuesFromTheFileFallBack)
     }
 }
 
+TEST_F(OptionsFileTest, NumbersOfTheFileAreClampedToTheirRanges)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        int expected;
+    } cases[] = {
+        {"Spliter", "2147483647", 32767},   {"Spliter", "-5", 0},
+        {"Width", "2147483647", 32767},     {"Width", "0", 1},
+        {"Height", "-2147483648", 1},       {"Height", "700", 700},
+        {"Left", "2147483647", 32767},      {"Left", "-2147483648", -32768},
+        {"Top", "-40000", -32768},          {"Top", "-4", -4},
+        {"TempTestAtt", "7", 2},            {"TempTestAtt", "-1", 0},
+        {"TempTestFreqkHz", "0", 5000},     {"TempTestFreqkHz", "2147483647", 900000},
+        {"TempTestFreqkHz", "152000", 152000},
+    };
+    for (const Case& c : cases) {
+        writeIni(QString("[Settings]\r\n%1=%2\r\n").arg(c.key, c.value));
+        auto o = make();
+        MainWindowSettings w;
+        w.read(*o->FIni);
+        const std::map<QString, int> read{{"Spliter", w.Spliter}, {"Width", w.Width},
+                                          {"Height", w.Height},   {"Left", w.Left},
+                                          {"Top", w.Top},         {"TempTestAtt", o->FTempTestAtt},
+                                          {"TempTestFreqkHz", o->FTempTestFreqkHz}};
+        EXPECT_EQ(read.at(c.key), c.expected) << c.key << '=' << c.value;
+    }
+}
+
+TEST_F(OptionsFileTest, AUtf8FileWithoutBomKeepsItsPathsWhenTheSettingsAreSaved)
+{
+    ASSERT_TRUE(testsupport::writeFile(IniFileName, QString("[Dirs]\r\nLastFileDir=/home/u/Измерения/\r\n").toUtf8()));
+    auto o = make();
+    EXPECT_EQ(o->FLastFileDir, "/home/u/Измерения/");
+    ASSERT_TRUE(o->SaveOptions());
+    EXPECT_EQ(make()->FLastFileDir, "/home/u/Измерения/");
+}
+
 TEST_F(OptionsFileTest, AnUnpluggedPortStaysConfigured)
 {
     writeIni("[Settings]\r\nPortName=ttyUSB9\r\n");
@@ -173,6 +218,105 @@ TEST_F(OptionsFileTest, AnUnpluggedPortStaysConfigured)
     o->PortNameComboClick(2);
     EXPECT_EQ(o->FSelectedPort, "ttyS1");
     EXPECT_EQ(o->FPortName, "ttyUSB9");
+}
+
+TEST_F(OptionsFileTest, AConfiguredPortIsAvailableWhenItIsAListedDeviceOrOpens)
+{
+    struct Case {
+        const char* configured;
+        const char* aliasOf; // the listed port it is the same device as, "" none
+        bool opens;
+        QStringList shown;
+        bool unavailable;
+    } cases[] = {
+        {"/dev/serial/by-id/usb-Meter-if00", "ttyUSB0", false, {"/dev/serial/by-id/usb-Meter-if00", "ttyS1"}, false},
+        {"/dev/pts/7", "", true, {"/dev/pts/7", "ttyUSB0", "ttyS1"}, false},
+        {"/dev/rfcomm0", "", true, {"/dev/rfcomm0", "ttyUSB0", "ttyS1"}, false},
+        {"ttyUSB9", "", false, {"ttyUSB9", "ttyUSB0", "ttyS1"}, true},
+        {"ttyS1", "", false, {"ttyUSB0", "ttyS1"}, false},
+    };
+    for (const Case& c : cases) {
+        writeIni(QString("[Settings]\r\nPortName=%1\r\n").arg(c.configured));
+        auto o = make();
+        int probes = 0;
+        o->SameDevice = [&](const QString& a, const QString& b) {
+            ++probes;
+            return a == c.configured && b == c.aliasOf;
+        };
+        o->PortOpens = [&](const QString& p) {
+            ++probes;
+            return c.opens && p == c.configured;
+        };
+        o->FillPortList();
+        EXPECT_EQ(o->ShownPorts(), c.shown) << c.configured;
+        EXPECT_EQ(o->PortUnavailable(), c.unavailable) << c.configured;
+        EXPECT_EQ(o->PortShownAvailable(c.configured), !c.unavailable) << c.configured;
+        EXPECT_EQ(o->ShownPorts().at(o->ShownPortIndex()), c.configured) << c.configured;
+        // The device is probed once per list, not at every look.
+        const int afterFirst = probes;
+        o->ShownPorts();
+        o->PortUnavailable();
+        EXPECT_EQ(probes, afterFirst) << c.configured;
+        // Loading never rewrites the configured name.
+        EXPECT_EQ(fileOnDisk().readString("Settings", "PortName", ""), c.configured);
+    }
+}
+
+TEST_F(OptionsFileTest, APseudoTerminalThatIsConfiguredIsOfferedAsAvailable)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    const QString alias = tmp.filePath("by-id-meter");
+    ASSERT_TRUE(QFile::link(slave, alias));
+    for (const QString& configured : {slave, alias}) {
+        writeIni("[Settings]\r\nPortName=" + configured + "\r\n");
+        // Not listed at all, then listed under the other name.
+        auto o = make([] { return QStringList{"ttyUSB0"}; });
+        EXPECT_FALSE(o->PortUnavailable()) << configured.toStdString();
+        auto listed = make([&] { return QStringList{"ttyUSB0", configured == slave ? alias : slave}; });
+        EXPECT_FALSE(listed->PortUnavailable()) << configured.toStdString();
+        EXPECT_EQ(listed->ShownPorts(), (QStringList{"ttyUSB0", configured})) << configured.toStdString();
+    }
+    ::close(master);
+}
+
+TEST_F(OptionsFileTest, AFailedWriteIsReportedOncePerPassWhereverItHappens)
+{
+    // The settings file cannot be made: its folder is a file.
+    ASSERT_TRUE(testsupport::writeFile(WorkFolder + "blocker", "x"));
+    IniFileName = WorkFolder + "blocker/Tarvel.ini";
+    QStringList reported;
+    const auto saved = TOptionsData::ReportWriteFailure;
+    TOptionsData::ReportWriteFailure = [&](const QString& text) { reported << text; };
+    auto nextPass = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    auto o = make(); // the first start writes the standard style
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(o->SaveOptions()); // the same pass: told once
+    EXPECT_EQ(reported.size(), 1);
+    struct Step {
+        const char* what;
+        std::function<bool()> write;
+    } steps[] = {
+        {"options", [&] { return o->SaveOptions(); }},
+        {"style", [&] { return o->SaveStyle(); }},
+        {"report headings", [&] { return o->SaveReportStrings(); }},
+        {"style choice", [&] { o->StyleIndex = 1; o->StylesComboClick(); return false; }},
+    };
+    for (const Step& s : steps) {
+        nextPass();
+        const qsizetype before = reported.size();
+        EXPECT_FALSE(s.write()) << s.what;
+        ASSERT_EQ(reported.size(), before + 1) << s.what;
+        EXPECT_TRUE(reported.last().startsWith(TranslateText("Cannot save the settings:"))) << s.what;
+        EXPECT_TRUE(reported.last().contains(IniFileName)) << s.what;
+    }
+    TOptionsData::ReportWriteFailure = saved;
 }
 
 TEST_F(OptionsFileTest, AnEmptyPortListNeverWritesAnEmptyPortName)

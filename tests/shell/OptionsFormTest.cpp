@@ -152,3 +152,37 @@ TEST_F(OptionsFormTest, ShowingTheColourOfARowIsNotAChoice)
 }
 
 } // namespace
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+TEST_F(OptionsFormTest, PortListMarksOnlyAPortThatCannotBeUsedAsUnavailable)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString pty = QString::fromLocal8Bit(::ptsname(master));
+    struct Case {
+        QString configured;
+        bool unavailable;
+    } cases[] = {{pty, false}, {tmp.filePath("ttyUSB77"), true}};
+    for (const Case& c : cases) {
+        writeIni("[Settings]\r\nPortName=" + c.configured + "\r\n");
+        TOptionsForm form(nullptr, IniFileName, ports);
+        form.FormShow();
+        ASSERT_EQ(form.ShownPortName(), c.configured);
+        const QString text = form.PortNameCombo->currentText();
+        EXPECT_EQ(text.contains(TranslateText("unavailable")), c.unavailable) << text.toStdString();
+        EXPECT_EQ(form.PortNameCombo->count(), 3) << text.toStdString();
+        form.show();
+        QApplication::processEvents();
+        saveShot(&form, c.unavailable ? "Options-port-unavailable.png" : "Options-port-pty.png");
+    }
+    ::close(master);
+}
+
+} // namespace

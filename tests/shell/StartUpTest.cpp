@@ -113,6 +113,33 @@ TEST(StartUp, NoDocumentsFolderEndsWithExitCodeZero)
     EXPECT_FALSE(QFileInfo::exists(home));
 }
 
+TEST(StartUp, ADamagedChannelTableEndsTheProgramWithItsMessage)
+{
+    // A copy of the program beside a broken channel table 000.
+    QTemporaryDir base;
+    const QString bin = base.path() + "/bin";
+    ASSERT_TRUE(QDir().mkpath(bin + "/Locale"));
+    ASSERT_TRUE(QFile::copy(testsupport::binDir() + "/tarvel", bin + "/tarvel"));
+    ASSERT_TRUE(testsupport::writeFile(bin + "/TvSystems/000.ini",
+                                       "[Common]\r\nNum=2\r\nName=Broken\r\n[Channels]\r\n0=only a name\r\n"));
+    const QString home = base.path() + "/home";
+    const QString ini = home + "/Documents/ZOKTEV/Tarvel/Tarvel.ini";
+    ASSERT_TRUE(testsupport::writeFile(ini, "[Settings]\r\nWidth=1111\r\nHeight=777\r\n[CHDSettings]\r\nHSize=321\r\n"));
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment(home));
+    // Store mode shows no message box: the message goes to standard error.
+    p.start(bin + "/tarvel", {"-store", "ttyS0", base.path() + "/out"});
+    ASSERT_TRUE(p.waitForFinished(30000)) << "the program must end, not wait half-built";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("Bad TVIni format!"));
+    // The settings the window never read are not overwritten.
+    const QByteArray after = testsupport::readFile(ini);
+    EXPECT_TRUE(after.contains("Width=1111")) << after.toStdString();
+    EXPECT_TRUE(after.contains("Height=777")) << after.toStdString();
+    EXPECT_TRUE(after.contains("HSize=321")) << after.toStdString();
+}
+
 #include "platform/Language.h"
 
 TEST(StartUp, LanguageFromTheRegistryStandIn)

@@ -22,6 +22,10 @@ inline Timing FastTiming(int readConstantMs)
     t.exceptionBackoffMs = 5;
     t.channelHeaderPauseMs = 1;
     t.channelDonePauseMs = 1;
+    t.tableEndPauseMs = 1;
+    t.consoleIntervalMs = 20;
+    t.consoleConstantMs = 60;
+    t.consoleDrainMs = 3000;
     t.pageDataPauseMsPer1000Bytes = 10;
     return t;
 }

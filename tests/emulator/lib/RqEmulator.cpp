@@ -170,6 +170,12 @@ void RqEmulator::setHandler(uint8_t command, Handler handler)
     m_handlers[command] = std::move(handler);
 }
 
+void RqEmulator::setUnframedHandler(UnframedHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_unframedHandler = std::move(handler);
+}
+
 void RqEmulator::setDeviceType(uint8_t type)
 {
     m_deviceType = type;
@@ -270,10 +276,11 @@ LineInfo RqEmulator::lineSettings() const
     return info;
 }
 
-void RqEmulator::sendBytes(const QByteArray& bytes)
+int64_t RqEmulator::sendBytes(const QByteArray& bytes)
 {
+    int64_t lastWrite = NowMs();
     if (m_master < 0 || bytes.isEmpty())
-        return;
+        return lastWrite;
     const auto start = std::chrono::steady_clock::now();
     qsizetype done = 0;
     while (done < bytes.size() && !m_stop) {
@@ -289,23 +296,45 @@ void RqEmulator::sendBytes(const QByteArray& bytes)
             }
             chunk = std::min(chunk, due - done);
         }
+        lastWrite = NowMs();
         const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(chunk));
         if (n > 0) {
             done += n;
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
+            return lastWrite;
         } else {
             pollfd p{m_master, POLLOUT, 0};
             ::poll(&p, 1, 10);
         }
     }
+    return lastWrite;
+}
+
+void RqEmulator::answerBadFrame()
+{
+    ++m_badFrames;
+    if (!m_answerBadFrames)
+        return;
+    sendBytes(QByteArray(4, '\0'));
 }
 
 void RqEmulator::run()
 {
     for (;;) {
         pollfd p[2] = {{m_control, POLLIN, 0}, {m_master, POLLIN, 0}};
-        const int r = ::poll(p, m_master >= 0 ? 2 : 1, 200);
+        // A part of a frame that is not completed within a short while is
+        // no frame: the program writes each request at once.
+        const bool pending = m_answerBadFrames && !m_input.isEmpty();
+        const int r = ::poll(p, m_master >= 0 ? 2 : 1, pending ? 50 : 200);
+        if (r == 0 && pending && m_master >= 0) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_unframed.append(m_input);
+            }
+            m_input.clear();
+            answerBadFrame();
+            continue;
+        }
         if (m_stop)
             return;
         if (r < 0 && errno != EINTR)
@@ -353,8 +382,15 @@ void RqEmulator::parse()
         if (start != 0) {
             const qsizetype drop = start < 0 ? m_input.size() : start;
             if (drop > 0) {
-                std::lock_guard lock(m_mutex);
-                m_unframed.append(m_input.left(drop));
+                UnframedHandler console;
+                const QByteArray dropped = m_input.left(drop);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_unframed.append(dropped);
+                    console = m_unframedHandler;
+                }
+                if (console)
+                    console(dropped);
             }
             m_input.remove(0, drop);
         }
@@ -387,6 +423,8 @@ void RqEmulator::parse()
         // A frame with a bad check byte is ignored, as by the instrument.
         if (frame.checkOk)
             answer(frame);
+        else
+            answerBadFrame();
         if (m_master < 0)
             return;
     }
@@ -469,9 +507,9 @@ void RqEmulator::answer(const ReceivedFrame& frame)
         sendBytes(first);
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.pauseMs));
     }
-    sendBytes(bytes);
+    const int64_t lastWrite = sendBytes(bytes);
     std::lock_guard lock(m_mutex);
-    m_answers.push_back(SentAnswer{NowMs(), frame.command, first + bytes});
+    m_answers.push_back(SentAnswer{NowMs(), lastWrite, frame.command, first + bytes});
     m_changed.notify_all();
 }
 

@@ -39,6 +39,9 @@ struct Answer {
 
 // Returns the answer of a request, or nothing to stay silent.
 using Handler = std::function<std::optional<Answer>(const Request&)>;
+// Takes bytes that belong to no request frame (the console's lines), on the
+// emulator's thread; it may answer with sendRaw().
+using UnframedHandler = std::function<void(const QByteArray& bytes)>;
 
 enum class FaultKind {
     None,
@@ -73,6 +76,10 @@ struct ReceivedFrame {
 
 struct SentAnswer {
     int64_t timeMs = 0;     // NowMs() after the last byte went out
+    // NowMs() just before the write that sent the last byte: the program
+    // cannot have read the whole answer earlier (timeMs may come later than
+    // the program's read, when this thread is held up after its write).
+    int64_t lastWriteMs = 0;
     uint8_t command = 0;
     QByteArray bytes;
 };
@@ -103,6 +110,7 @@ public:
     const QString& stablePath() const { return m_linkPath; }
 
     void setHandler(uint8_t command, Handler handler);
+    void setUnframedHandler(UnframedHandler handler);
     // The device type put into header byte 1 of every answer whose handler
     // does not set one.
     void setDeviceType(uint8_t type);
@@ -111,6 +119,14 @@ public:
     // Sends at the real speed of the line (10 bits a byte at 19200 baud), and
     // answers a request only after the time its own bytes need on the line.
     void setWirePace(bool on) { m_wirePace = on; }
+    // Tests of the program's own exchanges: a frame it got wrong (a bad
+    // check byte, or bytes that never make a whole frame) is counted and
+    // answered at once with an empty header, so the exchange fails in
+    // milliseconds instead of waiting out its time-out. The instrument
+    // itself stays silent, which is the default.
+    void setAnswerBadFrames(bool on) { m_answerBadFrames = on; }
+    // Frames with a bad check byte and unframed bytes seen so far.
+    int badFrames() const { return m_badFrames.load(); }
 
     std::vector<ReceivedFrame> frames() const;
     std::vector<SentAnswer> answers() const;
@@ -139,7 +155,8 @@ private:
     void run();
     void parse();
     void answer(const ReceivedFrame& frame);
-    void sendBytes(const QByteArray& bytes);
+    // Returns NowMs() taken just before the write of the last byte.
+    int64_t sendBytes(const QByteArray& bytes);
     void closeMaster();
     bool openPair();
     void pointLink();
@@ -155,11 +172,15 @@ private:
     std::atomic<bool> m_hangUpRequested{false};
     std::atomic<bool> m_hungUp{false};
     std::atomic<bool> m_wirePace{false};
+    std::atomic<bool> m_answerBadFrames{false};
+    std::atomic<int> m_badFrames{0};
+    void answerBadFrame();
     std::atomic<uint8_t> m_deviceType{24};
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::map<uint8_t, Handler> m_handlers;
+    UnframedHandler m_unframedHandler;
     std::map<uint8_t, Fault> m_faults;
     std::vector<ReceivedFrame> m_frames;
     std::vector<SentAnswer> m_answers;

@@ -94,6 +94,7 @@ DeviceProfile oldModuleProfile()
 ProfileResponder::ProfileResponder(RqEmulator& emulator, const DeviceProfile& profile)
     : m_emulator(emulator)
     , m_state(std::make_shared<State>())
+    , m_plans(std::make_unique<PlanResponder>(emulator, profile.type))
 {
     setProfile(profile);
     const auto answer = [state = m_state](QByteArray DeviceProfile::*field, bool typed) {
@@ -118,6 +119,8 @@ void ProfileResponder::setProfile(const DeviceProfile& profile)
         m_state->profile = profile;
     }
     m_emulator.setDeviceType(profile.type);
+    if (m_plans->deviceType() != profile.type)
+        m_plans->setDeviceType(profile.type);
 }
 
 DeviceProfile ProfileResponder::profile() const

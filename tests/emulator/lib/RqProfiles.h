@@ -3,7 +3,10 @@
 // its module block (0x0F), base or identity block (0x10, the type in header
 // byte 1) and device state (0x11). The bytes are written out here by hand,
 // not made with the program's own packing, so that a mistake there shows.
+// A meter also holds its channel plans and TV system: the responder of a
+// profile answers those commands too, with the plans of its model.
 #include "RqEmulator.h"
+#include "RqPlans.h"
 
 #include <QByteArray>
 
@@ -36,12 +39,14 @@ DeviceProfile profileFor(uint8_t type);
 DeviceProfile oldModuleProfile();
 
 // Answers 0x0F, 0x10 and 0x11 from a profile that can be changed while the
-// emulator runs.
+// emulator runs, and the plan and TV system commands from the plans of the
+// profile's model (a new profile brings its model's plans).
 class ProfileResponder {
 public:
     ProfileResponder(RqEmulator& emulator, const DeviceProfile& profile);
     void setProfile(const DeviceProfile& profile);
     DeviceProfile profile() const;
+    PlanResponder& plans() { return *m_plans; }
 
 private:
     struct State {
@@ -50,6 +55,7 @@ private:
     };
     RqEmulator& m_emulator;
     std::shared_ptr<State> m_state;
+    std::unique_ptr<PlanResponder> m_plans;
 };
 
 } // namespace emu

@@ -1,0 +1,477 @@
+#include "datalogger/ChanPageFile.h"
+
+#include "datalogger/LoggerPages.h"
+#include "platform/AnsiCodec.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/TextFormat.h"
+
+#include <QFile>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFieldGap = QStringLiteral("\t\t");
+
+const QString kEnglishHeader = QStringLiteral("Channel Data Logger data ");
+const QString kRussianHeader = QStringLiteral("Данные записной книжки каналов ");
+const QString kEnglishFrom = QStringLiteral(" from ");
+const QString kRussianFrom = QStringLiteral(" от ");
+const QString kEnglishMarker = QStringLiteral("=== C");
+const QString kRussianMarker = QStringLiteral("=== Ш");
+// The template lines start this many characters after the marker's first:
+// the marker line "=== Check template ===", its line end and an empty line.
+constexpr qsizetype kTemplateStart = 26;
+constexpr int kTemplateLinesMin = 10;
+constexpr int kTemplateValueLines = 13;
+
+// The captions of the template lines, as the file writes them.
+const char* const kTemplateCaptions[CheckCriterionCount] = {
+    "Vmin, dBµV",          "Vmax, dBµV",          "V/Amin, dB",          "V/Amax, dB",
+    "C/N, dB ",            "dL (40-1000 MHz), dB", "dL (40-600 MHz), dB",  "dL (40-300 MHz), dB",
+    "dL (40-100 MHz), dB", "dL (next Ch), dB",    "Ldig_max, dBµV",      "L/Nmin, dB",
+};
+
+// The level of a row in dBµV: the cell as it stands in dBµV and for "-",
+// else the shown value moved back by the unit's offset.
+bool levelField(const TChanTableRow& row, const PageFiles::TPageFileContext& c, QString& out, QString* error)
+{
+    const QString cell = row.Cell(ctcLevel);
+    if (cell.trimmed() == u"-" || (c.LevelUnit != 1 && c.LevelUnit != 2)) {
+        out = cell;
+        return true;
+    }
+    const std::optional<std::int64_t> tenths = Logger::ParseFixed(cell, c.DecimalSeparator, 1);
+    if (!tenths || *tenths > 100000 || *tenths < -100000) {
+        if (error)
+            *error = TranslateText("A level of the channel table is not a number:") + QStringLiteral(" '")
+                     + cell.trimmed() + u'\'';
+        return false;
+    }
+    out = TextFormat::FormatTenths(QString(), int(*tenths) - Logger::LoggerLevelOffsetFor(c.LevelUnit), u',');
+    return true;
+}
+
+std::uint8_t low8(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
+
+// The year byte of a year read from line 2: the years a year byte stands
+// for (1872 .. 2127) come back to that byte, so "1889", the year of a page
+// without date in files of earlier versions, is the no-date mark again;
+// "7777", the no-date text, gives 0x91 too. Any other year keeps its low
+// 8 bits.
+std::uint8_t yearByte(int year)
+{
+    if (year >= 2000 - 128)
+        return low8(year - 2000);
+    return low8(year);
+}
+
+class BadFormat {};
+
+} // namespace
+
+namespace {
+
+// The fields of a text as views into it, each handed to add: every delimiter
+// ends the field read so far (also an empty one); a delimiter right after
+// such a field-ending delimiter is skipped; a last field is added only when
+// it is not empty.
+template <class Add>
+void forEachField(QStringView text, QChar delimiter, Add add)
+{
+    qsizetype start = 0;
+    bool afterEnd = false; // the previous character was a field-ending delimiter
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text.at(i) != delimiter) {
+            afterEnd = false;
+            continue;
+        }
+        if (afterEnd) {
+            afterEnd = false;
+            start = i + 1;
+            continue;
+        }
+        add(text.sliced(start, i - start));
+        start = i + 1;
+        afterEnd = true;
+    }
+    if (start < n)
+        add(text.sliced(start));
+}
+
+} // namespace
+
+void SplitFields(const QString& text, QStringList& list, QChar delimiter)
+{
+    forEachField(text, delimiter, [&list](QStringView field) { list << field.toString(); });
+}
+
+bool BuildChanPageNbc(const PageFiles::TShownChanPage& shown, const PageFiles::TPageFileContext& c,
+                      QByteArray& bytes, QString* error)
+{
+    if (!PageFiles::CheckShownPage(shown, error))
+        return false;
+    const TNotebookChan09& page = *shown.Page;
+    std::optional<QString> date;
+    if (!PageFiles::ChanPageDateText(page, c.Series32Page, date, error))
+        return false;
+
+    QString text;
+    text.reserve(int(shown.Rows->size()) * 80 + 1000);
+    text += c.Title + kCrLf;
+    text += QStringLiteral("Channel Data Logger data from ") + date.value_or(NbcNoDateText) + kCrLf;
+    text += kCrLf;
+    text += QStringLiteral("=== Data table ===") + kCrLf;
+    text += kCrLf;
+    text += QStringLiteral("Frequency, MHz\tLevel, dBµV\tVideo/Audio, dB\tLevel/Noise, dB\tChannel\t\tType\t\tMER\t\tBER")
+            + kCrLf;
+    const QString analogue = c.TypeAnalogue.isEmpty() ? TxtA.text() : c.TypeAnalogue;
+    for (const TChanTableRow& row : *shown.Rows) {
+        QString level;
+        if (!levelField(row, c, level, error))
+            return false;
+        text += row.Cell(ctcFrequency) + kFieldGap + level + kFieldGap + row.Cell(ctcVA) + kFieldGap
+                + row.Cell(ctcCN) + kFieldGap + row.Cell(ctcName) + kFieldGap
+                + QChar(row.Cell(ctcType) == analogue ? u'A' : u'D') + kFieldGap + row.Cell(ctcMER) + kFieldGap
+                + row.Cell(ctcBER) + kCrLf;
+    }
+    text += kCrLf + QStringLiteral("=== Check template ===") + kCrLf + kCrLf;
+    for (int criterion = 0; criterion < CheckCriterionCount; ++criterion)
+        text += QString::fromUtf8(kTemplateCaptions[criterion]) + u'\t'
+                + QString::number(page.Template.Limit(criterion)) + kCrLf;
+    text += QStringLiteral("Chek errors\t") + QString::number(static_cast<std::int8_t>(page.CheckState)) + kCrLf;
+    bytes = AnsiCodec::encode(text);
+    return true;
+}
+
+bool SaveChanPageNbc(const QString& fileName, const PageFiles::TShownChanPage& shown,
+                     const PageFiles::TPageFileContext& context, QString* error)
+{
+    QByteArray bytes;
+    if (!BuildChanPageNbc(shown, context, bytes, error))
+        return false;
+    return PageFiles::WriteWholeFile(fileName, bytes, error);
+}
+
+namespace {
+
+// The fields of a row as SplitFields makes them, as views into the row.
+using RowFields = QVarLengthArray<QStringView, 10>;
+
+void splitRow(QStringView text, RowFields& fields)
+{
+    fields.clear();
+    forEachField(text, u'\t', [&fields](QStringView field) { fields.push_back(field); });
+}
+
+// A number such as "2,4E-05" or "36" ("," the separator), read the way the
+// C locale reads "2.4E-05".
+std::optional<double> readNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() > 40)
+        return std::nullopt;
+    char buf[48];
+    std::size_t n = 0;
+    for (const QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u == u'.' || u > 0x7F)
+            return std::nullopt;
+        buf[n++] = u == u',' ? '.' : static_cast<char>(u);
+    }
+    const char* first = buf;
+    if (*first == '+')
+        ++first;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, buf + n, v);
+    if (ec != std::errc() || end != buf + n || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+struct RowTexts {
+    QString noLock;
+};
+
+// The plan point names of the rows, encoded together once they are all read.
+struct PointNames {
+    QString joined; // each name followed by '\n' (no name holds a line end)
+    void add(QStringView name)
+    {
+        joined += name;
+        joined += u'\n';
+    }
+    void assignTo(TNotebookFreqPlan010& plan) const
+    {
+        // The code page gives one byte per UTF-16 unit, so the bytes of every
+        // name are its own encoding.
+        const QByteArray bytes = AnsiCodec::encode(joined);
+        qsizetype at = 0;
+        for (TNotebookFreqPlan010Point& point : plan.Points) {
+            const qsizetype end = bytes.indexOf('\n', at);
+            point.Name.fill(0);
+            const qsizetype n = std::min<qsizetype>(end - at, qsizetype(TNotebookFreqPlan010Point::kNameMaxChars));
+            for (qsizetype i = 0; i < n; ++i)
+                point.Name[std::size_t(i)] = static_cast<std::uint8_t>(bytes[at + i]);
+            at = end + 1;
+        }
+    }
+};
+
+void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f, TNotebookChan09Ext& page,
+             TNotebookFreqPlan010& plan, PointNames& names)
+{
+    splitRow(row, f);
+    if (f.size() < (english ? 6 : 5))
+        throw BadFormat();
+
+    // The frequency in millionths of a MHz, so that eighths are cut exactly.
+    const std::optional<std::int64_t> micro = Logger::ParseFixed(f[0], u',', 6);
+    const std::optional<int> cn = PageFiles::ReadInteger(f[3]);
+    if (!micro || !cn)
+        throw BadFormat();
+    const std::int64_t whole = *micro / 1000000;
+    const std::int64_t eighths = (*micro % 1000000) * 8 / 1000000;
+    const bool digital = english && f[5].trimmed() == u"D";
+
+    TNotebookChan09Point point;
+    point.Level = static_cast<std::int8_t>(low8(PageFiles::ReadInteger(f[1]).value_or(0)));
+    point.CN = static_cast<std::int8_t>(low8(*cn));
+    point.VA = static_cast<std::int8_t>(low8(PageFiles::ReadInteger(f[2]).value_or(0)));
+
+    TNotebookChanAddPoint add = TNotebookChanAddPoint::NoMeasurement;
+    if (digital && f.size() >= 8 && f[6].trimmed() != texts.noLock) {
+        const std::optional<double> mer = readNumber(f[6]);
+        const QStringView berText = f[7].trimmed();
+        const bool noBer = berText == u"-" || berText == texts.noLock || berText == u"NAN";
+        const std::optional<double> ber = noBer ? std::optional<double>(0.0) : readNumber(berText);
+        if (mer && ber && std::fabs(*mer) < 1e9) {
+            add.MER = low8(int(std::trunc(*mer)));
+            if (noBer) {
+                add.BerExp = add.BerMant = 255;
+            } else {
+                const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(*ber)) & 0x7FFFFFFFu;
+                add.BerExp = static_cast<std::uint8_t>(bits >> 23);
+                add.BerMant = static_cast<std::uint8_t>(bits >> 15);
+            }
+        }
+    }
+
+    TNotebookFreqPlan010Point planPoint;
+    planPoint.Freq = static_cast<std::uint16_t>((whole & 0x3FF) | ((eighths & 0x1F) << 10)
+                                                | (digital ? TNotebookFreqPlan010Point::kDigitalBit : 0));
+    names.add(f[4].left(6));
+
+    page.Points.push_back(point);
+    page.AddPoints.push_back(add);
+    plan.Points.push_back(planPoint);
+}
+
+void readTemplate(std::vector<QStringView> lines, TNotebookChan09Ext& page)
+{
+    auto first = lines.begin();
+    if (first != lines.end() && *first == u"\t\t\t\t")
+        ++first;
+    if (first != lines.end() && first->isEmpty())
+        ++first;
+    if (lines.end() - first < kTemplateLinesMin)
+        throw BadFormat();
+    TCheckTemplate& t = page.Template;
+    std::int8_t* const whole[] = {&t.VMin, &t.VMax, &t.VAMin, &t.VAMax, &t.CNMin};
+    std::uint8_t* const nibbles[] = {&t.DeltaL1000, &t.DeltaL600, &t.DeltaL300, &t.DeltaL100,
+                                     &t.DeltaNext,  &t.LdigMax,   &t.LNMin};
+    for (auto it = first; it != lines.end(); ++it) {
+        const qsizetype i = it - first;
+        const qsizetype tab = it->indexOf(u'\t');
+        if (tab < 0)
+            throw BadFormat();
+        if (i >= kTemplateValueLines)
+            continue;
+        const std::optional<int> value = PageFiles::ReadInteger(it->sliced(tab + 1));
+        if (!value)
+            throw BadFormat();
+        if (i < qsizetype(TCheckTemplate::kWholeBytes)) {
+            *whole[i] = static_cast<std::int8_t>(low8(*value));
+        } else if (i < CheckCriterionCount) {
+            const std::size_t n = static_cast<std::size_t>(i) - TCheckTemplate::kWholeBytes;
+            *nibbles[n] = static_cast<std::uint8_t>((*value - TemplateOffsets[n]) & 0x0F);
+        } else {
+            page.CheckState = low8(*value);
+        }
+    }
+}
+
+} // namespace
+
+bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPageFileData& out, QString* reason,
+                     const PageFiles::TProgress& progress)
+{
+    try {
+        const QString text = AnsiCodec::decodeFile(bytes);
+        const std::vector<QStringView> lines = PageFiles::LineViews(text);
+        if (lines.size() < 5)
+            throw BadFormat();
+        const QStringView line2 = lines[1];
+        const bool english = line2.contains(kEnglishHeader);
+        if (!english && !line2.contains(kRussianHeader))
+            throw BadFormat();
+        const QString& from = english ? kEnglishFrom : kRussianFrom;
+        const qsizetype at = line2.indexOf(from);
+        if (at < 0)
+            throw BadFormat();
+        const PageFiles::TReadDate date = PageFiles::ReadDateByPosition(line2.sliced(at + from.size()));
+
+        TChanPageFileData data;
+        TNotebookChan09Ext& page = data.Page;
+        page.Minute = low8(date.Minute);
+        page.Hour = low8(date.Hour);
+        page.Day = low8(date.Day);
+        page.Month = low8(date.Month);
+        page.Year = yearByte(date.Year);
+        page.FileName = PageFiles::FileBaseName(fileName);
+        page.setNameText(page.FileName.left(int(TNotebookChan09::kNameSize)));
+
+        // The six header lines go; a file of five lines has no table at all.
+        constexpr std::size_t kHeaderLines = 6;
+        if (lines.size() < kHeaderLines)
+            throw BadFormat();
+        // The rest of the text from line 7 on, every line ended by CR LF,
+        // with where each line starts in it.
+        QString body;
+        std::vector<qsizetype> starts;
+        body.reserve(text.size() + qsizetype(lines.size()));
+        starts.reserve(lines.size() - kHeaderLines);
+        for (std::size_t i = kHeaderLines; i < lines.size(); ++i) {
+            starts.push_back(body.size());
+            body += lines[i];
+            body += kCrLf;
+        }
+        const QChar separator =
+            lines.size() > kHeaderLines && lines[kHeaderLines].left(5).contains(u',') ? u',' : u'.';
+        // A file written with '.' is read as if written with ',': every '.'
+        // of the rows and the template becomes ',' (in point names too).
+        if (separator != u',')
+            body.replace(u'.', u',');
+        const QStringView all(body);
+        const auto bodyLine = [&](std::size_t j) {
+            return all.sliced(starts[j], lines[kHeaderLines + j].size());
+        };
+        const QString& markerText = english ? kEnglishMarker : kRussianMarker;
+        const std::size_t found = std::u16string_view(all.utf16(), std::size_t(all.size()))
+                                      .find(std::u16string_view(QStringView(markerText).utf16(),
+                                                                std::size_t(markerText.size())));
+        if (found == std::u16string_view::npos)
+            throw BadFormat();
+        const qsizetype marker = qsizetype(found);
+        // The line of the marker, and the line where the template starts.
+        const auto lineAt = [&starts](qsizetype pos) {
+            return std::size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+        };
+        const std::size_t markerLine = lineAt(marker);
+
+        // The rows: the text before the marker less the line end of the
+        // empty line before it.
+        std::vector<QStringView> rows;
+        if (marker == starts[markerLine]) {
+            // The marker starts its line: the lines before it, an empty last one dropped.
+            rows.reserve(markerLine);
+            for (std::size_t j = 0; j < markerLine; ++j)
+                rows.push_back(bodyLine(j));
+            if (!rows.empty() && rows.back().isEmpty())
+                rows.pop_back();
+        } else {
+            rows = PageFiles::LineViews(all.first(std::max<qsizetype>(0, marker - 2)));
+        }
+        if (rows.empty() || rows.size() > std::size_t(TNotebookFreqPlan010::kMaxPoints))
+            throw BadFormat();
+        std::vector<QStringView> templateLines;
+        const qsizetype templateStart = marker + kTemplateStart;
+        if (templateStart < all.size() && starts[lineAt(templateStart)] == templateStart) {
+            for (std::size_t j = lineAt(templateStart); j < starts.size(); ++j)
+                templateLines.push_back(bodyLine(j));
+        } else if (templateStart < all.size()) {
+            templateLines = PageFiles::LineViews(all.sliced(templateStart));
+        }
+
+        const RowTexts texts{Logger::NoLockText()};
+        const QString rowStatus = progress ? TranslateText("Reading of the table of the data") : QString();
+        page.Points.reserve(rows.size());
+        page.AddPoints.reserve(rows.size());
+        data.Plan.Points.reserve(rows.size());
+        RowFields fields;
+        PointNames names;
+        names.joined.reserve(qsizetype(rows.size()) * 7);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (progress)
+                progress(rowStatus, int(i * 100 / rows.size()));
+            readRow(rows[i], english, texts, fields, page, data.Plan, names);
+        }
+        names.assignTo(data.Plan);
+        data.Plan.PointCount = low8(int(rows.size()));
+
+        if (progress)
+            progress(TranslateText("Reading of a check  template"), 0);
+        readTemplate(std::move(templateLines), page);
+        out = std::move(data);
+        return true;
+    } catch (const BadFormat&) {
+        if (reason)
+            *reason = PageFiles::BadFormatText();
+        return false;
+    }
+}
+
+PageFiles::TPageFileLoad LoadChanPageFile(const QString& fileName, TFileChanPageMap& pages, TFreqPlanMap& plans,
+                                          const PageFiles::TProgress& progress)
+{
+    using PageFiles::TPageFileLoad;
+    TPageFileLoad result;
+    if (progress)
+        progress(TranslateText("Opening of a file"), 0);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.Message = PageFiles::OpenFailureMessage(fileName, file.errorString());
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.Message = PageFiles::OpenFailureMessage(fileName, file.errorString());
+        return result;
+    }
+    TChanPageFileData data;
+    QString reason;
+    if (!ReadChanPageNbc(bytes, fileName, data, &reason, progress)) {
+        result.Message = PageFiles::OpenFailureMessage(fileName, reason);
+        return result;
+    }
+    for (const auto& [key, open] : pages) {
+        if (open.FileName == data.Page.FileName) {
+            result.Result = TPageFileLoad::AlreadyOpen;
+            result.Key = key;
+            result.Message = PageFiles::AlreadyOpenMessage(open.FileName);
+            return result;
+        }
+    }
+    const int key = Logger::NextFreeChanKey(pages);
+    if (key == Logger::NoFreeFileKey) {
+        result.Message = PageFiles::OpenFailureMessage(fileName, PageFiles::NoFreeKeyText());
+        return result;
+    }
+    data.Page.PlanIndex = Logger::PlanIndexForFileKey(key);
+    // A plan left under this key by a page closed earlier gives way.
+    plans[data.Page.PlanKey()] = std::move(data.Plan);
+    pages[key] = std::move(data.Page);
+    if (progress)
+        progress(TxtStop.text(), 0);
+    result.Result = TPageFileLoad::Opened;
+    result.Key = key;
+    return result;
+}

@@ -1,0 +1,198 @@
+#include "datalogger/PageFiles.h"
+
+#include "datalogger/LoggerPages.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdint>
+#include <limits>
+
+namespace PageFiles {
+
+// ---------------------------------------------------------------- writing
+
+QString FormatPageDate(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+bool ChanPageDateText(const TNotebookChan09& page, bool series32Page, std::optional<QString>& text,
+                      QString* error)
+{
+    text.reset();
+    if (!Logger::ChanPageHasDate(page, series32Page))
+        return true;
+    const std::optional<QDateTime> when = Logger::PageDateTime(page);
+    if (!when) {
+        if (error)
+            *error = TranslateText("The date of the page is not valid");
+        return false;
+    }
+    text = FormatPageDate(*when);
+    return true;
+}
+
+QString CheckStateText(std::uint8_t checkState)
+{
+    switch (checkState) {
+    case TNotebookChan09::CheckPassed: return TranslateText("Erors+");
+    case TNotebookChan09::CheckFailed: return TranslateText("Erors-");
+    default: return TranslateText("Not check");
+    }
+}
+
+bool ChanPageHeaderLines(const TNotebookChan09& page, const TPageFileContext& c, QStringList& lines,
+                         QString* error)
+{
+    std::optional<QString> date;
+    if (!ChanPageDateText(page, c.Series32Page, date, error))
+        return false;
+    QString title = TxtLoggerPage.text() + QStringLiteral(" '") + page.nameText().trimmed() + QStringLiteral("' ");
+    if (date)
+        title += TranslateText("from") + u' ' + *date;
+    lines.clear();
+    lines << title;
+    // The key is looked up trimmed; without a translation the blank before
+    // the device type goes with it.
+    lines << TranslateText("Device: ") + c.DeviceType + u' ' + c.Serial;
+    lines << TranslateText("Result of check") + u' ' + CheckStateText(page.CheckState);
+    lines << TxtTvSystemPrefix.text() + c.TvSystem + QStringLiteral("'.");
+    return true;
+}
+
+bool CheckShownPage(const TShownChanPage& shown, QString* error)
+{
+    if (!shown.Page) {
+        if (error)
+            *error = TranslateText("TNBTableVF::Build: Bad params!");
+        return false;
+    }
+    if (!shown.Rows || shown.Rows->empty()) {
+        if (error)
+            *error = TranslateText("The channel table of the page has no rows");
+        return false;
+    }
+    return true;
+}
+
+bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(fileName);
+    // Unbuffered, so that a write cut short (a full disk) shows in its count
+    // instead of being committed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = TranslateText("It was not possible to open a file!");
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        if (error)
+            *error = TranslateText("It was not possible to write down the data");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- reading
+
+std::vector<QStringView> LineViews(QStringView text)
+{
+    std::vector<QStringView> lines;
+    const char16_t* const p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = p[i];
+        if (ch > u'\r' || (ch != u'\r' && ch != u'\n'))
+            continue;
+        lines.push_back(text.sliced(start, i - start));
+        if (ch == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.push_back(text.sliced(start));
+    return lines;
+}
+
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    for (QStringView line : LineViews(text))
+        lines << line.toString();
+    return lines;
+}
+
+std::optional<int> ReadInteger(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
+        negative = t.at(i) == u'-';
+        ++i;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t ch = t.at(i).unicode();
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
+        v = v * 10 + (ch - u'0');
+        if (v > std::int64_t(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(v);
+}
+
+TReadDate ReadDateByPosition(QStringView text)
+{
+    const auto field = [&text](qsizetype from, qsizetype count, int fallback) {
+        return ReadInteger(text.mid(from, count)).value_or(fallback);
+    };
+    TReadDate d;
+    d.Day = field(0, 2, 1);
+    d.Month = field(3, 2, 1);
+    d.Year = field(6, 4, 2000);
+    d.Hour = field(11, 2, 0);
+    d.Minute = field(14, 2, 0);
+    return d;
+}
+
+QString FileBaseName(const QString& fileName)
+{
+    return QFileInfo(fileName).completeBaseName();
+}
+
+QString BadFormatText()
+{
+    return TranslateText(" Bad format!");
+}
+
+QString NoFreeKeyText()
+{
+    return TranslateText("All 255 places for pages from files are in use");
+}
+
+QString OpenFailureMessage(const QString& fileName, const QString& reason)
+{
+    return TranslateText("It was not possible to open the file:") + u'\n' + QDir::toNativeSeparators(fileName)
+           + QStringLiteral("\n\n") + TranslateText("Reason:") + u'\n' + reason;
+}
+
+QString AlreadyOpenMessage(const QString& name)
+{
+    return TranslateText("Page \"") + name + TranslateText("\" it is already open!");
+}
+
+} // namespace PageFiles

@@ -1,0 +1,40 @@
+// What the report window reads of the main window and the options: the
+// panels its footer and TV system lines print, the report sub-headings, the
+// device thread it pauses while it is visible, and the main window's own
+// spectrum diagram report.
+#include "shell/MainFrm.h"
+
+#include "device/RQDeviceInterface.h"
+#include "reports/Reports.h"
+#include "shell/Options.h"
+#include "shell/Painting.h"
+#include "shell/Transl.h"
+
+#include <QLabel>
+
+static_assert(ReportKindCount == ReportStringCount, "one sub-heading per report kind");
+
+void TForm1::InstallReportWindowServices()
+{
+    TRepForm::TranslateWindow = [](QWidget* w) { TranslateForm(w); };
+    TRepForm::PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
+}
+
+void TForm1::ConnectReportWindow(TRepForm* reports)
+{
+    if (!reports)
+        return;
+    TReportHost& h = reports->FHost;
+    h.deviceModel = [this] { return TypePanel ? TypePanel->text() : QString(); };
+    h.serialNumbers = [this] { return SerialN ? SerialN->text() : QString(); };
+    h.tvSystemName = [this] { return Panel1 ? Panel1->text() : QString(); };
+    h.reportString = [this](int kind) {
+        return FOptions && kind >= 0 && kind < ReportStringCount ? FOptions->FReportStrings[size_t(kind)] : QString();
+    };
+    h.saveReportStrings = [this] {
+        if (FOptions)
+            FOptions->SaveReportStrings();
+    };
+    h.deviceThread = [this]() -> TThreadBase* { return FDevice; };
+    h.mainSpectrumReport = [this, reports] { reports->ShowFreqDiagramm(FGraphDisplay, GetAttenuation()); };
+}

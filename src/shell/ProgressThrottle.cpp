@@ -1,0 +1,20 @@
+#include "shell/ProgressThrottle.h"
+
+ProgressThrottle::ProgressThrottle(int intervalMs, std::function<qint64()> clockMs)
+    : m_interval(intervalMs), m_clock(std::move(clockMs))
+{
+    if (!m_clock) {
+        m_timer.start();
+        m_clock = [this] { return m_timer.elapsed(); };
+    }
+}
+
+bool ProgressThrottle::Due()
+{
+    const qint64 now = m_clock();
+    if (m_painted && now - m_last < m_interval)
+        return false;
+    m_painted = true;
+    m_last = now;
+    return true;
+}
