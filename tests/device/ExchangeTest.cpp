@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"WriteLoggerRequest", dcWriteLoggerRequest, 3, 16},
         BoundsCase{"DeleteLoggerPage", dcDeleteLoggerPage, 3, 16},
         BoundsCase{"ExtraPlan", dcExtraPlan, 2, 768},            // 255 triples
-        BoundsCase{"ReadTvSystem", dcReadTvSystem, 66, 2106},    // 255 channels of 8
+        BoundsCase{"ReadTvSystem", dcReadTvSystem, 66, 962},     // at most 112 channels of 8
         BoundsCase{"DigitalStart", dcDigitalStart, 3, 16},
         BoundsCase{"DigitalData", dcDigitalData, 13, 13},
         BoundsCase{"Quadratures", dcQuadratures, 3, 1029},      // head of 2, pairs, check
