@@ -361,7 +361,7 @@ LoggerResponder::LoggerResponder(RqEmulator& emulator, const DeviceProfile& prof
 
     // 0x16: kind (1 plan, 2 channel page, 3 spectrum page), number ->
     // verdict (0 deleted).
-    m_emulator.setHandler(0x16, [state](const Request& r) -> std::optional<Answer> {
+    m_delete = [state](const Request& r) -> std::optional<Answer> {
         const int kind = byteAt(r.params, 0);
         const int n = byteAt(r.params, 1);
         int delayMs = 0;
@@ -393,7 +393,8 @@ LoggerResponder::LoggerResponder(RqEmulator& emulator, const DeviceProfile& prof
         Answer a;
         a.payload = QByteArray(1, done ? '\0' : '\x01');
         return a;
-    });
+    };
+    m_emulator.setHandler(0x16, m_delete);
 }
 
 void LoggerResponder::setChanPages(LoggerChanPages pages)

@@ -91,6 +91,10 @@ public:
     void setSlowPlanDeleteMs(int ms);
     // Deletions of channel plans (kind 1) go here; true: deleted.
     void setPlanDelete(std::function<bool(int plan)> remove);
+    // The answer to a deletion (0x16) of kind 2 or 3 (kind 1 as above), for
+    // an emulator whose plan responder answers 0x16 and passes the other
+    // kinds on (PlanResponder::setOtherDeleteHandler).
+    Handler deleteHandler() const { return m_delete; }
 
     // What the program asked.
     struct Asked {
@@ -127,6 +131,7 @@ private:
     };
     RqEmulator& m_emulator;
     std::shared_ptr<State> m_state;
+    Handler m_delete;
 };
 
 } // namespace emu
