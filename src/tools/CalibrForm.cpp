@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -116,6 +117,9 @@ TCalibrFrm::TCalibrFrm(QWidget* owner, TCalibrOptions options, TRQDeviceInterfac
 
 TCalibrFrm::~TCalibrFrm()
 {
+    // Closing moves the focus, which must not apply a range any more.
+    for (QComboBox* c : {LeftFreqChanger, RightFreqChanger, DBComboBox})
+        c->disconnect(this);
     // A window that goes while its handlers are still installed leaves the
     // slots empty rather than pointing at nothing; the main window's own
     // handlers are left alone.
@@ -246,8 +250,16 @@ void TCalibrFrm::buildControls()
     Chart1->AfterDraw = [this](QPainter& painter, const QRect& r) { Chart1AfterDraw(painter, r); };
     Chart1->OnResize = [this] { Chart1Resize(); };
 
-    connect(LeftFreqChanger, &QComboBox::activated, this, [this] { LeftFreqChangerClick(LeftFreqChanger); });
-    connect(RightFreqChanger, &QComboBox::activated, this, [this] { LeftFreqChangerClick(RightFreqChanger); });
+    // A choice in the list applies the range; the box's own "activation"
+    // when the focus leaves a text that names an item does not.
+    connect(LeftFreqChanger, &QComboBox::activated, this, [this] {
+        if (m_leavingBox != LeftFreqChanger)
+            LeftFreqChangerClick(LeftFreqChanger);
+    });
+    connect(RightFreqChanger, &QComboBox::activated, this, [this] {
+        if (m_leavingBox != RightFreqChanger)
+            LeftFreqChangerClick(RightFreqChanger);
+    });
     connect(DBComboBox, &QComboBox::activated, this, [this] { DBComboBoxClick(); });
     LeftFreqChanger->lineEdit()->installEventFilter(this);
     RightFreqChanger->lineEdit()->installEventFilter(this);
@@ -504,11 +516,17 @@ QComboBox* TCalibrFrm::boxOf(QObject* watched) const
 
 bool TCalibrFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
     QComboBox* sender = boxOf(watched);
     if (!sender)
         return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut && sender != DBComboBox) {
+        // The edit field ends its editing while it handles this event.
+        m_leavingBox = sender;
+        QTimer::singleShot(0, this, [this] { m_leavingBox = nullptr; });
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
     const bool backspace = ke->key() == Qt::Key_Backspace;

@@ -181,6 +181,8 @@ private:
     QComboBox* boxOf(QObject* watched) const;
 
     TCalibrOptions m_options;
+    // The range box whose edit field is losing the focus.
+    QComboBox* m_leavingBox = nullptr;
     CalibrModel m_model;
     CalibrLook m_look;
 };
