@@ -4,6 +4,7 @@
 // program's file dialog, and the preview command.
 #include "CalibrFormSupport.h"
 
+#include "device/RQDeviceInterface.h"
 #include "displays/FreqSelScreen.h"
 #include "platform/ActionList.h"
 #include "platform/plot/PlotWidget.h"
@@ -546,4 +547,53 @@ TEST_F(CalibrWindow, WithoutFileDialogOrDeviceTheActionsDoNothing)
     bare.EndScan(0);
     EXPECT_EQ(bare.FRequestCode(), 16);
     EXPECT_EQ(bare.windowTitle(), "Calibrating characteristic");
+}
+
+TEST_F(CalibrWindow, RoundedChartWhenTheOptionSaysSo)
+{
+    const bool saved = RoundCorners;
+    RoundCorners = true;
+    w->resize(w->width() + 20, w->height() + 10);
+    QApplication::processEvents();
+    const QRegion mask = w->Chart1->mask();
+    RoundCorners = saved;
+    ASSERT_FALSE(mask.isEmpty());
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(w->Chart1->width() - 1, w->Chart1->height() - 1)));
+    EXPECT_TRUE(mask.contains(QPoint(w->Chart1->width() / 2, 1)));
+    // The two frames inside the chart's edges.
+    const QImage img = w->Chart1->picture();
+    EXPECT_EQ(img.pixel(w->Chart1->width() / 2, 3), w->palette().color(QPalette::Light).rgb());
+    EXPECT_EQ(img.pixel(w->Chart1->width() / 2, 2), w->palette().color(QPalette::Dark).rgb());
+}
+
+TEST_F(CalibrWindow, HandlersInTheDeviceSlotsAndWhatAClosedWindowLeavesThere)
+{
+    TRQDeviceInterface device;
+    device.FTablePos = 333;
+    auto frm = std::make_unique<TCalibrFrm>(nullptr, RecordingOptions(rec), &device);
+    frm->InstallDeviceHandlers();
+    EXPECT_EQ(device.FTablePos, 5);
+    ASSERT_TRUE(device.OnNeedRequest && device.OnDataBlock && device.OnJobDone);
+    // The handlers reach the window.
+    TDeviceRequestBlock block;
+    device.OnNeedRequest(&block);
+    EXPECT_EQ(block.Code.load(), 16);
+    const std::uint8_t b[2] = {0xF6, 0x7F};
+    device.OnDataBlock(5, b, 2, 0);
+    EXPECT_EQ(frm->Model().Tables().curves[0], (CalibrCurve{{5, -100}, {6, 1270}}));
+    device.FRequest.Code = 16;
+    device.OnJobDone(0);
+    EXPECT_EQ(frm->FRequestCode(), 17);
+
+    // The main window put its request handler back before freeing the
+    // window: that one stays, the window's other two are removed.
+    int mainRequests = 0;
+    device.OnNeedRequest = [&](TDeviceRequestBlock*) { ++mainRequests; };
+    frm.reset();
+    ASSERT_TRUE(device.OnNeedRequest);
+    device.OnNeedRequest(&block);
+    EXPECT_EQ(mainRequests, 1);
+    EXPECT_FALSE(device.OnDataBlock);
+    EXPECT_FALSE(device.OnJobDone);
 }
