@@ -58,65 +58,40 @@ TDigMeasureForm::TDigMeasureForm(QWidget* owner, TRQDeviceInterface* device)
     auto* left = new QFrame(this);
     left->setObjectName(QStringLiteral("Panel2"));
     left->setFrameShape(QFrame::StyledPanel);
-    auto* col = new QVBoxLayout(left);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(6);
-    col->addWidget(BuildLockPanel());
-
-    auto* found = new QGridLayout;
-    found->setHorizontalSpacing(6);
+    auto* grid = new QGridLayout(left);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    int row = 0;
+    grid->addWidget(BuildLockPanel(), row++, 0, 1, 3);
     ShowModEdit = NewField("ShowModEdit", 90);
     ShowSymEdit = NewField("ShowSymEdit", 90);
-    found->addWidget(NewCaption("Modulation:"), 0, 0);
-    found->addWidget(ShowModEdit, 0, 1);
-    found->addWidget(NewCaption("Symbol rate, kBaud:"), 1, 0);
-    found->addWidget(ShowSymEdit, 1, 1);
     TuneErr = NewField("TuneErr", 90);
-    found->addWidget(NewCaption("Tuning error, MHz:"), 2, 0);
-    found->addWidget(TuneErr, 2, 1);
-    found->setColumnStretch(2, 1);
-    col->addLayout(found);
-    col->addWidget(BuildTuneErrorRow({QStringLiteral("-0.5"), QStringLiteral("0"), QStringLiteral("0.5")}));
-
-    auto* mer = new QGridLayout;
-    mer->setHorizontalSpacing(6);
+    AddFieldRow(grid, row, "Modulation:", ShowModEdit);
+    AddFieldRow(grid, row, "Symbol rate, kBaud:", ShowSymEdit);
+    AddFieldRow(grid, row, "Tuning error, MHz:", TuneErr);
+    grid->addWidget(BuildTuneErrorRow({QStringLiteral("-0.5"), QStringLiteral("0"), QStringLiteral("0.5")}), row++,
+                    0, 1, 3);
     MerShow = NewField("MerShow", 90);
-    NMEdit = NewField("NMEdit", 90);
-    mer->addWidget(NewCaption("MER, dB:"), 0, 0);
-    mer->addWidget(MerShow, 0, 1);
+    AddFieldRow(grid, row, "MER, dB:", MerShow);
     MERGauge = NewGauge("MERGauge", View().gaugeMax[dgMer]);
     MERGauge->SetForeColor(QColor(0, 160, 0));
-    mer->addWidget(MERGauge, 1, 0, 1, 3);
-    mer->addWidget(new TGaugeScale({QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("20"),
-                                    QStringLiteral("30"), QStringLiteral("40")},
-                                   left),
-                   2, 0, 1, 3);
-    mer->addWidget(NewCaption("N/M, dB:"), 3, 0);
-    mer->addWidget(NMEdit, 3, 1);
-    mer->setColumnStretch(2, 1);
-    col->addLayout(mer);
-
-    auto* ber = new QGridLayout;
-    ber->setHorizontalSpacing(6);
+    AddGaugeRows(grid, row, MERGauge,
+                 {QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                  QStringLiteral("40")});
+    NMEdit = NewField("NMEdit", 90);
+    AddFieldRow(grid, row, "N/M, dB:", NMEdit);
     BerShow = NewField("BerShow", 90);
-    ber->addWidget(NewCaption("BER:"), 0, 0);
-    ber->addWidget(BerShow, 0, 1);
+    AddFieldRow(grid, row, "BER:", BerShow);
     ErrGauge = NewGauge("ErrGauge", View().gaugeMax[dgErr]);
     ErrGauge->SetForeColor(QColor(0, 160, 0));
-    ber->addWidget(ErrGauge, 1, 0, 1, 3);
     QStringList decades;
     for (int d = 2; d <= 9; ++d)
         decades << QStringLiteral("-%1").arg(d);
-    ber->addWidget(new TGaugeScale(decades, left), 2, 0, 1, 3);
-    ber->setColumnStretch(2, 1);
-    col->addLayout(ber);
-
-    auto* counter = new QGridLayout;
-    counter->setHorizontalSpacing(6);
-    BuildCounterRows(counter, 0);
-    counter->setColumnStretch(3, 1);
-    col->addLayout(counter);
-    col->addStretch(1);
+    AddGaugeRows(grid, row, ErrGauge, decades);
+    BuildCounterRows(grid, row);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(2, 1);
 
     body->addWidget(left);
     body->addWidget(plot, 0, Qt::AlignTop);

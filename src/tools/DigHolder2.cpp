@@ -101,66 +101,42 @@ TDigMeasureForm2::TDigMeasureForm2(QWidget* owner, TRQDeviceInterface* device)
     auto* left = new QFrame(this);
     left->setObjectName(QStringLiteral("Panel2"));
     left->setFrameShape(QFrame::StyledPanel);
-    auto* col = new QVBoxLayout(left);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(6);
-    col->addWidget(BuildLockPanel());
-
-    auto* tune = new QGridLayout;
-    tune->setHorizontalSpacing(6);
+    auto* grid = new QGridLayout(left);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    int row = 0;
+    grid->addWidget(BuildLockPanel(), row++, 0, 1, 3);
     TuneErr = NewField("TuneErr", 90);
-    tune->addWidget(NewCaption("Tuning error, MHz:"), 0, 0);
-    tune->addWidget(TuneErr, 0, 1);
-    tune->setColumnStretch(2, 1);
-    col->addLayout(tune);
-    col->addWidget(BuildTuneErrorRow({QStringLiteral("-0.5"), QStringLiteral("0"), QStringLiteral("0.5")}));
-
-    auto* mer = new QGridLayout;
-    mer->setHorizontalSpacing(6);
+    AddFieldRow(grid, row, "Tuning error, MHz:", TuneErr);
+    grid->addWidget(BuildTuneErrorRow({QStringLiteral("-0.5"), QStringLiteral("0"), QStringLiteral("0.5")}), row++,
+                    0, 1, 3);
     MerShow = NewField("MerShow", 90);
-    NMEdit = NewField("NMEdit", 90);
-    mer->addWidget(NewCaption("MER, dB:"), 0, 0);
-    mer->addWidget(MerShow, 0, 1);
+    AddFieldRow(grid, row, "MER, dB:", MerShow);
     MERGauge = NewGauge("MERGauge", View().gaugeMax[dgMer]);
     MERGauge->SetForeColor(QColor(0, 160, 0));
-    mer->addWidget(MERGauge, 1, 0, 1, 3);
     QStringList dbs;
     for (int d = 0; d <= 35; d += 5)
         dbs << QString::number(d);
-    mer->addWidget(new TGaugeScale(dbs, left), 2, 0, 1, 3);
-    mer->addWidget(NewCaption("N/M, dB:"), 3, 0);
-    mer->addWidget(NMEdit, 3, 1);
-    mer->setColumnStretch(2, 1);
-    col->addLayout(mer);
-
+    AddGaugeRows(grid, row, MERGauge, dbs);
+    NMEdit = NewField("NMEdit", 90);
+    AddFieldRow(grid, row, "N/M, dB:", NMEdit);
     QStringList decades;
     for (int d = 2; d <= 8; ++d)
         decades << QStringLiteral("-%1").arg(d);
-    auto* ber = new QGridLayout;
-    ber->setHorizontalSpacing(6);
     BerShow = NewField("BerShow", 90);
+    AddFieldRow(grid, row, "preBER:", BerShow);
     ErrGauge = NewGauge("ErrGauge", View().gaugeMax[dgErr]);
     ErrGauge->SetForeColor(QColor(0, 160, 0));
+    AddGaugeRows(grid, row, ErrGauge, decades);
     BerShow2 = NewField("BerShow2", 90);
+    AddFieldRow(grid, row, "postBER:", BerShow2);
     ErrGauge2 = NewGauge("ErrGauge2", View().gaugeMax[dgErr2]);
     ErrGauge2->SetForeColor(QColor(0, 160, 0));
-    ber->addWidget(NewCaption("preBER:"), 0, 0);
-    ber->addWidget(BerShow, 0, 1);
-    ber->addWidget(ErrGauge, 1, 0, 1, 3);
-    ber->addWidget(new TGaugeScale(decades, left), 2, 0, 1, 3);
-    ber->addWidget(NewCaption("postBER:"), 3, 0);
-    ber->addWidget(BerShow2, 3, 1);
-    ber->addWidget(ErrGauge2, 4, 0, 1, 3);
-    ber->addWidget(new TGaugeScale(decades, left), 5, 0, 1, 3);
-    ber->setColumnStretch(2, 1);
-    col->addLayout(ber);
-
-    auto* counter = new QGridLayout;
-    counter->setHorizontalSpacing(6);
-    BuildCounterRows(counter, 0);
-    counter->setColumnStretch(3, 1);
-    col->addLayout(counter);
-    col->addStretch(1);
+    AddGaugeRows(grid, row, ErrGauge2, decades);
+    BuildCounterRows(grid, row);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(2, 1);
 
     auto* body = new QHBoxLayout;
     body->setSpacing(10);

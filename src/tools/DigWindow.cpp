@@ -185,7 +185,20 @@ QWidget* TDigWindowBase::BuildTuneErrorRow(const QStringList& scale)
     return box;
 }
 
-void TDigWindowBase::BuildCounterRows(QGridLayout* grid, int row)
+void TDigWindowBase::AddFieldRow(QGridLayout* grid, int& row, const char* caption, QWidget* field)
+{
+    grid->addWidget(NewCaption(caption), row, 0);
+    grid->addWidget(field, row, 1, Qt::AlignLeft);
+    ++row;
+}
+
+void TDigWindowBase::AddGaugeRows(QGridLayout* grid, int& row, QWidget* gauge, const QStringList& scale)
+{
+    grid->addWidget(gauge, row++, 0, 1, 3);
+    grid->addWidget(new TGaugeScale(scale, this), row++, 0, 1, 3);
+}
+
+void TDigWindowBase::BuildCounterRows(QGridLayout* grid, int& row)
 {
     ErrorsCounter = NewField("ErrorsCounter", 90);
     PeriodLevel = NewField("PeriodLevel", 90);
@@ -195,11 +208,9 @@ void TDigWindowBase::BuildCounterRows(QGridLayout* grid, int row)
     SpeedButton3->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton3->setContextMenuPolicy(Qt::NoContextMenu);
     connect(SpeedButton3, &QToolButton::clicked, this, &TDigWindowBase::ClearErrCounter);
-    grid->addWidget(NewCaption("Errors counter:"), row, 0);
-    grid->addWidget(ErrorsCounter, row, 1);
-    grid->addWidget(NewCaption("Accum. period:"), row + 1, 0);
-    grid->addWidget(PeriodLevel, row + 1, 1);
     grid->addWidget(SpeedButton3, row, 2, 2, 1, Qt::AlignCenter);
+    AddFieldRow(grid, row, "Errors counter:", ErrorsCounter);
+    AddFieldRow(grid, row, "Accum. period:", PeriodLevel);
 }
 
 QWidget* TDigWindowBase::BuildPlotPanel()

@@ -99,7 +99,12 @@ protected:
     // The lamp, the tuning error bar, MER and noise margin, the counter.
     QWidget* BuildLockPanel();
     QWidget* BuildTuneErrorRow(const QStringList& scale);
-    void BuildCounterRows(QGridLayout* grid, int row);
+    // Rows of the results panel (caption, field, a third column for the
+    // button): a caption and its field; a gauge with its scale under it.
+    void AddFieldRow(QGridLayout* grid, int& row, const char* caption, QWidget* field);
+    void AddGaugeRows(QGridLayout* grid, int& row, QWidget* gauge, const QStringList& scale);
+    // The error counter and the period with the "Reset" button.
+    void BuildCounterRows(QGridLayout* grid, int& row);
     QWidget* BuildPlotPanel();
 
     virtual void ShowDialogMessage(TDigMessage message);
