@@ -43,6 +43,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -427,8 +428,8 @@ TEST_F(DigWindowTest, GarbledAnswersAreRidden)
     ASSERT_TRUE(owner->WaitUntil([&] { return !w->CofdmModel().TuningPhase(); }));
     w->ModulComboBoxClick(3);
     ASSERT_TRUE(WaitLocked());
-    // Two bad sample answers, a short status and samples whose counts claim
-    // more than the answer holds: each one a failure, none a loss.
+    // Two bad sample answers and a short status: each a failure, none a
+    // loss.
     emu::Fault bad;
     bad.kind = emu::FaultKind::BadCheck;
     bad.times = 2;
@@ -439,9 +440,25 @@ TEST_F(DigWindowTest, GarbledAnswersAreRidden)
     emulator.setFault(0x21, cut);
     const int reads = digital->state().sampleReads;
     ASSERT_TRUE(owner->WaitUntil([&] { return digital->state().sampleReads > reads + 4; }));
-    digital->setCofdmCounts(127, 127);
-    const int more = digital->state().sampleReads;
-    ASSERT_TRUE(owner->WaitUntil([&] { return digital->state().sampleReads > more + 3; }));
+    // Then every other sample answer claims 200 samples and holds 20.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    emulator.setHandler(0x26, [calls](const emu::Request&) -> std::optional<emu::Answer> {
+        const int n = (*calls)++;
+        const bool lying = n % 2 == 1;
+        emu::Answer a;
+        a.status = 0x26;
+        a.payload.append(char(0));
+        a.payload.append(char(lying ? 100 : 15));
+        a.payload.append(char(lying ? 100 : 5));
+        for (int k = 0; k < 20; ++k) {
+            const auto [i, q] = emu::DigitalResponder::samplePoint(8, 20 * n + k);
+            a.payload.append(char(i));
+            a.payload.append(char(q));
+        }
+        return a;
+    });
+    ASSERT_TRUE(owner->WaitUntil([&] { return calls->load() > 8; }));
+    ASSERT_TRUE(owner->WaitUntil([&] { return window->View().lampColor == TDigLampColor::Green; }));
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->View().lampColor, TDigLampColor::Green);
@@ -457,8 +474,7 @@ TEST_F(DigWindowTest, ARefusedCofdmStartEndsTheTuningPhaseWithItsMessage)
     auto* w = static_cast<TDigMeasureForm2*>(window);
     // The refusal is a failed command; the test's link-lost slot keeps the
     // window open so that the tuning phase decides.
-    int lost = 0;
-    device->OnConnectionLost = [&lost](int) { ++lost; };
+    device->OnConnectionLost = [](int) {};
     w->Timer3->stop();
     ASSERT_TRUE(owner->WaitUntil([&] { return device->FDigitalStartResult == 1; }));
     for (int tick = 0; tick < 7 && window; ++tick)
@@ -479,11 +495,19 @@ TEST_F(DigWindowTest, ClosingTheWindowInTheMiddleGivesTheInstrumentBack)
     window->close();
     EXPECT_FALSE(window->isVisible());
     Close();
-    ASSERT_TRUE(owner->WaitUntil([&] { return device->FRequest.Code.load() == 0; }));
+    // The main window's handler asks for nothing: the thread idles, passes
+    // of its loop go by and nothing more is sent.
+    std::atomic<int> passes{0};
+    device->OnNeedRequest = [&passes](TDeviceRequestBlock* b) {
+        b->Code = 0;
+        ++passes;
+    };
+    ASSERT_TRUE(owner->WaitUntil([&] { return passes >= 2 && device->FRequest.Code.load() == 0; }));
     const std::size_t frames = emulator.frames().size();
-    // The thread is idle and well: nothing more goes out, the link stays.
-    owner->WaitUntil([] { return false; }, 100);
-    EXPECT_LE(emulator.frames().size(), frames + 1);
+    const int seen = passes;
+    ASSERT_TRUE(owner->WaitUntil([&] { return passes >= seen + 5; }));
+    EXPECT_EQ(emulator.frames().size(), frames);
+    device->OnNeedRequest = [](TDeviceRequestBlock* b) { b->Code = 0; };
     EXPECT_TRUE(LinkAlive);
     EXPECT_TRUE(shown.empty());
 }
@@ -508,6 +532,14 @@ TEST_F(DigWindowTest, SymbolRateFieldTakesWholeNumbersAndItsLimits)
     EXPECT_EQ(shown[0].text, "TAddFreqForm::MSG10");
     EXPECT_TRUE(shown[0].error);
     EXPECT_EQ(beeps, 3);
+    // Leaving the field with a rate beyond the limit.
+    edit->selectAll();
+    typeKeys(edit, QStringLiteral("7201"));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+    ASSERT_TRUE(owner->WaitUntil([&] { return shown.size() == 2; }));
+    EXPECT_EQ(edit->text(), "7200");
+    EXPECT_EQ(beeps, 4);
     // A good rate is measured.
     edit->selectAll();
     typeKeys(edit, QStringLiteral("6875\r"));
