@@ -263,6 +263,8 @@ TEST_F(DigWindowTest, QamWindowMeasuresThePlanPointOfTheCurrentPlan)
     device->FPlans[2] = plan("Cable", {point(306, false, 0, 0, "S21"), point(474, true, 3, 6875, "MUX 1"),
                                        point(482, true, 5, 6900, "MUX 2")});
     device->FCurrentPlan = 2;
+    // The demodulator synchronises in four steps, one per status read.
+    digital->setLockAfter(4);
     Open();
     auto* w = static_cast<TDigMeasureForm*>(window);
     EXPECT_EQ(w->PlanComboBox->currentText(), "Cable");
@@ -293,6 +295,17 @@ TEST_F(DigWindowTest, QamWindowMeasuresThePlanPointOfTheCurrentPlan)
     ASSERT_GE(commands.size(), 4u);
     EXPECT_EQ(std::vector<uint8_t>(commands.begin(), commands.begin() + 4),
               (std::vector<uint8_t>{0x1C, 0x21, 0x1E, 0x1D}));
+    // Lock after the fourth status read of the last start.
+    int polls = 0;
+    for (const auto& f : frames) {
+        if (f.command == 0x1C)
+            polls = 0;
+        else if (f.command == 0x21 && polls >= 0)
+            ++polls;
+        else if (f.command == 0x1E && polls > 0)
+            break;
+    }
+    EXPECT_EQ(polls, 4);
     // Choosing the other point starts again with its tuning.
     const int starts = digital->state().starts;
     w->FComboBoxClick(1);
