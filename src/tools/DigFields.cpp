@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <cstdlib>
 
 namespace DigFields {
 
@@ -137,10 +138,10 @@ bool BerParts(float ber, int& tenths, int& exponent)
 {
     if (!std::isfinite(ber) || !(ber > 0.0f))
         return false;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1e", double(ber));
-    // "d.de[+-]xx"
-    if (buf[1] != '.')
+    // "d.de[+-]xx", rounded to the nearest, whatever the C locale says.
+    char buf[32] = {};
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, double(ber), std::chars_format::scientific, 1);
+    if (r.ec != std::errc() || buf[1] != '.' || buf[3] != 'e')
         return false;
     tenths = (buf[0] - '0') * 10 + (buf[2] - '0');
     exponent = std::atoi(buf + 4);

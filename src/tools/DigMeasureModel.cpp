@@ -861,7 +861,8 @@ void TDigMeasureModel2::ShowStatus()
         // The bar shows from the twelfth such read in a row on.
         if (!m_view.syncVisible && statics.UnlockedPolls > 10)
             m_view.syncVisible = true;
-        ++statics.UnlockedPolls;
+        if (statics.UnlockedPolls < 1000000)
+            ++statics.UnlockedPolls;
     }
     const bool locked = st.Measuring();
     const uint16_t word = st.Params();

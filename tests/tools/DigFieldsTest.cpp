@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -76,6 +78,15 @@ TEST(DigFields, BerTextAndGaugeComeFromTheValue)
         EXPECT_EQ(BerGauge(c.ber, 7), c.qam) << c.ber;
         EXPECT_EQ(BerGauge(c.ber, 6), c.cofdm) << c.ber;
     }
+    // The C library's locale plays no part (the program's takes the
+    // system's at start-up).
+    const char* before = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = before ? before : "C";
+    if (std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        EXPECT_EQ(FormatBer(2.5e-5f, u'.'), "2.5E-5");
+        EXPECT_EQ(BerGauge(2.5e-5f, 7), 285);
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
     // As the meter sends them.
     EXPECT_EQ(FormatBer(DecodeDeviceFloat(0x7E, 0x00), u'.'), "5.0E-1");
     const TDeviceFloatBytes b = EncodeDeviceFloat(2.5e-5f);
