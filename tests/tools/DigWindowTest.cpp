@@ -407,7 +407,10 @@ TEST_F(DigWindowTest, BothWindowsLockedInBothLanguages)
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
         EXPECT_EQ(window->LockPanel->text(), QString::fromUtf8(c.lock));
         EXPECT_EQ(window->PlanComboBox->itemText(0), TranslateText("All TV channels"));
-        EXPECT_EQ(window->PlanComboBox->currentIndex(), 1);
+        // The meter's plan 4, wherever the list has it.
+        EXPECT_EQ(window->PlanComboBox->currentText(), QString::fromLatin1(c.type == 146 ? "DVB-T" : "Kabel"));
+        const std::vector<int>& keys = window->Model().PlanKeyTable();
+        EXPECT_EQ(keys[std::size_t(window->PlanComboBox->currentIndex())], 4);
         ExpectNothingClipped();
         Shot(QStringLiteral("DigMeasureForm%1-%2.png").arg(c.type == 146 ? "2" : "").arg(c.lang));
         Close();
