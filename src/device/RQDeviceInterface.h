@@ -560,7 +560,9 @@ public:
     // of a refused start), and what SetDigitalParams stored for request 34.
     TDigitalData FDigitalData;
     TDigitalStatus FDigitalStatus;
-    uint8_t FDigitalStartResult = 0;
+    // Atomic: the COFDM window looks at it at the end of its tuning phase,
+    // outside the device thread's calls.
+    std::atomic<uint8_t> FDigitalStartResult{0};
     uint8_t FDigitalStandard = 0;
     uint16_t FDigitalFreq = 0;      // packed frequency
     TDigitalTuning FDigitalTuning;
