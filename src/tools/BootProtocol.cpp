@@ -120,7 +120,9 @@ void TBootSession::handleAcknowledgement(const TBootFrame& frame)
     // Acknowledging page k means k + 1 pages are in, so the bar reaches its
     // end with the last page.
     m_host.ShowProgress(std::min(page + 1, pages));
-    if (pages > 0 && (page == pages - 1 || int(m_acked.size()) == pages))
+    // The meter's last page ends the run; whether it succeeded depends on
+    // every page having come in.
+    if (pages > 0 && page == pages - 1)
         m_host.FinishLoading();
 }
 
