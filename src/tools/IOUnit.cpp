@@ -41,6 +41,8 @@ void TIOUnit::Stop()
     if (m_thread.joinable())
         m_thread.join();
     m_finished = true;
+    // The unit is done with the port: its last hold on it goes.
+    FPortHandle.reset();
 }
 
 void TIOUnit::deliver(const QByteArray& chunk)

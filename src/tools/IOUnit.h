@@ -42,8 +42,8 @@ public:
     // Queues bytes to be written after those queued before (user-interface thread).
     void Write(const QByteArray& bytes);
     // Ends the thread and waits for it (at once: it never blocks without
-    // watching the stop). Bytes received but not yet handed over are dropped,
-    // and so is everything not yet written.
+    // watching the stop), then lets go of the port. Bytes received but not
+    // yet handed over are dropped, and so is everything not yet written.
     void Stop();
     bool Running() const { return m_thread.joinable(); }
     bool Finished() const { return m_finished; }
