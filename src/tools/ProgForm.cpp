@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -227,6 +228,7 @@ TFormProgFrm::TFormProgFrm(QWidget* owner, TFirmwareLoaderServices services)
 
     if (m_services.translateWindow)
         m_services.translateWindow(this);
+    BitBtn1->setText(BitBtn1Action->text());
 }
 
 TFormProgFrm::~TFormProgFrm()
@@ -338,11 +340,14 @@ void TFormProgFrm::buildControls()
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     left->addWidget(ProgressBar1);
-    BitBtn1 = new QToolButton(this);
+    BitBtn1 = new QPushButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     BitBtn1->setMinimumSize(110, 26);
-    BitBtn1->setDefaultAction(ActionStart);
+    // Its caption is the caption of the action it carries.
+    BitBtn1->setProperty("tarvelNoTranslate", true);
+    BitBtn1Action = ActionStart;
+    BitBtn1->setText(ActionStart->text());
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Action->Execute(); });
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(BitBtn1);
@@ -539,7 +544,8 @@ bool TFormProgFrm::LoadBootFile()
 
 void TFormProgFrm::showRunButton(bool running)
 {
-    BitBtn1->setDefaultAction(running ? ActionStop : ActionStart);
+    BitBtn1Action = running ? ActionStop : ActionStart;
+    BitBtn1->setText(BitBtn1Action->text());
     ActionStart->Update();
     ActionOpen->Update();
     SpeedButton1->setEnabled(!running);

@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QPushButton;
 class QToolButton;
 class TAction;
 class TActionList;
@@ -114,7 +115,9 @@ public:
     QLabel* Label1 = nullptr;
     TLampShape* Shape1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QToolButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    // The action BitBtn1 carries: ActionStart, or ActionStop during a run.
+    TAction* BitBtn1Action = nullptr;
     QLabel* Image1 = nullptr;
     QFrame* TechPanel = nullptr;
     QLineEdit* SN = nullptr;

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -136,7 +137,7 @@ protected:
         return waitFor([] { return promptVisible(); });
     }
     bool running() const { return form && form->RunActive(); }
-    bool buttonShowsStop() const { return form->BitBtn1->defaultAction() == form->ActionStop; }
+    bool buttonShowsStop() const { return form->BitBtn1Action == form->ActionStop; }
     // True when another program could open the loader's port now.
     bool bootPortFree() const
     {
