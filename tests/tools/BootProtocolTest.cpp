@@ -231,6 +231,11 @@ struct CheckCase {
     const char* refusal; // message of a No
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class VersionChecks : public BootSessionTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(VersionChecks, QuestionAndItsAnswer)

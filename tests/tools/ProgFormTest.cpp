@@ -57,6 +57,11 @@ struct LineCase {
     std::function<void(emu::BootEmulator&)> setUp;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UploadOverALine : public LoaderWindow, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(UploadOverALine, Completes)
