@@ -45,11 +45,20 @@ void TIOUnit::Stop()
     FPortHandle.reset();
 }
 
-void TIOUnit::deliver(const QByteArray& chunk)
+void TIOUnit::deliverPending()
 {
-    if (!m_delivering)
+    std::vector<QByteArray> chunks;
+    {
+        std::lock_guard lock(m_rxMutex);
+        chunks.swap(m_rxPending);
+        m_deliveryPosted = false;
+    }
+    if (!m_delivering || chunks.empty())
         return;
-    FRxBuffer.insert(FRxBuffer.end(), chunk.begin(), chunk.end());
+    // Everything is appended before the handler runs: a handler that waits
+    // in a question lets later deliveries in, and they must land behind.
+    for (const QByteArray& c : chunks)
+        FRxBuffer.insert(FRxBuffer.end(), c.begin(), c.end());
     // The handler may end the run (and stop this unit); nothing of the unit
     // is touched after it.
     if (!FRxBuffer.empty() && OnReceive)
@@ -85,8 +94,18 @@ void TIOUnit::run()
         if (ready.readable) {
             const serial::IoResult r = port.read(buffer, kReadSize, 0, -1);
             if (r.count > 0) {
-                const QByteArray chunk(reinterpret_cast<const char*>(buffer), qsizetype(r.count));
-                QMetaObject::invokeMethod(this, [this, chunk] { deliver(chunk); }, Qt::QueuedConnection);
+                // The bytes go through a queue of our own; the queued call
+                // only wakes the user-interface thread, once for all that
+                // came meanwhile.
+                bool post = false;
+                {
+                    std::lock_guard lock(m_rxMutex);
+                    m_rxPending.emplace_back(reinterpret_cast<const char*>(buffer), qsizetype(r.count));
+                    post = !m_deliveryPosted;
+                    m_deliveryPosted = true;
+                }
+                if (post)
+                    QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
             } else if (r.status != serial::IoStatus::HangUp && m_wake->wait(10)) {
                 // Readable without bytes: do not spin on it.
                 m_wake->clear();

@@ -1,9 +1,10 @@
 #pragma once
 // The firmware loader's I/O unit: a thread that reads and writes the port the
-// connector opened. Whatever arrives (at most 80 bytes a read) goes to the
-// owner on the user-interface thread by a queued call and is appended there
-// to the receive vector, which the owner's handler consumes from the front;
-// the thread never waits for the owner. Bytes handed to Write are queued and
+// connector opened. Whatever arrives (at most 80 bytes a read, taken as soon
+// as it is there) goes to the owner on the user-interface thread: a queued
+// call wakes it, and it appends the bytes to the receive vector, which the
+// owner's handler consumes from the front; the thread never waits for the
+// owner. Bytes handed to Write are queued and
 // written in order, one write at a time: the bytes in flight are held apart
 // from the queue, so appending never moves or changes them.
 #include "platform/SerialPort.h"
@@ -53,13 +54,17 @@ public:
     std::size_t WriteCalls() const { return m_writeCalls; }
 
 private:
+    // Runs on the user-interface thread: hands over what the thread read.
+    Q_INVOKABLE void deliverPending();
     void run();
-    void deliver(const QByteArray& chunk);
 
     std::shared_ptr<serial::WakeEvent> m_wake;
     std::thread m_thread;
     std::mutex m_txMutex;
     std::vector<std::uint8_t> FTxBuffer; // queued, not yet in flight; guarded by m_txMutex
+    std::mutex m_rxMutex;
+    std::vector<QByteArray> m_rxPending; // read, not yet handed over; guarded by m_rxMutex
+    bool m_deliveryPosted = false;       // guarded by m_rxMutex
     std::atomic<bool> FStopRequested{false};
     std::atomic<bool> m_finished{false};
     std::atomic<std::size_t> m_bytesWritten{0};
