@@ -137,10 +137,10 @@ void BM_FirmwareUploadAtWirePace(benchmark::State& state)
         state.SkipWithError("no pseudo-terminal or folder");
         return;
     }
-    emu::BootImageSpec spec;
-    spec.pageCount = kPages;
-    spec.pageSize = pageSize();
-    const QByteArray bytes = emu::BuildBootImage(spec);
+    emu::BootImageParams params;
+    params.pageCount = kPages;
+    params.pageSize = pageSize();
+    const QByteArray bytes = emu::BuildBootImage(params);
     const QString imagePath = dir.filePath(QStringLiteral("rq32.bsk"));
     QFile f(imagePath);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
@@ -149,11 +149,11 @@ void BM_FirmwareUploadAtWirePace(benchmark::State& state)
     }
     f.close();
     const TBootImage image = ParseBootImage(bytes);
-    boot.setImage(spec);
-    boot.setIdentity(emu::CompatibleIdentity(spec));
+    boot.setImage(params);
+    boot.setIdentity(emu::CompatibleIdentity(params));
     boot.setWirePace(kBaud);
 
-    const double wireBytes = double(kPages) * (12 + (spec.pageSize + 6) + 12);
+    const double wireBytes = double(kPages) * (12 + (params.pageSize + 6) + 12);
     const double wire = wireBytes * 10.0 / kBaud;
     std::vector<double> bare, loader;
     for (auto _ : state) {
@@ -179,7 +179,7 @@ void BM_FirmwareUploadAtWirePace(benchmark::State& state)
     state.counters["ratio_wire"] = m / wire;
     state.counters["ratio_bare"] = m / b;
     std::printf("upload of %d pages of %d bytes at %d baud: loader %.3f s, bare responder %.3f s, wire %.3f s\n",
-                kPages, spec.pageSize, kBaud, m, b, wire);
+                kPages, params.pageSize, kBaud, m, b, wire);
     std::printf("ratio loader/wire %.3f (goal <= 1.10), loader/bare %.3f, bare/wire %.3f\n", m / wire, m / b,
                 b / wire);
 }

@@ -31,9 +31,9 @@ void onSignal(int)
 
 int main(int argc, char** argv)
 {
-    emu::BootImageSpec spec;
-    spec.pageCount = 64;
-    spec.pageSize = 264;
+    emu::BootImageParams params;
+    params.pageCount = 64;
+    params.pageSize = 264;
     emu::BootFaults faults;
     QString imagePath = QStringLiteral("rq-boot-emulator.bsk");
     bool pace = false;
@@ -46,9 +46,9 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--image") == 0 && more) {
             imagePath = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--pages") == 0 && more) {
-            spec.pageCount = std::atoi(argv[++i]);
+            params.pageCount = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--page-size") == 0 && more) {
-            spec.pageSize = std::atoi(argv[++i]);
+            params.pageSize = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--silent-after") == 0 && more) {
             faults.silentAfterPages = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--defective-at") == 0 && more) {
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (spec.pageCount < 1 || spec.pageCount > 4096 || spec.pageSize < 8 || spec.pageSize % 2 != 0) {
+    if (params.pageCount < 1 || params.pageCount > 4096 || params.pageSize < 8 || params.pageSize % 2 != 0) {
         std::fprintf(stderr, "pages must be 1..4096 and the page size even and at least 8\n");
         return 2;
     }
@@ -81,13 +81,13 @@ int main(int argc, char** argv)
         return 1;
     }
     QFile image(imagePath);
-    if (!image.open(QIODevice::WriteOnly) || image.write(emu::BuildBootImage(spec)) < 0) {
+    if (!image.open(QIODevice::WriteOnly) || image.write(emu::BuildBootImage(params)) < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(imagePath));
         return 1;
     }
     image.close();
-    emulator.setImage(spec);
-    emu::BootIdentity id = emu::CompatibleIdentity(spec);
+    emulator.setImage(params);
+    emu::BootIdentity id = emu::CompatibleIdentity(params);
     if (firstLoading)
         id.hardwareVariant = 0xFF;
     if (oldHardware)
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", qPrintable(emulator.portPath()));
-    std::printf("image: %s (%d pages of %d bytes)\n", qPrintable(imagePath), spec.pageCount, spec.pageSize);
+    std::printf("image: %s (%d pages of %d bytes)\n", qPrintable(imagePath), params.pageCount, params.pageSize);
     std::printf("press Enter to switch the meter on in its update mode\n");
     std::fflush(stdout);
     bool autoDone = false;
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         const int acks = emulator.pagesAcknowledged();
         if (acks != shownAcks) {
             shownAcks = acks;
-            std::fprintf(stderr, "%d of %d pages acknowledged%s\n", acks, spec.pageCount,
+            std::fprintf(stderr, "%d of %d pages acknowledged%s\n", acks, params.pageCount,
                          emulator.complete() ? ", complete" : "");
         }
     }

@@ -72,7 +72,7 @@ TEST(BootFrameLayout, RoundTripAndCheckSum)
 class BootImageFile : public ::testing::Test {
 protected:
     void SetUp() override { SetLanguageTable(QString(), nullptr); }
-    static QByteArray image(const emu::BootImageSpec& s = {}) { return emu::BuildBootImage(s); }
+    static QByteArray image(const emu::BootImageParams& s = {}) { return emu::BuildBootImage(s); }
 };
 
 TEST_F(BootImageFile, DamagedImagesAreRefused)
@@ -81,13 +81,13 @@ TEST_F(BootImageFile, DamagedImagesAreRefused)
         const char* name;
         QByteArray bytes;
     };
-    emu::BootImageSpec odd;
+    emu::BootImageParams odd;
     odd.pageSize = 23;
-    emu::BootImageSpec tiny;
+    emu::BootImageParams tiny;
     tiny.pageSize = 6;
-    emu::BootImageSpec tooManyHw;
+    emu::BootImageParams tooManyHw;
     tooManyHw.hardwareVersions.assign(21, 3);
-    emu::BootImageSpec tooManyPages;
+    emu::BootImageParams tooManyPages;
     tooManyPages.pageCount = 4097;
     tooManyPages.pageSize = 8;
     QByteArray wrongMagic = image();
@@ -153,7 +153,7 @@ TEST_F(BootImageFile, WellFormedImagesAreRead)
         {"no pages", 0, 24, {3}, {0x1203}},
     };
     for (const Case& c : cases) {
-        emu::BootImageSpec s;
+        emu::BootImageParams s;
         s.pageCount = c.pages;
         s.pageSize = c.pageSize;
         s.hardwareVersions = c.hw;
@@ -231,7 +231,7 @@ TEST(BootPageFrame, LayoutAndCheckSum)
         {520, 2, 0x1002},
     };
     for (const Case& c : cases) {
-        emu::BootImageSpec s;
+        emu::BootImageParams s;
         s.pageSize = c.pageSize;
         const TBootImage img = ParseBootImage(emu::BuildBootImage(s));
         const QByteArray f = BuildPageFrame(img, c.field);

@@ -75,10 +75,10 @@ public:
     {
         SetLanguageTable(QString(), nullptr);
         host.session = &session;
-        spec.pageCount = 3;
-        spec.pageSize = 12;
-        session.SetImage(ParseBootImage(emu::BuildBootImage(spec)));
-        id = emu::CompatibleIdentity(spec);
+        params.pageCount = 3;
+        params.pageSize = 12;
+        session.SetImage(ParseBootImage(emu::BuildBootImage(params)));
+        id = emu::CompatibleIdentity(params);
         session.BeginRun();
     }
 
@@ -101,7 +101,7 @@ public:
         receive(ack(std::uint16_t(page)));
     }
 
-    emu::BootImageSpec spec;
+    emu::BootImageParams params;
     emu::BootIdentity id;
     RecordingHost host;
     TBootSession session{host};

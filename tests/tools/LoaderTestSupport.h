@@ -65,9 +65,9 @@ protected:
         SetLanguageTable(QString(), nullptr);
         TechFirmwareMode = false;
         TechFirmwareFile.clear();
-        spec.pageCount = 16;
-        spec.pageSize = 40;
-        useImage(spec);
+        params.pageCount = 16;
+        params.pageSize = 40;
+        useImage(params);
         ini.setFileName(tmp.filePath(QStringLiteral("Tarvel.ini")));
         ini.setEncoding(MemIniFile::Encoding::Utf8Bom);
         ini.writeString(QStringLiteral("Common"), QStringLiteral("FileName"), imagePath);
@@ -81,13 +81,13 @@ protected:
     }
 
     // The image on disk and the meter that expects it.
-    void useImage(const emu::BootImageSpec& s)
+    void useImage(const emu::BootImageParams& s)
     {
-        spec = s;
+        params = s;
         imagePath = tmp.filePath(QStringLiteral("rq32.bsk"));
-        ASSERT_TRUE(testsupport::writeFile(imagePath, emu::BuildBootImage(spec)));
-        boot.setImage(spec);
-        boot.setIdentity(emu::CompatibleIdentity(spec));
+        ASSERT_TRUE(testsupport::writeFile(imagePath, emu::BuildBootImage(params)));
+        boot.setImage(params);
+        boot.setIdentity(emu::CompatibleIdentity(params));
     }
 
     TFirmwareLoaderServices services()
@@ -147,7 +147,7 @@ protected:
 
     QTemporaryDir tmp;
     emu::BootEmulator boot;
-    emu::BootImageSpec spec;
+    emu::BootImageParams params;
     QString imagePath;
     MemIniFile ini;
     int saves = 0;

@@ -96,7 +96,7 @@ protected:
     {
         SetLanguageTable(QString(), nullptr);
         tool = dir.filePath(QStringLiteral("Utils/bsktool"));
-        good = emu::BuildBootImage(emu::BootImageSpec{});
+        good = emu::BuildBootImage(emu::BootImageParams{});
         ASSERT_TRUE(testsupport::writeFile(dir.filePath(QStringLiteral("made.bsk")), good));
         image = dir.filePath(QStringLiteral("BSK/ResultBSK.bsk"));
         ASSERT_TRUE(testsupport::writeFile(image, "old image"));
@@ -192,7 +192,7 @@ protected:
                                            "[Files]\r\nSourceFile=" + source.toLocal8Bit() + "\r\n"));
         ASSERT_TRUE(testsupport::writeFile(source, sourceImage("----00000000")));
         built = tmp.filePath(QStringLiteral("built.bsk"));
-        ASSERT_TRUE(testsupport::writeFile(built, emu::BuildBootImage(spec)));
+        ASSERT_TRUE(testsupport::writeFile(built, emu::BuildBootImage(params)));
         args = tmp.filePath(QStringLiteral("args.txt"));
         toolBody = "printf '%s\\n' \"$@\" > '" + args.toLocal8Bit() + "'\ncp '" + built.toLocal8Bit() + "' \"$2\"\n";
         ASSERT_TRUE(writeScript(tmp.filePath(QStringLiteral("Utils/bsktool")), toolBody));
@@ -220,7 +220,7 @@ TEST_F(TechnicianMode, PlusOneStampsBuildsAndUploads)
     form->SpeedButton2->click();
     EXPECT_EQ(form->SN->text(), QStringLiteral("00000100"));
     EXPECT_EQ(testsupport::readFile(source).mid(kDefaultSerialOffset, 12), QByteArray("----00000100"));
-    EXPECT_EQ(testsupport::readFile(imagePath), emu::BuildBootImage(spec)) << "the tool's image replaced the old one";
+    EXPECT_EQ(testsupport::readFile(imagePath), emu::BuildBootImage(params)) << "the tool's image replaced the old one";
     EXPECT_EQ(form->FileNameEdit->text(), imagePath) << "the full path is kept";
     const QStringList got = QString::fromLocal8Bit(testsupport::readFile(args)).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(got.size(), 4);

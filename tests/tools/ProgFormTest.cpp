@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoaderWindow, AFirstLoadingShowsItsCaption)
 {
-    emu::BootIdentity id = emu::CompatibleIdentity(spec);
+    emu::BootIdentity id = emu::CompatibleIdentity(params);
     id.hardwareVariant = 0xFF;
     boot.setIdentity(id);
     boot.setFaults(emu::BootFaults{3, -1});
@@ -137,7 +137,7 @@ TEST_F(LoaderWindow, AFirstLoadingShowsItsCaption)
 
 TEST_F(LoaderWindow, ARefusedHardwareVersion)
 {
-    emu::BootIdentity id = emu::CompatibleIdentity(spec);
+    emu::BootIdentity id = emu::CompatibleIdentity(params);
     id.hardwareVersion = 9;
     boot.setIdentity(id);
     answers = {true, false}; // Yes to the switch-off prompt, No to the check
@@ -157,7 +157,7 @@ TEST_F(LoaderWindow, ARefusedHardwareVersion)
 
 TEST_F(LoaderWindow, AProgramCheckSwitchedOffAndTheRunAgain)
 {
-    emu::BootIdentity id = emu::CompatibleIdentity(spec);
+    emu::BootIdentity id = emu::CompatibleIdentity(params);
     id.programVersion = 0x0907;
     boot.setIdentity(id);
     boot.setRepeatMs(300); // the meter asks again while the question is open
@@ -184,7 +184,7 @@ TEST_F(LoaderWindow, AProgramCheckSwitchedOffAndTheRunAgain)
 
 TEST_F(LoaderWindow, QuestionOpenWhileTheMeterAsksAgain)
 {
-    emu::BootIdentity id = emu::CompatibleIdentity(spec);
+    emu::BootIdentity id = emu::CompatibleIdentity(params);
     id.programVersion = 0x0907;
     boot.setIdentity(id);
     boot.setRepeatMs(50);
@@ -249,7 +249,7 @@ TEST_F(LoaderWindow, StopBeforeAnythingWasSentIsNoSuccess)
 {
     // A one-page image: a run stopped at once is no success (and in the
     // technician mode no serial number is stored).
-    emu::BootImageSpec one = spec;
+    emu::BootImageParams one = params;
     one.pageCount = 1;
     useImage(one);
     TechFirmwareMode = true;
@@ -336,7 +336,7 @@ TEST_F(LoaderWindow, WithoutAnImageStartAsksForOne)
     EXPECT_TRUE(questions.isEmpty());
     // A file chosen: it is loaded and the run goes on.
     const QString other = tmp.filePath(QStringLiteral("other/new.bsk"));
-    ASSERT_TRUE(testsupport::writeFile(other, emu::BuildBootImage(spec)));
+    ASSERT_TRUE(testsupport::writeFile(other, emu::BuildBootImage(params)));
     dialogAnswer = other;
     ASSERT_TRUE(startRun());
     EXPECT_EQ(form->FileNameEdit->text(), other) << "the full path is shown";
@@ -347,7 +347,7 @@ TEST_F(LoaderWindow, WithoutAnImageStartAsksForOne)
 
 TEST_F(LoaderWindow, ADamagedImageIsRefused)
 {
-    QByteArray bytes = emu::BuildBootImage(spec);
+    QByteArray bytes = emu::BuildBootImage(params);
     bytes.chop(3);
     ASSERT_TRUE(testsupport::writeFile(imagePath, bytes));
     makeForm();

@@ -72,52 +72,52 @@ uint16_t BootCheckSum(const QByteArray& bytes)
     return uint16_t(reg);
 }
 
-QByteArray BootPageBytes(const BootImageSpec& spec, int page)
+QByteArray BootPageBytes(const BootImageParams& params, int page)
 {
     QByteArray b;
-    uint32_t x = spec.seed * 2654435761u + uint32_t(page) * 40503u + 7u;
-    for (int i = 0; i < spec.pageSize; ++i) {
+    uint32_t x = params.seed * 2654435761u + uint32_t(page) * 40503u + 7u;
+    for (int i = 0; i < params.pageSize; ++i) {
         x = x * 1103515245u + 12345u;
         b.append(char((x >> 16) & 0xFF));
     }
     // Page headers begin with the page number, as a loader would write them.
-    if (spec.pageSize >= 2) {
+    if (params.pageSize >= 2) {
         b[0] = char(page & 0xFF);
         b[1] = char((page >> 8) & 0xFF);
     }
     return b;
 }
 
-QByteArray BuildBootImage(const BootImageSpec& spec)
+QByteArray BuildBootImage(const BootImageParams& params)
 {
     QByteArray b("BOOT_FILE", 9);
     b.append('\0');
     put16(b, 0x0101); // reserved
-    put16(b, uint16_t(spec.pageCount));
-    put16(b, uint16_t(spec.pageSize));
+    put16(b, uint16_t(params.pageCount));
+    put16(b, uint16_t(params.pageSize));
     put16(b, 0x2020); // reserved
-    put16(b, spec.hardwareId);
-    b.append(char(spec.reserved20));
-    b.append(char(spec.hardwareVariant));
-    put16(b, uint16_t(spec.hardwareVersions.size()));
-    put16(b, uint16_t(spec.softwareVersions.size()));
-    for (uint16_t v : spec.hardwareVersions)
+    put16(b, params.hardwareId);
+    b.append(char(params.reserved20));
+    b.append(char(params.hardwareVariant));
+    put16(b, uint16_t(params.hardwareVersions.size()));
+    put16(b, uint16_t(params.softwareVersions.size()));
+    for (uint16_t v : params.hardwareVersions)
         put16(b, v);
-    for (uint16_t v : spec.softwareVersions)
+    for (uint16_t v : params.softwareVersions)
         put16(b, v);
-    put16(b, spec.spare);
-    for (int k = 0; k < spec.pageCount; ++k)
-        b.append(BootPageBytes(spec, k));
+    put16(b, params.spare);
+    for (int k = 0; k < params.pageCount; ++k)
+        b.append(BootPageBytes(params, k));
     return b;
 }
 
-BootIdentity CompatibleIdentity(const BootImageSpec& spec)
+BootIdentity CompatibleIdentity(const BootImageParams& params)
 {
     BootIdentity id;
-    id.hardwareId = spec.hardwareId;
-    id.hardwareVariant = spec.hardwareVariant;
-    id.hardwareVersion = spec.hardwareVersions.empty() ? 0 : uint8_t(spec.hardwareVersions.front());
-    id.programVersion = spec.softwareVersions.empty() ? 0 : spec.softwareVersions.front();
+    id.hardwareId = params.hardwareId;
+    id.hardwareVariant = params.hardwareVariant;
+    id.hardwareVersion = params.hardwareVersions.empty() ? 0 : uint8_t(params.hardwareVersions.front());
+    id.programVersion = params.softwareVersions.empty() ? 0 : params.softwareVersions.front();
     return id;
 }
 
@@ -162,7 +162,7 @@ BootEmulator::BootEmulator()
     m_path = QString::fromLocal8Bit(name);
     m_master = master;
     m_control = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    setImage(m_spec);
+    setImage(m_params);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -188,16 +188,16 @@ void BootEmulator::wake()
     [[maybe_unused]] ssize_t n = ::write(m_control, &one, sizeof one);
 }
 
-void BootEmulator::setImage(const BootImageSpec& spec)
+void BootEmulator::setImage(const BootImageParams& params)
 {
     std::lock_guard lock(m_mutex);
-    m_spec = spec;
+    m_params = params;
     m_pages.clear();
-    for (int k = 0; k < spec.pageCount; ++k)
-        m_pages.push_back(BootPageBytes(spec, k));
+    for (int k = 0; k < params.pageCount; ++k)
+        m_pages.push_back(BootPageBytes(params, k));
     if (!m_orderSet) {
         m_order.clear();
-        for (int k = 0; k < spec.pageCount; ++k)
+        for (int k = 0; k < params.pageCount; ++k)
             m_order.push_back(k);
     }
 }
@@ -435,7 +435,7 @@ void BootEmulator::takeInput()
         int pace = 0;
         {
             std::lock_guard lock(m_mutex);
-            pageSize = m_spec.pageSize;
+            pageSize = m_params.pageSize;
             pace = m_pace;
         }
         const qsizetype length = pageSize + 6;

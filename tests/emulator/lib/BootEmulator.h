@@ -35,7 +35,7 @@ uint16_t BootCheckSum(const QByteArray& bytes);
 
 // A firmware image of the emulator's making. Page k holds bytes derived
 // from the seed and k, so every page differs.
-struct BootImageSpec {
+struct BootImageParams {
     int pageCount = 4;
     int pageSize = 24; // the 8-byte page header included
     uint16_t hardwareId = 0x0132;
@@ -47,9 +47,9 @@ struct BootImageSpec {
     uint32_t seed = 1;
 };
 // The bytes of the ".bsk" file.
-QByteArray BuildBootImage(const BootImageSpec& spec);
+QByteArray BuildBootImage(const BootImageParams& params);
 // The PageSize bytes of page k as the file holds them.
-QByteArray BootPageBytes(const BootImageSpec& spec, int page);
+QByteArray BootPageBytes(const BootImageParams& params, int page);
 
 // What the meter tells about itself in every frame.
 struct BootIdentity {
@@ -58,8 +58,8 @@ struct BootIdentity {
     uint8_t hardwareVersion = 3;
     uint8_t hardwareVariant = 2; // 0xFF: a meter without a program (first loading)
 };
-// The identity an image of spec accepts.
-BootIdentity CompatibleIdentity(const BootImageSpec& spec);
+// The identity that an image made with these params accepts.
+BootIdentity CompatibleIdentity(const BootImageParams& params);
 
 struct BootFaults {
     int silentAfterPages = -1;  // after acknowledging this many pages it says nothing more
@@ -94,7 +94,7 @@ public:
     const QString& portPath() const { return m_path; }
 
     // ---- set-up (before powerOn)
-    void setImage(const BootImageSpec& spec);
+    void setImage(const BootImageParams& params);
     void setIdentity(const BootIdentity& identity);
     // The pages in the order it asks for them (default 0 .. pageCount - 1).
     // A number may repeat, and pages at or beyond the count may be asked for.
@@ -149,7 +149,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     // Guarded by m_mutex.
-    BootImageSpec m_spec;
+    BootImageParams m_params;
     std::vector<QByteArray> m_pages;
     BootIdentity m_identity;
     std::vector<int> m_order;
