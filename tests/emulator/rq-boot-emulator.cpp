@@ -104,13 +104,16 @@ int main(int argc, char** argv)
     std::printf("press Enter to switch the meter on in its update mode\n");
     std::fflush(stdout);
     bool autoDone = false;
+    bool keyboard = true; // stdin still open
     int shownAcks = -1;
     while (!g_stop) {
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, 200) > 0 && (p.revents & POLLIN)) {
+        pollfd p{keyboard ? STDIN_FILENO : -1, POLLIN, 0};
+        if (::poll(&p, 1, 200) > 0 && (p.revents & (POLLIN | POLLHUP))) {
             char buf[256];
-            if (::read(STDIN_FILENO, buf, sizeof buf) <= 0)
-                break;
+            if (::read(STDIN_FILENO, buf, sizeof buf) <= 0) {
+                keyboard = false; // no keyboard: only --auto switches the meter on
+                continue;
+            }
             emulator.powerOn();
             std::printf("switched on\n");
             std::fflush(stdout);
