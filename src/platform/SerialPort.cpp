@@ -409,60 +409,16 @@ bool SerialPort::purge(bool input, bool output)
     return true;
 }
 
-namespace {
-
-ModemResult modemBitsOn(int fd, unsigned long request, int bits, int& lastError)
-{
-    if (fd < 0) {
-        lastError = EBADF;
-        return ModemResult::Error;
-    }
-    if (::ioctl(fd, request, &bits) == 0)
-        return ModemResult::Ok;
-    lastError = errno;
-    return isNoModemError(errno) ? ModemResult::NoModemLines : ModemResult::Error;
-}
-
-ModemResult breakOn(int fd, bool on, int& lastError)
-{
-    if (fd < 0) {
-        lastError = EBADF;
-        return ModemResult::Error;
-    }
-    if (::ioctl(fd, on ? TIOCSBRK : TIOCCBRK) == 0)
-        return ModemResult::Ok;
-    lastError = errno;
-    return isNoModemError(errno) ? ModemResult::NoModemLines : ModemResult::Error;
-}
-
-ModemResult statusOn(int fd, unsigned& bits, int& lastError)
-{
-    bits = 0;
-    if (fd < 0) {
-        lastError = EBADF;
-        return ModemResult::Error;
-    }
-    int lines = 0;
-    if (::ioctl(fd, TIOCMGET, &lines) != 0) {
-        lastError = errno;
-        return isNoModemError(errno) ? ModemResult::NoModemLines : ModemResult::Error;
-    }
-    if (lines & TIOCM_CTS)
-        bits |= msCts;
-    if (lines & TIOCM_DSR)
-        bits |= msDsr;
-    if (lines & TIOCM_RNG)
-        bits |= msRing;
-    if (lines & TIOCM_CAR)
-        bits |= msCarrier;
-    return ModemResult::Ok;
-}
-
-} // namespace
-
 ModemResult SerialPort::modemBits(unsigned long request, int bits)
 {
-    return modemBitsOn(m_fd, request, bits, m_lastError);
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return ModemResult::Error;
+    }
+    if (::ioctl(m_fd, request, &bits) == 0)
+        return ModemResult::Ok;
+    m_lastError = errno;
+    return isNoModemError(errno) ? ModemResult::NoModemLines : ModemResult::Error;
 }
 
 ModemResult SerialPort::setDtr(bool on)
@@ -477,81 +433,37 @@ ModemResult SerialPort::setRts(bool on)
 
 ModemResult SerialPort::setBreak(bool on)
 {
-    return breakOn(m_fd, on, m_lastError);
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return ModemResult::Error;
+    }
+    if (::ioctl(m_fd, on ? TIOCSBRK : TIOCCBRK) == 0)
+        return ModemResult::Ok;
+    m_lastError = errno;
+    return isNoModemError(errno) ? ModemResult::NoModemLines : ModemResult::Error;
 }
 
 ModemResult SerialPort::status(unsigned& bits)
 {
-    return statusOn(m_fd, bits, m_lastError);
-}
-
-Readiness SerialPort::waitReady(bool input, bool output, int ms)
-{
-    Readiness r;
+    bits = 0;
     if (m_fd < 0) {
         m_lastError = EBADF;
-        r.error = true;
-        return r;
+        return ModemResult::Error;
     }
-    if (m_hungUp) {
-        r.hangUp = true;
-        return r;
+    int lines = 0;
+    if (::ioctl(m_fd, TIOCMGET, &lines) != 0) {
+        m_lastError = errno;
+        return isNoModemError(errno) ? ModemResult::NoModemLines : ModemResult::Error;
     }
-    const short events = short((input ? POLLIN : 0) | (output ? POLLOUT : 0));
-    const int ev = waitPort(events, ms);
-    if (ev < 0) {
-        if (m_wake && m_wake->isSignalled())
-            r.woken = true;
-        else
-            r.error = true;
-        return r;
-    }
-    r.readable = (ev & POLLIN) != 0;
-    r.writable = (ev & POLLOUT) != 0;
-    // A hang-up with input still buffered is reported as input first; the
-    // read that finds nothing more marks the port hung up.
-    if ((ev & (POLLHUP | POLLERR | POLLNVAL)) && !r.readable) {
-        m_hungUp = true;
-        m_lastError = EIO;
-        r.hangUp = true;
-        r.writable = false;
-    }
-    return r;
-}
-
-// ---------------------------------------------------------------- DuplicateModemLines
-
-DuplicateModemLines::DuplicateModemLines(int portFd)
-    : m_fd(portFd >= 0 ? ::fcntl(portFd, F_DUPFD_CLOEXEC, 0) : -1)
-{
-    if (m_fd < 0)
-        m_lastError = portFd >= 0 ? errno : EBADF;
-}
-
-DuplicateModemLines::~DuplicateModemLines()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-ModemResult DuplicateModemLines::setDtr(bool on)
-{
-    return modemBitsOn(m_fd, on ? TIOCMBIS : TIOCMBIC, TIOCM_DTR, m_lastError);
-}
-
-ModemResult DuplicateModemLines::setRts(bool on)
-{
-    return modemBitsOn(m_fd, on ? TIOCMBIS : TIOCMBIC, TIOCM_RTS, m_lastError);
-}
-
-ModemResult DuplicateModemLines::setBreak(bool on)
-{
-    return breakOn(m_fd, on, m_lastError);
-}
-
-ModemResult DuplicateModemLines::status(unsigned& bits)
-{
-    return statusOn(m_fd, bits, m_lastError);
+    if (lines & TIOCM_CTS)
+        bits |= msCts;
+    if (lines & TIOCM_DSR)
+        bits |= msDsr;
+    if (lines & TIOCM_RNG)
+        bits |= msRing;
+    if (lines & TIOCM_CAR)
+        bits |= msCarrier;
+    return ModemResult::Ok;
 }
 
 ModemResult waitModemChange(ModemLines& lines, unsigned mask, int ms, const WakeEvent* wake,

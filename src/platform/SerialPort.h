@@ -95,14 +95,6 @@ struct IoResult {
     IoStatus status = IoStatus::Complete;
 };
 
-struct Readiness {
-    bool readable = false;
-    bool writable = false;
-    bool hangUp = false;   // the device went away
-    bool woken = false;    // the wake-up event is signalled
-    bool error = false;    // the wait itself failed (errno in lastError())
-};
-
 class SerialPort : public ModemLines {
 public:
     SerialPort();
@@ -137,11 +129,6 @@ public:
     ModemResult status(unsigned& bits) override;
     int lastError() const override { return m_lastError; }
 
-    // Waits up to ms milliseconds until the port has input (input set) or
-    // room for output (output set), the device goes away or the wake-up
-    // event is signalled. Both transfers of one thread can wait in one call.
-    Readiness waitReady(bool input, bool output, int ms);
-
     // The wake-up event watched by every wait (none by default).
     void setWakeEvent(std::shared_ptr<WakeEvent> wake) { m_wake = std::move(wake); }
     // True once a transfer has seen the device go away; cleared by close().
@@ -157,30 +144,6 @@ private:
     int m_lastError = 0;
     bool m_hungUp = false;
     std::shared_ptr<WakeEvent> m_wake;
-};
-
-// The modem lines of an open port through a descriptor of its own (a
-// duplicate of the port's), so that one thread can watch them while another
-// transfers data on the port without the two sharing any state. The port
-// stays locked for as long as the duplicate is open.
-class DuplicateModemLines : public ModemLines {
-public:
-    // Invalid (every call fails) when the descriptor cannot be duplicated.
-    explicit DuplicateModemLines(int portFd);
-    ~DuplicateModemLines() override;
-    DuplicateModemLines(const DuplicateModemLines&) = delete;
-    DuplicateModemLines& operator=(const DuplicateModemLines&) = delete;
-
-    bool valid() const { return m_fd >= 0; }
-    ModemResult setDtr(bool on) override;
-    ModemResult setRts(bool on) override;
-    ModemResult setBreak(bool on) override;
-    ModemResult status(unsigned& bits) override;
-    int lastError() const override { return m_lastError; }
-
-private:
-    int m_fd = -1;
-    int m_lastError = 0;
 };
 
 } // namespace serial

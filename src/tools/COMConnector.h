@@ -10,6 +10,7 @@
 // without modem lines (a pseudo-terminal) is opened all the same. The modem
 // lines are reached through a duplicate descriptor, so the poll shares
 // nothing with the I/O unit that transfers data on the port meanwhile.
+#include "platform/DuplicateModemLines.h"
 #include "platform/SerialPort.h"
 
 #include <QObject>

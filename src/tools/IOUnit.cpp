@@ -71,48 +71,29 @@ void TIOUnit::run()
     std::vector<std::uint8_t> inFlight; // the bytes of the one write under way
     std::size_t sent = 0;
     std::uint8_t buffer[kReadSize];
+    // A signalled wake-up (a stop, or bytes queued to write) ends any wait;
+    // both are looked at at the top of the loop.
+    const auto woken = [this](serial::IoStatus status) {
+        if (status == serial::IoStatus::Woken) {
+            m_wake->clear();
+            return true;
+        }
+        if (status == serial::IoStatus::HangUp || status == serial::IoStatus::Error) {
+            // Nothing more comes from a port that went away; wait for the stop.
+            if (m_wake->wait(1000))
+                m_wake->clear();
+            return true;
+        }
+        return false;
+    };
     while (!FStopRequested) {
         if (inFlight.empty()) {
             std::lock_guard lock(m_txMutex);
             inFlight.swap(FTxBuffer);
             sent = 0;
         }
-        const serial::Readiness ready = port.waitReady(true, !inFlight.empty(), 1000);
-        if (FStopRequested)
-            break;
-        if (ready.woken) {
-            // A stop or new bytes to write: both are looked at above.
-            m_wake->clear();
-            continue;
-        }
-        if (ready.hangUp || ready.error) {
-            // Nothing more comes from a port that went away; wait for the stop.
-            if (m_wake->wait(1000))
-                m_wake->clear();
-            continue;
-        }
-        if (ready.readable) {
-            const serial::IoResult r = port.read(buffer, kReadSize, 0, -1);
-            if (r.count > 0) {
-                // The bytes go through a queue of our own; the queued call
-                // only wakes the user-interface thread, once for all that
-                // came meanwhile.
-                bool post = false;
-                {
-                    std::lock_guard lock(m_rxMutex);
-                    m_rxPending.emplace_back(reinterpret_cast<const char*>(buffer), qsizetype(r.count));
-                    post = !m_deliveryPosted;
-                    m_deliveryPosted = true;
-                }
-                if (post)
-                    QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
-            } else if (r.status != serial::IoStatus::HangUp && m_wake->wait(10)) {
-                // Readable without bytes: do not spin on it.
-                m_wake->clear();
-            }
-        }
-        if (ready.writable && !inFlight.empty()) {
-            const serial::IoResult w = port.write(inFlight.data() + sent, inFlight.size() - sent, 0);
+        if (!inFlight.empty()) {
+            const serial::IoResult w = port.write(inFlight.data() + sent, inFlight.size() - sent, kWriteSliceMs);
             ++m_writeCalls;
             sent += w.count;
             m_bytesWritten += w.count;
@@ -120,7 +101,27 @@ void TIOUnit::run()
                 inFlight.clear();
                 sent = 0;
             }
+            if (woken(w.status))
+                continue;
         }
+        // Whatever has arrived, at once; with nothing to write the read
+        // waits for the first byte (or a wake-up).
+        const serial::IoResult r = port.read(buffer, kReadSize, inFlight.empty() ? 1000 : 0, -1);
+        if (r.count > 0) {
+            // The bytes go through a queue of our own; the queued call only
+            // wakes the user-interface thread, once for all that came
+            // meanwhile.
+            bool post = false;
+            {
+                std::lock_guard lock(m_rxMutex);
+                m_rxPending.emplace_back(reinterpret_cast<const char*>(buffer), qsizetype(r.count));
+                post = !m_deliveryPosted;
+                m_deliveryPosted = true;
+            }
+            if (post)
+                QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
+        }
+        woken(r.status);
     }
     m_finished = true;
 }

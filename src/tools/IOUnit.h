@@ -25,6 +25,9 @@ class TIOUnit : public QObject {
     Q_OBJECT
 public:
     static constexpr std::size_t kReadSize = 80;
+    // A write that the line cannot take at once lets the reading go on
+    // after this long.
+    static constexpr int kWriteSliceMs = 50;
 
     // Created idle on the port (kept open by the unit until it ends).
     explicit TIOUnit(std::shared_ptr<serial::SerialPort> port, QObject* parent = nullptr);
