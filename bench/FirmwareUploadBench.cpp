@@ -17,9 +17,11 @@
 #include "tools/ProgForm.h"
 #include "tools/ShowMsg.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -118,11 +120,24 @@ double loaderUpload(emu::BootEmulator& boot, const QString& folder, const QStrin
     };
     if (!PumpedWait(promptShown, 10000))
         return -1;
+    // The run goes on in an event loop of its own, as inside the modal
+    // window: it sleeps until the next event, which a test's polling wait
+    // would not.
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!form.RunActive())
+            loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     const auto start = Clock::now();
     boot.powerOn();
-    if (!PumpedWait([&] { return !form.RunActive(); }, 120000))
-        return -1;
+    check.start();
+    loop.exec();
     const double t = seconds(start);
+    if (form.RunActive())
+        return -1;
     if (messages.size() != 1 || !messages[0].startsWith(QStringLiteral("Loading is successfully completed!")))
         return -1;
     return t;
