@@ -46,14 +46,19 @@ public:
         if (m_waiting)
             m_waiting(true);
     }
+    // Once: the export's own end, or the way out.
     void close()
     {
+        if (m_closed)
+            return;
+        m_closed = true;
         if (m_waiting)
             m_waiting(false);
     }
 
 private:
     const std::function<void(bool)>& m_waiting;
+    bool m_closed = false;
 };
 
 } // namespace

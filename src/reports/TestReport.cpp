@@ -79,15 +79,17 @@ TTestReport::TTestReport()
     right.wordWrap = false;
     data.objects = {left, right};
 
+    // The headings follow the title, so that a table without rows still
+    // shows them.
     rpt::Band header;
     header.name = QStringLiteral("Header1");
-    header.kind = rpt::BandKind::Header;
+    header.kind = rpt::BandKind::Child;
     header.height = kHeaderHeight;
     rpt::Object h0 = memo("Memo2", QRectF(0, 0, px(146), kHeaderHeight), 12, Qt::AlignLeft | Qt::AlignVCenter);
     rpt::Object h1 = memo("Memo3", QRectF(px(151), 0, px(146), kHeaderHeight), 12, Qt::AlignLeft | Qt::AlignVCenter);
     h0.wordWrap = h1.wordWrap = false;
     header.objects = {h0, h1};
-    data.bands.push_back(header);
+    page.bands.front().bands.push_back(header);
     page.bands.push_back(data);
 
     frxTestReport.pages.push_back(page);
