@@ -131,7 +131,10 @@ TextGrid BuildTextGrid(const PreparedReport& report)
         const auto it = std::upper_bound(grid.columnLefts.begin(), grid.columnLefts.end(), x + kColumnTolerance);
         return std::max(0, static_cast<int>(it - grid.columnLefts.begin()) - 1);
     };
+    // Right edges of the objects of one column, and of those that span
+    // several columns from it: a column is as wide as its own objects.
     std::vector<double> rightEdge(grid.columnLefts.size(), 0.0);
+    std::vector<double> spanEdge(grid.columnLefts.size(), 0.0);
 
     for (int p = 0; p < report.pageCount(); ++p) {
         const LaidPage& page = report.pages[static_cast<std::size_t>(p)];
@@ -170,15 +173,17 @@ TextGrid BuildTextGrid(const PreparedReport& report)
                 cell.lastColumn = std::max(cell.column, last);
                 grid.cells.push_back(cell);
                 height = std::max(height, r.height());
-                rightEdge[std::size_t(cell.lastColumn)] = std::max(rightEdge[std::size_t(cell.lastColumn)], r.right());
+                std::vector<double>& edges = cell.lastColumn == cell.column ? rightEdge : spanEdge;
+                edges[std::size_t(cell.lastColumn)] = std::max(edges[std::size_t(cell.lastColumn)], r.right());
             }
             grid.rowHeights.push_back(std::max(height, 1.0));
             i = end;
         }
     }
     for (std::size_t c = 0; c < grid.columnLefts.size(); ++c) {
+        const double own = rightEdge[c] > 0 ? rightEdge[c] : spanEdge[c];
         const double next = c + 1 < grid.columnLefts.size() ? grid.columnLefts[c + 1]
-                                                            : std::max(rightEdge[c], grid.columnLefts[c] + 10.0);
+                                                            : std::max(own, grid.columnLefts[c] + 10.0);
         grid.columnWidths.push_back(std::max(1.0, next - grid.columnLefts[c]));
     }
     return grid;
