@@ -135,12 +135,18 @@ void TRepForm::EditTextClick()
 {
     if (FReportKind < 0 || FReportKind >= ReportKindCount)
         return;
-    TRepHeaderEdit dialog(this);
-    dialog.SetText(FHost.reportString ? FHost.reportString(FReportKind) : QString());
-    if (!RunHeaderEdit || RunHeaderEdit(dialog) != QDialog::Accepted)
+    try {
+        TRepHeaderEdit dialog(this);
+        dialog.SetText(FHost.reportString ? FHost.reportString(FReportKind) : QString());
+        if (!RunHeaderEdit || RunHeaderEdit(dialog) != QDialog::Accepted)
+            return;
+        if (FHost.setReportString)
+            FHost.setReportString(FReportKind, dialog.Text());
+    } catch (const std::exception& e) {
+        if (ShowError)
+            ShowError(QString::fromUtf8(e.what()));
         return;
-    if (FHost.setReportString)
-        FHost.setReportString(FReportKind, dialog.Text());
+    }
     SavedPreviewZoom = frPreview1->zoom();
     if (FCurrentReport)
         ShowReport(FCurrentReport);

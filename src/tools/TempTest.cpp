@@ -401,6 +401,18 @@ void TTemptForm::paintEvent(QPaintEvent* event)
 
 void TTemptForm::Button3Click()
 {
+    // A click's failures end here, with a message: nothing passes into the
+    // event loop.
+    try {
+        saveSpreadsheet();
+    } catch (const std::exception& e) {
+        if (ShowError)
+            ShowError(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TTemptForm::saveSpreadsheet()
+{
     // The grid as it is now; rows that arrive while the dialog is open are
     // not in the file.
     const TTestTableGrid grid = Grid();

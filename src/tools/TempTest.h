@@ -129,6 +129,7 @@ protected:
 private:
     void buildControls();
     void fillTable(const uint8_t* table, int length, bool dynamic);
+    void saveSpreadsheet();
     bool temperatureTest() const;
 
     bool m_temperature = true;
