@@ -243,6 +243,8 @@ TEST_F(RepFormExport, SpectrumTableCsvIsTheDisplaysOwnAndLeavesThePreview)
     graph.resize(800, 400);
     QStringList graphErrors;
     graph.FErrorBox = [&](const QString& t) { graphErrors << t; };
+    // One time for both files, which print it in their headers.
+    graph.FClock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
     for (int i = 0; i < 200; ++i)
         graph.FData.FSpectrum[std::size_t(i)] = 300 + i;
     const QString own = tmp.filePath("own.csv");

@@ -162,10 +162,7 @@ protected:
     }
     void TearDown() override
     {
-        device->OnNeedRequest = [](TDeviceRequestBlock* b) { b->Code = 0; };
-        device->OnTestTableRead = nullptr;
-        device->OnTemperatureMaximum = nullptr;
-        window.reset();
+        closeWindow();
         EXPECT_TRUE(owner->Shutdown());
         owner.reset();
         device.reset();
@@ -175,6 +172,15 @@ protected:
         TTemptForm::Notify = saved.notify;
         TTemptForm::ShowError = saved.error;
         TestReportFixture::TearDown();
+    }
+    // The command's end: the window's handlers out of the slots (the thread
+    // stays idle), then the window freed.
+    void closeWindow()
+    {
+        device->OnNeedRequest = [](TDeviceRequestBlock* b) { b->Code = 0; };
+        device->OnTestTableRead = nullptr;
+        device->OnTemperatureMaximum = nullptr;
+        window.reset();
     }
     // The table command's part: the window's handlers in the slots.
     void readTable(bool dynamic)
@@ -262,7 +268,7 @@ TEST_F(TestTableSpreadsheet, BothTablesOfTheMeterReachTheSheet)
             EXPECT_EQ(l.numberFormat, "0");
         }
         EXPECT_EQ(sheet.maxRow, row) << "no more rows";
-        window.reset();
+        closeWindow();
     }
 }
 
@@ -314,7 +320,7 @@ TEST_F(TestTableSpreadsheet, Pictures)
             rpt::ExportInfo info;
             info.decimalSeparator = TextFormat::SystemDecimalSeparator();
             EXPECT_EQ(rpt::WriteXlsx(r, name + ".xlsx", info), QString());
-            window.reset();
+            closeWindow();
         }
         // The temperature test with a few rows.
         owner->WaitRequestTaken(3000);
@@ -328,10 +334,8 @@ TEST_F(TestTableSpreadsheet, Pictures)
         window->ComboBox1->setCurrentIndex(1);
         window->show();
         ASSERT_TRUE(owner->WaitUntil([&] { return window->Grid().rows.size() >= 8; }));
-        device->OnNeedRequest = [](TDeviceRequestBlock* b) { b->Code = 0; };
-        owner->WaitRequestTaken(3000);
         window->grab().save(out + "/temperature-test-" + lang + ".png");
-        window.reset();
+        closeWindow();
     }
 }
 

@@ -98,6 +98,26 @@ protected:
         return out;
     }
     int dataRows() const { return int(form->Grid().rows.size()); }
+    // Waits for three rows at a level; before them at most the one row of a
+    // reading that was on its way; the temperatures rise a degree a row.
+    void expectRowsAt(const QString& level)
+    {
+        const auto atLevel = [&] {
+            QStringList r = rows();
+            if (!r.isEmpty() && !r.first().endsWith(u'|' + level))
+                r.removeFirst();
+            return r;
+        };
+        ASSERT_TRUE(owner->WaitUntil([&] { return atLevel().size() >= 3; }));
+        const QStringList r = atLevel();
+        for (int i = 0; i < r.size(); ++i) {
+            EXPECT_TRUE(r[i].endsWith(u'|' + level)) << r[i].toStdString();
+            if (i > 0) {
+                EXPECT_EQ(r[i].section(u'|', 0, 0).toInt(), r[i - 1].section(u'|', 0, 0).toInt() + 1)
+                    << r.join(' ').toStdString();
+            }
+        }
+    }
     QString levelText(int mhz, int khz, int att) const
     {
         const int l = emu::TablesResponder::levelAt(mhz, khz, att);
@@ -127,34 +147,26 @@ TEST_F(TempTestDevice, TemperatureTestAddsARowForEveryNewMaximum)
     EXPECT_EQ(tables->asked().lastAttIndex, 0);
     EXPECT_EQ(tables->asked().lastMHz, 100);
 
-    // 20 dB: the rows start again, at the new level. (A reading already on
-    // its way when the attenuator changed may come first, at 0 dB.)
+    // 20 dB: the rows start again and the watch with them, at the new
+    // level. (A reading already on its way when the attenuator changed may
+    // come first, at 0 dB.)
     form->ComboBox1->setCurrentIndex(1);
     form->ComboBox1Click();
-    EXPECT_LE(dataRows(), 1);
-    tables->setTemperature(60);
-    ASSERT_TRUE(owner->WaitUntil([&] { return form->Cell(0, dataRows()).toInt() >= 62; }));
-    QStringList second = rows();
-    ASSERT_GE(second.size(), 3);
-    ASSERT_LE(second.size(), 4);
-    if (second.size() == 4) {
-        EXPECT_LT(second.takeFirst().section(u'|', 0, 0).toInt(), 60);
-    }
-    const QString at20 = levelText(100, 0, 1);
-    EXPECT_EQ(second, QStringList({"60|" + at20, "61|" + at20, "62|" + at20}));
+    EXPECT_EQ(dataRows(), 0);
+    EXPECT_EQ(device->FTemperatureMax, -100);
+    expectRowsAt(levelText(100, 0, 1));
     EXPECT_EQ(tables->asked().lastAttIndex, 1);
 
     // A typed frequency: 433.3 MHz is asked for as 433 MHz 250 kHz, and the
-    // watch starts again.
+    // rows start again.
     form->Edit1->setText(QStringLiteral("433.3"));
     temptest::Key(form->Edit1, Qt::Key_Return);
     EXPECT_EQ(form->Edit1->text(), "433.250");
-    EXPECT_LE(dataRows(), 1);
-    const QString at433 = levelText(433, 250, 1);
-    ASSERT_TRUE(owner->WaitUntil([&] { return form->Cell(1, dataRows()) == at433; }));
+    EXPECT_EQ(dataRows(), 0);
+    EXPECT_EQ(device->FTemperatureMax, -100);
+    expectRowsAt(levelText(433, 250, 1));
     EXPECT_EQ(tables->asked().lastMHz, 433);
     EXPECT_EQ(tables->asked().lastKHz, 250);
-    EXPECT_LE(dataRows(), 2);
 }
 
 TEST_F(TempTestDevice, TablesAreReadOnce)
