@@ -7,6 +7,7 @@
 #include "platform/ThreadBase.h"
 #include "platform/report/ReportPaint.h"
 #include "platform/report/ReportPreview.h"
+#include "reports/TestReport.h"
 #include "reports/TvSysReport.h"
 
 #include <QActionGroup>
@@ -175,6 +176,9 @@ TRepForm::TRepForm(QWidget* owner) : QWidget(owner, Qt::Window)
     auto tvSys = std::make_unique<TTVSysReport>();
     TVSysReport = tvSys.get();
     addFamily(std::move(tvSys));
+    auto test = std::make_unique<TTestReport>();
+    TestReport = test.get();
+    addFamily(std::move(test));
 
     FReportKind = 0;
     AlphaText = TranslateText("alpha");
@@ -460,6 +464,8 @@ TReportContext TRepForm::makeContext() const
     TReportContext c;
     if (FHost.reportString && FReportKind >= 0 && FReportKind < ReportKindCount)
         c.subHeading = FHost.reportString(FReportKind);
+    // The settings keep the lines of a sub-heading joined by CR LF.
+    c.subHeading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (FHost.tvSystemName)
         c.tvSystemName = FHost.tvSystemName();
     if (FHost.deviceModel)
@@ -705,16 +711,4 @@ void TRepForm::DetailClick()
     SavedPreviewZoom = frPreview1->zoom();
     if (FHost.dataLoggerErrorReport)
         FHost.dataLoggerErrorReport();
-}
-
-void TRepForm::ExportClick()
-{
-    if (Notify)
-        Notify(TranslateText("This command is not available yet."));
-}
-
-void TRepForm::EditTextClick()
-{
-    if (Notify)
-        Notify(TranslateText("This command is not available yet."));
 }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -28,9 +30,12 @@ class QToolButton;
 class TAction;
 class TActionList;
 class TGraphDisplay;
+class TRepHeaderEdit;
 class TReportFamily;
+class TTestReport;
 class TThreadBase;
 class TTVSysReport;
+struct TTestTableGrid;
 struct TTvSysInfo;
 
 namespace rpt {
@@ -58,6 +63,15 @@ struct TReportHost {
     std::function<bool()> dataLoggerErrorReport;
     // The main window's spectrum diagram report.
     std::function<void()> mainSpectrumReport;
+    // Keeps an edited sub-heading of a report kind.
+    std::function<void(int kind, const QString& text)> setReportString;
+    // The program's save dialog (its folder follows the last saved file):
+    // title and filter in, the chosen file and its filter's mask out;
+    // nothing when cancelled.
+    std::function<std::optional<std::pair<QString, QString>>(const QString& title, const QString& filter)>
+        chooseSaveFile;
+    // Shows or closes the wait window.
+    std::function<void(bool shown)> waiting;
 };
 
 class TRepForm : public QWidget {
@@ -127,6 +141,10 @@ public:
     // window shows it.
     void ShowTVSys(const TTvSysInfo* tvSystem);
     TTVSysReport* TVSysReport = nullptr; // owned
+    // The test table report of the tests window's grid, laid out for its
+    // spreadsheet; never shown. Exceptions of the layout pass through.
+    rpt::PreparedReport PrepareTestReport(const TTestTableGrid& grid);
+    TTestReport* TestReport = nullptr; // owned
 
     // ---- handlers
     void FormCreate();
@@ -161,6 +179,8 @@ public:
     static std::function<bool(QPrinter& printer, QWidget* owner)> ChoosePrinter;
     // The time the footer lines print.
     static std::function<QDateTime()> Now;
+    // Runs the sub-heading editor modally (tests replace it).
+    static std::function<int(TRepHeaderEdit& dialog)> RunHeaderEdit;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -316,11 +316,6 @@ TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
         EXPECT_TRUE(form->CheckBox1->isHidden());
         EXPECT_EQ(form->FReportKind, 9);
     }
-    // The export and the sub-heading editor come later.
-    messages.clear();
-    form->ToolButton3->click();
-    form->ToolButton4->click();
-    EXPECT_EQ(messages, QStringList(2, QStringLiteral("This command is not available yet.")));
 }
 
 TEST_F(RepFormTest, ClosingSavesTheSubHeadingsAndHidesTheBoxes)
