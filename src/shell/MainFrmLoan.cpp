@@ -70,11 +70,10 @@ void TForm1::ReinstallHandlers(unsigned which)
         d.OnDataBlock = [this](int start, const uint8_t* l, int n, int att) { OnSpectrumChunk(start, l, n, att); };
     if (which & slotConnectionLost)
         d.OnConnectionLost = [this](int zero) { OnLinkLost(zero); };
-    // The main window has no handler of its own here yet: the temperature
-    // display of the technological mode and the test tables come with their
-    // windows.
+    // The temperature readout of the technological mode; the test tables
+    // have no handler of the main window.
     if (which & slotTemperatureMaximum)
-        d.OnTemperatureMaximum = nullptr;
+        d.OnTemperatureMaximum = [this](const uint8_t* t, const uint8_t* l) { OnTemperature(t, l); };
     if (which & slotTestTableRead)
         d.OnTestTableRead = nullptr;
 }
