@@ -24,7 +24,9 @@
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
@@ -801,9 +803,7 @@ TEST_F(BorrowingCommandFields, TemplatesAreOfferedByTheirFileNames)
 {
     const QString dir = tmp.path() + "/TvSystems";
     ASSERT_TRUE(QDir().mkpath(dir));
-    const QByteArray table = QFile(testsupport::binDir() + "/TvSystems/000.ini").exists()
-                                 ? testsupport::readFile(testsupport::binDir() + "/TvSystems/000.ini")
-                                 : QByteArray();
+    const QByteArray table = testsupport::readFile(testsupport::sourceDir() + "/data/TvSystems/000.ini");
     ASSERT_FALSE(table.isEmpty());
     for (const char* name : {"000.ini", "002.ini", "007.ini"})
         ASSERT_TRUE(testsupport::writeFile(dir + "/" + name, table));
@@ -846,6 +846,33 @@ TEST_F(BorrowingCommandFields, MouseDownOnTheChannelPanelByItsX)
     EXPECT_NE(w->FStandingRequest, 0);
     press(3);
     EXPECT_EQ(log.made, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The template choice of the plan command without a meter, in both
+// languages, for a person to look at.
+TEST_F(BorrowingCommandFields, PictureOfTheTemplateChoice)
+{
+    const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP();
+    for (const char* lang : {"ru", "en"}) {
+        LoadLanguage(testsupport::binDir() + "/Locale", QString::fromLatin1(lang));
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dlg = qobject_cast<QDialog*>(top); dlg && dlg->objectName() == "SelectTVsys") {
+                    PumpedWait([] { return false; }, 30);
+                    EXPECT_TRUE(dlg->grab().save(QDir(dir).filePath(QString("template-%1.png").arg(lang))));
+                    dlg->reject();
+                }
+        });
+        RunTemplateDialog(nullptr, TranslateText("Select channel template for working with channel plans manager."),
+                          QString(), {"D/K", "B/G", "M/N AIR"}, {0, 1, 2});
+    }
+    SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
 }
 
 } // namespace
