@@ -97,7 +97,9 @@ TInfoForm::TInfoForm(QWidget* owner, TRQDeviceInterface* device) : QDialog(owner
     FormCreate();
     Edit4->setText(TranslateText("TZ-31"));
     GroupBox1->setTitle(TranslateText("Base module ") + u' ');
-    // The window opens with what the thread already holds.
+    // The window opens with what the thread already holds (it idles now);
+    // the arrangement for the device is made from the same copy.
+    m_opening = identity();
     ShowDeviceSettings();
     ShowModuleData();
     ShowBaseModule();
@@ -230,8 +232,7 @@ void TInfoForm::OnRequestDone(int)
 
 void TInfoForm::ArrangeForDevice()
 {
-    const uint8_t type = FDevice ? uint8_t(FDevice->FDeviceType) : uint8_t(1);
-    m_layout = DeviceInfo::ArrangeForDevice(type, FDevice && FDevice->FUnsupported);
+    m_layout = DeviceInfo::ArrangeForDevice(m_opening.deviceType, m_opening.unsupported);
     GroupBox1->setTitle(TranslateText(m_layout.baseCaption) + u' ');
     placeControls();
 }

@@ -31,7 +31,8 @@ public:
     void ShowBaseModule();
     void ShowModuleData();
     void ShowDeviceSettings();
-    // Lays the groups out for the connected device type.
+    // Lays the groups out for the connected device type (as the thread held
+    // it when the window was made).
     void ArrangeForDevice();
 
     void FormCreate();
@@ -80,6 +81,8 @@ private:
     // device and the widths the translated labels need.
     void placeControls();
 
+    // The identity as the thread held it when the window was made.
+    TDeviceIdentity m_opening;
     DeviceInfo::TInfoCycle m_cycle;
     DeviceInfo::TInfoLayout m_layout;
 };
