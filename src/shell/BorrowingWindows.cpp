@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-TDataLoggerWindow* NBList = nullptr;
-TTestWindow* TemptForm = nullptr;
+TDataLoggerWindow* OpenLoggerWindow = nullptr;
+TTestWindow* OpenTestWindow = nullptr;
 bool UnattendedStore = true;
 
 TBorrowingWindowMakers& BorrowingWindowMakers()

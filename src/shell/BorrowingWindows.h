@@ -139,8 +139,8 @@ TBorrowingWindowMakers& BorrowingWindowMakers();
 
 // The window of its kind that is open, null when none is; read by other
 // windows while it is shown.
-extern TDataLoggerWindow* NBList;
-extern TTestWindow* TemptForm;
+extern TDataLoggerWindow* OpenLoggerWindow;
+extern TTestWindow* OpenTestWindow;
 
 // Cleared while the Data Logger command shows its window (and put back
 // afterwards): while it is set, the Data Logger window saves pages without

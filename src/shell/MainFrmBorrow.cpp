@@ -225,7 +225,7 @@ void TForm1::ActionShowNBListExecute()
             InstrumentOwner(), LoanTerms::DataLogger(),
             [&](TRQDeviceInterface& d) {
                 window = make(borrowContext());
-                NBList = window.get();
+                OpenLoggerWindow = window.get();
                 if (!window)
                     return;
                 TDataLoggerWindow* w = window.get();
@@ -251,7 +251,7 @@ void TForm1::ActionShowNBListExecute()
     UnattendedStore = unattended;
     guarded([this] { ListBox2Click(); });
     window.reset();
-    NBList = nullptr;
+    OpenLoggerWindow = nullptr;
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -385,7 +385,7 @@ void TForm1::ActionShowTemperExecute()
                 window = make(borrowContext(), true);
                 if (!window)
                     return;
-                open.emplace(TemptForm, window.get());
+                open.emplace(OpenTestWindow, window.get());
                 TTestWindow* w = window.get();
                 d.OnTemperatureMaximum = [w](const uint8_t* t, const uint8_t* l) { w->OnTemperatureRow(t, l); };
                 d.OnNeedRequest = [w](TDeviceRequestBlock* b) { w->OnNextRequest(b); };
@@ -441,7 +441,7 @@ void TForm1::runTestTable(bool temperature)
             window = make(borrowContext(), temperature);
             if (!window)
                 return;
-            open.emplace(TemptForm, window.get());
+            open.emplace(OpenTestWindow, window.get());
             TTestWindow* w = window.get();
             if (temperature) {
                 d.OnTestTableRead = [w](const uint8_t* table, int length) { w->OnTempTable(table, length); };

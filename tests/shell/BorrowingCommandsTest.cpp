@@ -432,8 +432,8 @@ protected:
     void ExpectGivenBack()
     {
         const CommandCase& c = GetParam();
-        EXPECT_EQ(NBList, nullptr);
-        EXPECT_EQ(TemptForm, nullptr);
+        EXPECT_EQ(OpenLoggerWindow, nullptr);
+        EXPECT_EQ(OpenTestWindow, nullptr);
         EXPECT_TRUE(UnattendedStore);
         if (c.restores) {
             EXPECT_NE(w->FStandingRequest, 0);
@@ -544,8 +544,8 @@ TEST_P(LossWhileShown, GoesToTheWindowOrTheMainWindowAndTheScanComesBack)
         EXPECT_EQ(log.linkLost, 0);
         EXPECT_TRUE(stoppedByMain);
     }
-    EXPECT_EQ(NBList, nullptr);
-    EXPECT_EQ(TemptForm, nullptr);
+    EXPECT_EQ(OpenLoggerWindow, nullptr);
+    EXPECT_EQ(OpenTestWindow, nullptr);
     // The meter answers again: scanning rebuilds the link and scans.
     emulator.clearFaults();
     ASSERT_TRUE(w->ActionRepScan->Execute());
