@@ -327,8 +327,15 @@ private:
         if (!data)
             data = &once;
         data->first();
-        if (data->eof())
+        if (data->eof()) {
+            if (band.printHeaderIfEmpty) {
+                if (header)
+                    placeChainInFlow(*header, -1, nullptr);
+                if (footer)
+                    placeChainInFlow(*footer, -1, nullptr);
+            }
             return;
+        }
         bool headerPending = header != nullptr;
         int rows = 0;
         while (!data->eof()) {

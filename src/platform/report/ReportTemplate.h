@@ -137,6 +137,8 @@ struct Band {
     bool reprintOnNewColumn = false;
     // A master row whose detail has no rows is printed anyway.
     bool printIfDetailEmpty = true;
+    // A data band without rows still prints its header (and footer).
+    bool printHeaderIfEmpty = false;
     DataSet* dataset = nullptr; // data bands: their rows (not owned)
     std::vector<Object> objects;
     // A data band's Header, Footer and DetailData bands; any band's Child.
