@@ -127,6 +127,7 @@ TChanTableReport::TChanTableReport()
                              QString::fromLatin1(c.heading) == QLatin1String("Memo4") ? Tahoma(13) : Arial(13),
                              kCentre);
         h.frame.setAll(true);
+        h.shrinkToFit = true;
         header.objects.push_back(h);
         rpt::Object d = Memo(QString::fromLatin1(c.cell), QRectF(px(c.left), 0, px(c.cellWidth), kRowHeight),
                              Arial(13), c.align);
@@ -136,6 +137,7 @@ TChanTableReport::TChanTableReport()
             d.format = QStringLiteral("#");
         }
         d.wordWrap = false;
+        d.shrinkToFit = true;
         data.objects.push_back(d);
         data.objects.push_back(Line(QRectF(px(c.left), 0, 0, kRowHeight)));
     }

@@ -263,10 +263,12 @@ void buildTemplate(rpt::Report& report, bool detail, rpt::DataSet* master, rpt::
             rpt::Object h = Memo(QString::fromLatin1(c.heading), QRectF(c.left, 0, c.width, 9.8), Tahoma(12), kCentre);
             h.frame.setAll(true);
             h.stretch = rpt::Stretch::MaxHeight;
+            h.shrinkToFit = true;
             header.objects.push_back(h);
             rpt::Object d = Memo(QString::fromLatin1(c.cell), QRectF(c.left, 0, c.width, 5), Tahoma(12), kCentre);
             d.field = QString::fromLatin1(c.field);
             d.frame.setAll(true);
+            d.shrinkToFit = true;
             // The name grows with its text; the other cells take its height.
             d.stretch = QLatin1String(c.cell) == QLatin1String("Name") ? rpt::Stretch::ActualHeight
                                                                         : rpt::Stretch::MaxHeight;

@@ -52,6 +52,7 @@ void AddHeadings(rpt::Band& header, const std::vector<TableColumn>& columns, con
     for (const TableColumn& c : columns) {
         rpt::Object h = Memo(c.heading, QRectF(x, 0, c.width, header.height), font, Qt::AlignCenter);
         h.frame.setAll(true);
+        h.shrinkToFit = true;
         header.objects.push_back(h);
         x += c.width;
     }
@@ -68,6 +69,7 @@ void AddCells(rpt::Band& data, const std::vector<TableColumn>& columns, const QF
         d.text = c.cellText;
         d.format = c.format;
         d.wordWrap = false;
+        d.shrinkToFit = true;
         data.objects.push_back(d);
         rpt::Object rule = Line(QRectF(x, 0, 0, h));
         rule.stretch = rpt::Stretch::MaxHeight;

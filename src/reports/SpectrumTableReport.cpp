@@ -67,7 +67,7 @@ rpt::Band pageFooter(const char* footerMemo, const char* pageMemo, bool rule)
 constexpr double kFreqColumn = 58.3;
 constexpr double kFreqWidth = 27.0;
 constexpr double kLevelWidth = 27.0;
-constexpr double kFreqHeader = 5.5;
+constexpr double kFreqHeader = 8.5;
 constexpr double kFreqRow = 4.0;
 
 // The marker list: two columns of 87.5 mm.
@@ -125,7 +125,7 @@ TFreqTableReport::TFreqTableReport()
     rpt::Object freqHeading = Memo(QStringLiteral("Memo3"), QRectF(0, 0, kFreqWidth, kFreqHeader), Arial(12, true),
                                    kCentre);
     freqHeading.frame.setAll(true);
-    freqHeading.wordWrap = false;
+    freqHeading.shrinkToFit = true;
     rpt::Object levelHeading = freqHeading;
     levelHeading.name = QStringLiteral("Memo6");
     levelHeading.rect = QRectF(kFreqWidth, 0, kLevelWidth, kFreqHeader);
@@ -234,12 +234,13 @@ TLabelsReport::TLabelsReport()
         rpt::Object h = Memo(QString::fromLatin1(c.heading), QRectF(c.left, 0, c.width, kLabelsHeader), Tahoma(12),
                              kCentre);
         h.frame.setAll(true);
-        h.wordWrap = false;
+        h.shrinkToFit = true;
         header.objects.push_back(h);
         rpt::Object d = Memo(QString::fromLatin1(c.cell), QRectF(c.left, 0, c.width, kLabelsRow), Tahoma(12), kCentre);
         d.field = QString::fromLatin1(c.field);
         d.frame.setAll(true);
         d.wordWrap = false;
+        d.shrinkToFit = true;
         data.objects.push_back(d);
     }
     data.bands.push_back(header);

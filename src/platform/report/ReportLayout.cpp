@@ -36,6 +36,25 @@ public:
         return DesignPxToMm(r.height() + 2 * TextInsetYPx);
     }
 
+    // Makes the font smaller until the text fits (see Object::shrinkToFit).
+    void shrink(Object& o, bool widthOnly)
+    {
+        constexpr double kSmallest = 6.0;
+        constexpr double kStep = 0.25;
+        const double widthPx = std::max(1.0, MmToDesignPx(o.rect.width()) - 2 * TextInsetXPx);
+        const double heightPx = std::max(1.0, MmToDesignPx(o.rect.height()) - 2 * TextInsetYPx);
+        const int flags = TextFlags(o);
+        for (;;) {
+            const QFontMetricsF fm(o.font, &m_reference);
+            const QRectF r = fm.boundingRect(QRectF(0, 0, widthPx, 1e7), flags, o.text);
+            const bool fits = r.width() <= widthPx + 0.01 && (widthOnly || r.height() <= heightPx + 0.01);
+            const double size = o.font.pointSizeF();
+            if (fits || size <= kSmallest || size < 0)
+                return;
+            o.font.setPointSizeF(std::max(kSmallest, size - kStep));
+        }
+    }
+
 private:
     QImage m_reference;
 };
@@ -216,6 +235,8 @@ private:
                         o.text.replace(kLineMacro, QString::number(row + 1));
                     macros = o.text.contains(kPageMacro) || o.text.contains(kTotalPagesMacro);
                 }
+                if (o.shrinkToFit && !o.text.isEmpty())
+                    m_measure.shrink(o, band.stretch && o.stretch != Stretch::None);
                 if (band.stretch && o.stretch == Stretch::ActualHeight) {
                     o.rect.setHeight(std::max(o.rect.height(), m_measure.heightMm(o)));
                     measured = true;
