@@ -104,7 +104,15 @@ TFreqTableReport::TFreqTableReport()
     FreqTableReportDS.onValue = [this](const QString& field) { return FreqTableReportGetValue(field); };
 
     FreqTableReport.name = QStringLiteral("FreqTableReport");
-    FreqTableReport.onBeginDoc = [this] { FreqTableReport.decimalSeparator = FContext.decimalSeparator; };
+    FreqTableReport.onBeginDoc = [this] {
+        FreqTableReport.decimalSeparator = FContext.decimalSeparator;
+        // The rows take the common font here, once, not in each of their
+        // up to 7161 instances.
+        for (const char* cell : {"Memo7", "Memo4"}) {
+            if (rpt::Object* o = FreqTableReport.find(QString::fromLatin1(cell)))
+                SetReportFont(*o, FContext);
+        }
+    };
     FreqTableReport.onBeforePrint = [this](rpt::Object& o) { FreqTableReportBeforePrint(o); };
 
     rpt::Page page;
@@ -174,7 +182,8 @@ void TFreqTableReport::FreqTableReportBeforePrint(rpt::Object& o)
 {
     static const TCommonMemos common{
         {QStringLiteral("Memo1")}, {QStringLiteral("Memo8")}, {QStringLiteral("Memo9")}, true, false};
-    if (o.kind != rpt::ObjectKind::Text)
+    // The rows' cells have their font already (begin-document).
+    if (o.kind != rpt::ObjectKind::Text || !o.field.isEmpty())
         return;
     SetReportFont(o, FContext);
     if (ApplyCommonMemo(o, common, FContext))
