@@ -281,6 +281,27 @@ TEST_F(NBErorLayout, SummaryOfEveryCriterionAndTheFailuresUnderTheFailedOnes)
     }
 }
 
+TEST_F(NBErorLayout, FailuresOverTwoPagesKeepTheirHeadings)
+{
+    LanguageScope english(QStringLiteral("en"));
+    std::vector<loggertest::Point> points;
+    for (int i = 0; i < 80; ++i)
+        points.push_back(A(50 + 8 * i, 40));
+    const CheckedPage checked(points, makeTemplate({{ccVMin, 60}, {ccVMax, 90}, {ccVAMax, 30}}), 0);
+    rpt::Report* shown = family.SetPage(checked.pp.page, checked.pp.plans.at(1), 4, false, checked.view(), true);
+    const rpt::PreparedReport r = rpt::Prepare(*shown);
+    ASSERT_GE(r.pageCount(), 2);
+    EXPECT_EQ(TextsNamed(r, "Num").size(), 80);
+    for (const rpt::LaidPage& p : r.pages) {
+        const auto rows = reporttest::ItemsNamed(p, "Num");
+        const auto headings = reporttest::ItemsNamed(p, "NumP");
+        if (rows.empty())
+            continue;
+        ASSERT_FALSE(headings.empty());
+        EXPECT_LT(headings[0]->object.rect.top(), rows[0]->object.rect.top());
+    }
+}
+
 TEST_F(NBErorLayout, WithoutDetailTheSummaryAlone)
 {
     LanguageScope russian(QStringLiteral("ru"));

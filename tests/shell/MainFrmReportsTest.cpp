@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -232,7 +233,9 @@ TEST_F(MainWindowReports, ChannelTableAndMarkersAsTheDisplaysShowThem)
                                                          + TranslateText("Channel plan: '") + "PLAN 1'");
             RepForm->close();
         }
-        ASSERT_TRUE(w->ActionShowFreqLabels->Execute());
+        // The markers window's own report button.
+        ASSERT_TRUE(markers->ToolButton3->isEnabled());
+        markers->ToolButton3->click();
         {
             const rpt::PreparedReport& r = Shown("LabelsReport", 4, QStringLiteral("markers-") + language);
             const QStringList n = textsNamed(r, "Memo3");

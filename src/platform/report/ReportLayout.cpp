@@ -68,6 +68,9 @@ struct Instance {
     double height = 0;
     std::vector<Object> objects;
     std::vector<char> macros; // per object: its text may hold page macros
+    // A detail row: the header of its detail band, printed again above it
+    // when the row starts a new page or column (as the header asks).
+    const Band* detailHeader = nullptr;
 };
 
 class Layout {
@@ -305,7 +308,14 @@ private:
         if (!fits(together) && !atColumnTop() && together <= columnRoom() + kEps)
             newColumnOrPage();
         for (Instance& i : block) {
+            const std::size_t pages = m_out.pages.size();
+            const int column = m_column;
             ensureRoom(i.height);
+            const bool newPage = m_out.pages.size() != pages;
+            const bool newColumn = !newPage && m_column != column;
+            if (i.detailHeader
+                && ((newPage && i.detailHeader->reprintOnNewPage) || (newColumn && i.detailHeader->reprintOnNewColumn)))
+                placeChainAt(*i.detailHeader, false);
             place(i);
         }
     }
@@ -408,15 +418,22 @@ private:
         data->first();
         if (data->eof())
             return false;
+        const Band* header = nullptr;
         for (const Band& c : detail.bands) {
-            if (c.kind == BandKind::Header)
+            if (c.kind == BandKind::Header) {
                 collectChain(c, -1, nullptr, false, block);
+                if (!header)
+                    header = &c;
+            }
         }
         int rows = 0;
         while (!data->eof()) {
             if (++rows > kMaxRows)
                 throw ReportError("A dataset of the report gives no end of its rows.");
+            const std::size_t first = block.size();
             collectChain(detail, data->recNo, data, false, block);
+            if (first < block.size())
+                block[first].detailHeader = header;
             data->next();
         }
         for (const Band& c : detail.bands) {

@@ -395,6 +395,31 @@ TEST(ReportLayout, KeepTogetherMovesAGroupToTheNextPage)
     EXPECT_DOUBLE_EQ(named(r.pages[1], "Group")[0]->object.rect.top(), 10);
 }
 
+TEST(ReportLayout, DetailHeaderAgainOnTheNextPageOfItsRows)
+{
+    // 277 mm of room: a group (10), its header (6) and 52 items (260) fill
+    // the first page; the items after them go on under their header again.
+    MasterDetail md({60, 2});
+    for (const bool reprint : {false, true}) {
+        md.report.findBand("DetailHead")->reprintOnNewPage = reprint;
+        const PreparedReport r = Prepare(md.report);
+        ASSERT_EQ(r.pageCount(), 2);
+        EXPECT_EQ(named(r.pages[0], "Item").size(), 52u);
+        EXPECT_EQ(named(r.pages[0], "ItemsHead").size(), 1u);
+        const auto heads = named(r.pages[1], "ItemsHead");
+        // Page 2: the rest of group 0 (under its header again, if asked),
+        // then group 1 with its own header.
+        ASSERT_EQ(heads.size(), reprint ? 2u : 1u);
+        const auto items = named(r.pages[1], "Item");
+        ASSERT_EQ(items.size(), 10u);
+        EXPECT_EQ(items[0]->object.text, "G0.52");
+        if (reprint) {
+            EXPECT_DOUBLE_EQ(heads[0]->object.rect.top(), 10);
+            EXPECT_DOUBLE_EQ(items[0]->object.rect.top(), heads[0]->object.rect.bottom());
+        }
+    }
+}
+
 TEST(ReportLayout, StretchingBandGrowsWithItsText)
 {
     Report report;
