@@ -116,9 +116,31 @@ protected:
         w->ApplyBand(nullptr);
         ASSERT_EQ(w->FGraphDisplay->FData.FFreqMin, 40);
         ASSERT_EQ(w->FGraphDisplay->FData.FFreqMax, 7200);
-        w->ActionScan->Execute();
-        ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
         ASSERT_EQ(w->GetAttenuation(), 20);
+        // Sweeps until the displays hold what the meter sends (a sweep cut
+        // short by a slow line is followed by the next one), then stops.
+        w->ActionRepScan->Execute();
+        ASSERT_TRUE(waitUntil([&] { return SpectrumIsTheMeters() && ColumnsMeasured(); }, 60000));
+        StopAndWaitIdle();
+        ASSERT_TRUE(SpectrumIsTheMeters());
+    }
+    // Every point of the spectrum display: the meter's level behind the
+    // 20 dB attenuator, less the attenuation (dBµV).
+    bool SpectrumIsTheMeters() const
+    {
+        for (int k = 40; k <= 7200; ++k) {
+            if (w->FGraphDisplay->FData.FSpectrum[std::size_t(k - 40)] != scan->spectrumAt(k, 1) - 200)
+                return false;
+        }
+        return true;
+    }
+    static bool ColumnsMeasured()
+    {
+        for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i) {
+            if (ChanalsDisplay->Column(i).Level == 0)
+                return false;
+        }
+        return ChanalsDisplay->FColumnCount() > 0;
     }
     void StopAndWaitIdle()
     {
