@@ -64,6 +64,14 @@ void TForm1::ConnectReportWindow(TRepForm* reports)
             FOptions->SaveReportStrings();
     };
     h.deviceThread = [this]() -> TThreadBase* { return FDevice; };
+    h.planName = [this](int plan) {
+        if (!FDevice || plan < 0 || plan > 255)
+            return QString();
+        return FDevice->WithPlans([plan](const TFreqPlanMap& plans) {
+            const TNotebookFreqPlan010* p = FindPlan(plans, plan);
+            return p ? p->nameText() : QString();
+        });
+    };
     h.mainSpectrumReport = [this, reports] { reports->ShowFreqDiagramm(FGraphDisplay, GetAttenuation()); };
     h.setReportString = [this](int kind, const QString& text) {
         if (FOptions && kind >= 0 && kind < ReportStringCount)

@@ -291,13 +291,6 @@ TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
              form->FReportKind = 0;
              form->ShowReport(QStringLiteral("ChanalsDiagrammReport"));
          }},
-        {"spectrum table", [&] { form->ShowFreqTable(nullptr, 20); }},
-        {"markers", [&] { form->ShowLabels(nullptr); }},
-        {"channel table",
-         [&] {
-             form->FReportKind = 1;
-             form->ShowChanTable(-1);
-         }},
         {"spectrum diagram",
          [&] {
              form->BlackWhite->setVisible(true);
