@@ -428,6 +428,7 @@ void TForm1::buildActions()
                        ActionGetDynamicTest, ActionGetTempTable, ActionShowTemper, ActionStoreNBList, ActionDvbC,
                        ActionDvbT})
         on(a, [this] { notAvailableYet(); });
+    on(ActionTVSystems, [this] { guarded([this] { ActionTVSystemsExecute(); }); });
 }
 
 void TForm1::buildComponents()
