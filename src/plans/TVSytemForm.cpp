@@ -433,21 +433,25 @@ void TTVSySEd::OnTvSysRequest(TDeviceRequestBlock* block)
         FDevice->OnNeedRequest = nullptr;
     if (!LinkAlive.load())
         SetScreenCursor(TScreenCursor::Default);
-    if (a.lost) {
-        m_lostLink = true;
-        Timer1->stop();
-        Panel3->hide();
-        if (FGiveBackInstrument)
-            FGiveBackInstrument();
-        // Dialogs the user has open over the editor go with it.
-        for (QDialog* d : findChildren<QDialog*>()) {
-            if (d->isVisible())
-                d->reject();
-        }
-        // Ends the modal loop once this call has returned to it.
-        done(QDialog::Rejected);
-    }
+    if (a.lost)
+        closeForLostLink();
     UpdateActions();
+}
+
+void TTVSySEd::closeForLostLink()
+{
+    m_lostLink = true;
+    Timer1->stop();
+    Panel3->hide();
+    if (FGiveBackInstrument)
+        FGiveBackInstrument();
+    // Dialogs the user has open over the editor go with it.
+    for (QDialog* d : findChildren<QDialog*>()) {
+        if (d->isVisible())
+            d->reject();
+    }
+    // Ends the modal loop once this call has returned to it.
+    done(QDialog::Rejected);
 }
 
 void TTVSySEd::OnTvSysDone(int)
@@ -510,12 +514,15 @@ void TTVSySEd::Timer1Timer()
         return;
     }
     if (!writeCanEnd()) {
-        // Nobody serves the editor's slots any more (the link was rebuilt):
-        // the write's end cannot come, so the progress ends without it.
+        // Nobody serves the editor's slots any more (the port went and the
+        // link is being rebuilt): the write's end cannot come. An editor that
+        // had the link closes as on a lost link; one opened without it stays.
         m_transfer.AbandonWrite();
         Timer1->stop();
         setWriting(false);
         SetScreenCursor(TScreenCursor::Default);
+        if (!m_transfer.Offline() && !LinkAlive.load())
+            closeForLostLink();
         return;
     }
     if (m_transfer.Tick(LinkAlive.load(), FDevice->FFailCount.load()))

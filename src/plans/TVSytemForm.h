@@ -169,6 +169,9 @@ private:
     bool runChannelDialog(TChanEdForm& dialog);
     void showError(const QString& text);
     bool closeAllowed();
+    // The link went while the editor owned the meter: the owner's handlers
+    // back, the editor closes (and says so once it has).
+    void closeForLostLink();
 
     TTvWindowServices m_services;
     TvSysEdit::Transfer m_transfer;
