@@ -514,14 +514,15 @@ void TTVSySEd::Timer1Timer()
         return;
     }
     if (!writeCanEnd()) {
-        // Nobody serves the editor's slots any more (the port went and the
-        // link is being rebuilt): the write's end cannot come. An editor that
-        // had the link closes as on a lost link; one opened without it stays.
+        // Nobody serves the editor's slots any more: the port went and the
+        // device thread put the owner's handlers back before connecting
+        // again, so the write's end cannot come. An editor that had the link
+        // closes as on a lost link; one opened without it stays.
         m_transfer.AbandonWrite();
         Timer1->stop();
         setWriting(false);
         SetScreenCursor(TScreenCursor::Default);
-        if (!m_transfer.Offline() && !LinkAlive.load())
+        if (!m_transfer.Offline())
             closeForLostLink();
         return;
     }

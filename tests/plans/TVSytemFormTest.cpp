@@ -8,6 +8,7 @@
 #include "device/RQDeviceInterface.h"
 #include "platform/ActionList.h"
 #include "plans/TvSystemFile.h"
+#include "platform/ScreenCursor.h"
 
 #include <QApplication>
 #include <QKeyEvent>

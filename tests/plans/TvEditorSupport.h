@@ -29,7 +29,7 @@ struct Recorder {
     int beeps = 0;
     int planNames = 0;
     std::vector<TTvFileRequest> requests;
-    std::deque<std::optional<QString>> files;
+    std::deque<QString> files; // answers in turn; an empty one cancels
     std::vector<TTvSysInfo> reports;
 };
 
@@ -40,8 +40,10 @@ inline TTvWindowServices RecordingServices(const std::shared_ptr<Recorder>& r)
         r->requests.push_back(request);
         if (r->files.empty())
             return std::nullopt;
-        std::optional<QString> f = r->files.front();
+        const QString f = r->files.front();
         r->files.pop_front();
+        if (f.isEmpty())
+            return std::nullopt;
         return f;
     };
     s.ShowError = [r](QWidget*, const QString& text) {
