@@ -350,6 +350,12 @@ void TTVSySEd::buildActions()
 void TTVSySEd::FormCreate()
 {
     TvWindow::Translate(m_services, this);
+    // The columns are 90 and 140 pixels wide, wider where a translated
+    // caption needs more.
+    const QFontMetrics header = FreqView->header()->fontMetrics();
+    const int widths[] = {90, 140};
+    for (int col = 0; col < 2; ++col)
+        FreqView->setColumnWidth(col, std::max(widths[col], header.horizontalAdvance(FreqView->headerItem()->text(col)) + 16));
     FillChannelList();
     showHeaderFields();
     resize(440, 520);
