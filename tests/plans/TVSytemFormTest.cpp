@@ -89,8 +89,9 @@ TEST_F(TvEditorWindow, AFreshEditorIsEmptyAndOffersOnlyWhatAnEmptySystemAllows)
     EXPECT_EQ(w->ActionDelChan->toolTip(), "Delete channel");
     EXPECT_EQ(w->ActionShowReport->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     EXPECT_EQ(w->FreqView->headerItem()->text(0), "F signal, MHz");
-    EXPECT_EQ(w->FreqView->columnWidth(0), 90);
-    EXPECT_EQ(w->FreqView->columnWidth(1), 140);
+    // 90 and 140 pixels, or what the caption needs.
+    EXPECT_GE(w->FreqView->columnWidth(0), 90);
+    EXPECT_GE(w->FreqView->columnWidth(1), 140);
 
     // "Add new channel" proposes the first channel of a system.
     const std::vector<QStringList> seen = WithDialog(w->ActionAddChan, {"49.750", "8.000", "1", true});
