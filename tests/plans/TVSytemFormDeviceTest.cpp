@@ -271,6 +271,12 @@ TEST_F(TvEditorDevice, ACablePulledInTheMiddleOfTheWriteClosesTheEditor)
 {
     Start(400);
     OpenEditor(false);
+    // The owner that gets the meter back rebuilds its link, as the main
+    // window's handlers do when the port has gone.
+    w->FGiveBackInstrument = [this] {
+        ++gaveBack;
+        owner->ResetDeviceLink();
+    };
     emulator.setFault(kWrite, emu::Fault{emu::FaultKind::HangUp, 0, 0, 0xFFFF, 1});
     const int result = RunModal([&] {
         ASSERT_TRUE(WaitIdle());
