@@ -90,6 +90,13 @@ TLoanTerms FileWriter()
     return t;
 }
 
+TLoanTerms TvSystems()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotJobDone;
+    return t;
+}
+
 } // namespace LoanTerms
 
 TInstrumentLoan::TInstrumentLoan(TInstrumentOwner& owner, const TLoanTerms& terms)

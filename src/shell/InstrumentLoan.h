@@ -34,6 +34,7 @@
 //   temperature test        need, temperature maximum   before  no        no
 //   temperature table,      need, test table            before  no        no
 //   dynamic test
+//   TV systems              need, job done              before  yes       yes
 //   firmware loader         none                        before  yes       yes   stops scanning, port
 //                                                                               closed, restarts link
 //   serial-number refresh   need, job done              none    yes       yes   ends on a new standing
@@ -135,6 +136,8 @@ TLoanTerms TestTable();
 TLoanTerms FirmwareLoader();
 TLoanTerms SerialRefresh();
 TLoanTerms FileWriter();
+// The TV system editor (the "TV systems" command).
+TLoanTerms TvSystems();
 } // namespace LoanTerms
 
 class TInstrumentLoan {

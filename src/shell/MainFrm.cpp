@@ -426,6 +426,7 @@ void TForm1::buildActions()
     for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionTVSystems, ActionStoreNBList, ActionDvbC,
                        ActionDvbT})
         on(a, [this] { notAvailableYet(); });
+    on(ActionTVSystems, [this] { guarded([this] { ActionTVSystemsExecute(); }); });
 }
 
 void TForm1::buildComponents()

@@ -260,6 +260,9 @@ public:
     void ActionRepScanExecute();
     void ActionReloadExecute();
     void ActionSelectPlanExecute();
+    // The "TV systems" command (MainFrmTvSystems.cpp): the TV system editor
+    // on the device thread's TV system, with the instrument lent to it.
+    void ActionTVSystemsExecute();
     // Every second: in store mode a port that cannot be opened ends the program.
     void Timer1Timer();
     // Scan mode of the options; continuous scanning (SpeedButton1 down).

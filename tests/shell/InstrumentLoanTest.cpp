@@ -178,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         TermsCase{"TestTable", LoanTerms::TestTable, {"wait", "install", "run", "reinstall:65"}},
         TermsCase{"FirmwareLoader", LoanTerms::FirmwareLoader,
                   {"wait", "install", "stop", "run", "standing:5", "continuous", "reset", "band"}},
+        TermsCase{"TvSystems", LoanTerms::TvSystems, {"wait", "install", "run", "reinstall:9", "band", "standing:5"}},
         TermsCase{"SerialRefresh", LoanTerms::SerialRefresh, {"install", "run", "reinstall:9", "band", "standing:5"}},
         TermsCase{"FileWriter", LoanTerms::FileWriter, {"install", "run", "standing:5"}}),
     [](const ::testing::TestParamInfo<TermsCase>& i) { return std::string(i.param.name); });
