@@ -19,7 +19,9 @@
 #include "shell/BorrowingWindows.h"
 #include "shell/InfoMod.h"
 #include "shell/InstrumentLoan.h"
+#include "plans/SelectTV.h"
 #include "shell/Options.h"
+#include "shell/TvSystemsWindowLink.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -86,8 +88,12 @@ private:
 std::function<std::optional<int>(QWidget* owner, const QString& prompt, const QStringList& names,
                                  const QList<int>& numbers)>
     TForm1::ChooseTemplate = [](QWidget* owner, const QString& prompt, const QStringList& names,
-                                const QList<int>& numbers) {
-        return RunTemplateDialog(owner, prompt, QString(), names, numbers);
+                                const QList<int>& numbers) -> std::optional<int> {
+        if (!Form1)
+            return RunTemplateDialog(owner, prompt, QString(), names, numbers);
+        // A standard table, or a "*.tvs" file read into the device thread's copy (-1).
+        return ::ChooseChannelTemplate(owner, Form1->FDevice, TvSystemWindowServices(Form1, Form1->FOptions),
+                                       prompt, names, numbers);
     };
 
 void TForm1::bindBorrowingCommands()

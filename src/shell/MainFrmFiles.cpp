@@ -14,7 +14,9 @@
 #include "platform/ProgramState.h"
 #include "shell/InstrumentLoan.h"
 #include "shell/MeasurementFile.h"
+#include "plans/SelectTV.h"
 #include "shell/Options.h"
+#include "shell/TvSystemsWindowLink.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,11 +91,12 @@ std::optional<int> RunTemplateDialog(QWidget* owner, const QString& prompt, cons
 std::function<std::optional<int>(QWidget* owner, const QStringList& names, const QList<int>& numbers)>
     TForm1::ChooseTvTable = [](QWidget* owner, const QStringList& names, const QList<int>& numbers) {
         // Why it asks: the file's channels need names, and no instrument gives them.
-        return RunTemplateDialog(
-            owner, TranslateText("Select channel template."),
-            TranslateText(
-                "No instrument is connected: the channels of the file are named after the channel template chosen here."),
-            names, numbers);
+        const QString prompt = TranslateText(
+            "No instrument is connected: the channels of the file are named after the channel template chosen here.");
+        if (!Form1)
+            return RunTemplateDialog(owner, TranslateText("Select channel template."), prompt, names, numbers);
+        return ::ChooseChannelTemplate(owner, Form1->FDevice, TvSystemWindowServices(Form1, Form1->FOptions),
+                                     prompt, names, numbers);
     };
 
 void TForm1::ShowProgress(const QString& text, int percent)
