@@ -132,6 +132,12 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
     owner->columnCount = 12;
     owner->channelScanBusy = true;
     device->FScanChannel = 0;
+    // As the main window does, the owner ends the scan's standing request
+    // at its completion, before the thread asks for the next request.
+    owner->onJobDone = [this](int) {
+        if (!owner->channelScanBusy)
+            owner->SetStandingRequest(drIdle);
+    };
     owner->SetStandingRequest(drChannelScan);
     // The scan ends with a completion after its last column.
     ASSERT_TRUE(owner->WaitUntil([&] {
