@@ -288,10 +288,11 @@ LineInfo RqEmulator::lineSettings() const
     return info;
 }
 
-void RqEmulator::sendBytes(const QByteArray& bytes)
+int64_t RqEmulator::sendBytes(const QByteArray& bytes)
 {
+    int64_t lastWrite = NowMs();
     if (m_master < 0 || bytes.isEmpty())
-        return;
+        return lastWrite;
     const auto start = std::chrono::steady_clock::now();
     qsizetype done = 0;
     while (done < bytes.size() && !m_stop) {
@@ -307,16 +308,18 @@ void RqEmulator::sendBytes(const QByteArray& bytes)
             }
             chunk = std::min(chunk, due - done);
         }
+        lastWrite = NowMs();
         const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(chunk));
         if (n > 0) {
             done += n;
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
+            return lastWrite;
         } else {
             pollfd p{m_master, POLLOUT, 0};
             ::poll(&p, 1, 10);
         }
     }
+    return lastWrite;
 }
 
 void RqEmulator::run()
@@ -483,9 +486,9 @@ void RqEmulator::answer(const ReceivedFrame& frame)
         sendBytes(first);
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.pauseMs));
     }
-    sendBytes(bytes);
+    const int64_t sent = sendBytes(bytes);
     std::lock_guard lock(m_mutex);
-    m_answers.push_back(SentAnswer{NowMs(), frame.command, first + bytes});
+    m_answers.push_back(SentAnswer{sent, frame.command, first + bytes});
     m_changed.notify_all();
 }
 

@@ -83,7 +83,9 @@ struct ReceivedFrame {
 };
 
 struct SentAnswer {
-    int64_t timeMs = 0;     // NowMs() after the last byte went out
+    // NowMs() just before the write of the last byte: the program cannot
+    // have read the whole answer earlier.
+    int64_t timeMs = 0;
     uint8_t command = 0;
     QByteArray bytes;
 };
@@ -155,7 +157,8 @@ private:
     void run();
     void parse();
     void answer(const ReceivedFrame& frame);
-    void sendBytes(const QByteArray& bytes);
+    // Returns NowMs() taken just before the write that sent the last byte.
+    int64_t sendBytes(const QByteArray& bytes);
     void closeMaster();
     bool openPair();
     void pointLink();
