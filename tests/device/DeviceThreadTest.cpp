@@ -544,7 +544,7 @@ TEST(DeviceThreadRealTiming, IdentifiesWithTheInstrumentsOwnFigures)
     const auto answers = emulator.answers();
     ASSERT_GE(frames.size(), 3u);
     for (std::size_t i = 1; i < frames.size() && i - 1 < answers.size(); ++i)
-        EXPECT_GE(frames[i].timeMs - answers[i - 1].timeMs, 50) << i;
+        EXPECT_GE(frames[i].timeMs - answers[i - 1].lastWriteMs, 50) << i;
 }
 
 } // namespace

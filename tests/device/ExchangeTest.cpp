@@ -319,7 +319,7 @@ TEST(ExchangeRealTiming, PacedRequestsKeepFiftyMillisecondsFromTheLastAnswer)
     ASSERT_EQ(frames.size(), 3u);
     ASSERT_EQ(answers.size(), 3u);
     for (int i = 1; i < 3; ++i)
-        EXPECT_GE(frames[i].timeMs - answers[i - 1].timeMs, 50) << i;
+        EXPECT_GE(frames[i].timeMs - answers[i - 1].lastWriteMs, 50) << i;
 }
 
 // ---------------------------------------------------------------- stop and hang-up

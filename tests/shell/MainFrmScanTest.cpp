@@ -69,10 +69,11 @@ protected:
     }
     static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
 
-    // Stops and waits until the thread idles.
+    // Stops and waits until the thread idles. Stop is pressed until it
+    // takes: it is not available in the moment between two requests.
     void StopAndWaitIdle()
     {
-        w->ActionStop->Execute();
+        ASSERT_TRUE(waitUntil([&] { return w->ActionStop->Execute() || w->FStandingRequest == 0; }));
         ASSERT_EQ(w->FStandingRequest, 0);
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0 && w->MsgPan->text() == " Stop"; }));
     }

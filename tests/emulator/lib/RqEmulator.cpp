@@ -486,9 +486,9 @@ void RqEmulator::answer(const ReceivedFrame& frame)
         sendBytes(first);
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.pauseMs));
     }
-    const int64_t sent = sendBytes(bytes);
+    const int64_t lastWrite = sendBytes(bytes);
     std::lock_guard lock(m_mutex);
-    m_answers.push_back(SentAnswer{sent, frame.command, first + bytes});
+    m_answers.push_back(SentAnswer{NowMs(), lastWrite, frame.command, first + bytes});
     m_changed.notify_all();
 }
 

@@ -83,9 +83,11 @@ struct ReceivedFrame {
 };
 
 struct SentAnswer {
-    // NowMs() just before the write of the last byte: the program cannot
-    // have read the whole answer earlier.
-    int64_t timeMs = 0;
+    int64_t timeMs = 0;     // NowMs() after the last byte went out
+    // NowMs() just before the write that sent the last byte: the program
+    // cannot have read the whole answer earlier (timeMs may come later than
+    // the program's read, when this thread is held up after its write).
+    int64_t lastWriteMs = 0;
     uint8_t command = 0;
     QByteArray bytes;
 };
@@ -157,7 +159,7 @@ private:
     void run();
     void parse();
     void answer(const ReceivedFrame& frame);
-    // Returns NowMs() taken just before the write that sent the last byte.
+    // Returns NowMs() taken just before the write of the last byte.
     int64_t sendBytes(const QByteArray& bytes);
     void closeMaster();
     bool openPair();
