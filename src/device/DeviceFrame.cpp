@@ -18,8 +18,8 @@ constexpr TDeviceCommandInfo kCommands[] = {
     {dcPlanPoints, "dcPlanPoints", 3, 2, 4096, P::Paced, false},         // named points
     {dcWritePlan, "dcWritePlan", 5, 3, 16, P::Wait, true},               // verdict
     {dcWritePlanData, "dcWritePlanData", -1, 2, 16, P::Wait, false},
-    {dcChanLoggerPage, "dcChanLoggerPage", 3, 2, 418, P::Paced, false},  // 2 + 35 + 3 * 127
-    {dcSpecLoggerPage, "dcSpecLoggerPage", 7, 2, 202, P::Paced, false},  // 2 + 10 per MHz, 20 MHz
+    {dcChanLoggerPage, "dcChanLoggerPage", 3, 3, 418, P::Paced, false},  // count; 2 + 35 + 3 * 127
+    {dcSpecLoggerPage, "dcSpecLoggerPage", 7, 12, 202, P::Paced, false}, // 2 + 10 per MHz, 1..20 MHz
     {dcCalibration, "dcCalibration", 7, 2, 42, P::Paced, false},         // 2 + 40
     {dcTemperatureTest, "dcTemperatureTest", 7, 5, 5, P::Paced, false},
     {dcTemperatureTable, "dcTemperatureTable", 4, 2, 63, P::Paced, false},  // 2 + 61 rows
@@ -42,7 +42,7 @@ constexpr TDeviceCommandInfo kCommands[] = {
     {dcWriteExtraPlan, "dcWriteExtraPlan", 5, 3, 16, P::Wait, true},
     {dcWriteExtraPlanData, "dcWriteExtraPlanData", -1, 2, 16, P::Wait, false},
     {dcDigitalStatus, "dcDigitalStatus", 2, 12, 12, P::Paced, false},
-    {dcExtraLoggerPage, "dcExtraLoggerPage", 3, 2, 768, P::Paced, false}, // 3 + 3 * 255
+    {dcExtraLoggerPage, "dcExtraLoggerPage", 3, 3, 768, P::Paced, false}, // flag; 3 + 3 * 255
     {dcQuadratures2, "dcQuadratures2", 2, 5, 1029, P::Paced, false},      // head of 4, pairs, check
     {dcChannelScan, "dcChannelScan", 5, 10, 10, P::None, true},
 };

@@ -114,7 +114,7 @@ bool TRQDeviceInterface::ReadSpectrum()
 
     FScanNext = pos + count;
     Fire(&TRQDeviceInterface::OnDataBlock, pos - FBlockOffset, static_cast<const uint8_t*>(FRxData.data() + 1),
-         count, FDataAtten);
+         count, FDataAtten.load());
     bool complete = false;
     {
         std::lock_guard lock(m_scanMutex);
@@ -185,7 +185,7 @@ bool TRQDeviceInterface::ReadChannelLevels()
         FStatus.Progress = percent;
         StatusChanged();
     };
-    const auto emptySerialLabel = [this] { HostCall([](TDeviceHost& host) { host.EmptySerialLabel(); }); };
+    const auto emptySerialLabel = [this] { HostCall([](TDeviceHost& host) { host.ClearSerialLabel(); }); };
 
     FStatus.Text = TxtScanningCarriers;
     progress(0);
@@ -193,7 +193,7 @@ bool TRQDeviceInterface::ReadChannelLevels()
 
     TExchange ex;
     ex.Command = dcChannelLevels;
-    ex.Params = bytesOf({FRequest.Atten / 20, FCurrentPlan, 1});
+    ex.Params = bytesOf({FRequest.Atten / 20, FCurrentPlan.load(), 1});
     ex.RequestTitle = "<Reading of the diagram of channels> Is transferred (";
     ex.ReportStatus = false;
     ex.AfterWrite = [&progress] { progress(20); };
@@ -276,7 +276,7 @@ bool TRQDeviceInterface::ScanChannels(uint8_t channel)
     FDataAtten = FRequest.Atten;
     TExchange ex;
     ex.Command = dcChannelScan;
-    ex.Params = bytesOf({FRequest.Atten / 20, FCurrentPlan, channel});
+    ex.Params = bytesOf({FRequest.Atten / 20, FCurrentPlan.load(), channel});
     ex.RequestTitle = "<Reading of the diagram of channels> Is transferred (";
     ex.DataTitle = nullptr;
     ex.ReportStatus = false;

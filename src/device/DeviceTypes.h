@@ -5,6 +5,8 @@
 // what a model can do asks this table instead of testing type codes.
 #include "device/DeviceFrame.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,11 +16,16 @@ enum class TDeviceSeries : uint8_t {
     RQ32,   // one-piece instrument with its own identity block
 };
 
+class GlobalText;
+
 struct TDeviceTypeInfo {
     uint8_t type;
     // Model name shown in the main window (English, passed through the
     // language look-up).
     const char* model;
+    // The program-wide text the model is shown with instead, where it has
+    // one (nullptr: the model name's translation).
+    const GlobalText* modelText;
     TDeviceSeries series;
     // Channel plan slots of the instrument.
     int maxPlanCount;
@@ -43,6 +50,8 @@ struct TDeviceTypeInfo {
     double planWriteDelay;
 };
 
+// The model as the main window shows it, translated.
+QString DeviceModelText(const TDeviceTypeInfo& info);
 // The row of a device type; nullptr for a code that is no known model.
 const TDeviceTypeInfo* FindDeviceType(uint8_t type);
 // Every row, in type order.

@@ -28,6 +28,8 @@ bool isDigitalRequest(int code)
 TRQDeviceInterface::TRQDeviceInterface(const Timing& timing)
     : FTiming(timing)
     , m_wake(std::make_shared<serial::WakeEvent>())
+    , m_pauseWake(std::make_shared<serial::WakeEvent>())
+    , m_requestChanged(std::make_shared<serial::WakeEvent>())
 {
     FailureLimit = 2;
     PlanWriteDelay = 0.001;
@@ -72,6 +74,11 @@ void TRQDeviceInterface::CreateComm()
     FComm->SetTimeoutWriteTotalMultiplier(FTiming.writeMultiplierMs);
     FComm->SetTimeoutWriteTotalConstant(FTiming.writeConstantMs);
     FComm->SetWakeEvent(m_wake);
+    FComm->SetRestCancelEvent(m_requestChanged);
+    // The open state the windows read follows the port itself, whoever of
+    // the thread's paths opened or closed it.
+    FComm->OnConnect = [this](TSerialComm*) { m_portOpen = true; };
+    FComm->OnDisconnect = [this](TSerialComm*) { m_portOpen = false; };
 }
 
 QString TRQDeviceInterface::SerialSetupString() const
@@ -82,15 +89,15 @@ QString TRQDeviceInterface::SerialSetupString() const
 void TRQDeviceInterface::SetSerialMode(int mode)
 {
     FSerialMode = mode;
-    if (!FComm)
-        return;
     if (Started() && !Finished()) {
-        // The loop closes the port at the top of its next pass.
+        // The loop closes the port at the top of its next pass (the port
+        // object is the thread's: it is not even looked at from here).
         m_reopenPort = true;
         return;
     }
     // No loop runs: the caller is the only user of the port.
-    FComm->Disconnect();
+    if (FComm)
+        FComm->Disconnect();
 }
 
 void TRQDeviceInterface::RequestStop()
@@ -99,15 +106,45 @@ void TRQDeviceInterface::RequestStop()
     m_wake->signal();
 }
 
+void TRQDeviceInterface::RequestChanged()
+{
+    m_requestChanged->signal();
+}
+
 void TRQDeviceInterface::OnTerminateRequested()
 {
     m_wake->signal();
 }
 
+void TRQDeviceInterface::OnPauseRequested()
+{
+    m_pauseWake->signal();
+}
+
 void TRQDeviceInterface::OnParked(bool closePort)
 {
+    m_pauseWake->clear();
     if (closePort && FComm)
         FComm->Disconnect();
+}
+
+void TRQDeviceInterface::IdleSleep(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (FSleep) {
+        FSleep(ms);
+        return;
+    }
+    // A pause request that came while the thread was busy is still pending
+    // here: the sleep ends at once and the loop parks at its top.
+    serial::waitEither(*m_wake, *m_pauseWake, ms);
+}
+
+void TRQDeviceInterface::PortLost()
+{
+    FUnsupported = false;
+    FUnsupportedShown = false;
 }
 
 void TRQDeviceInterface::Sleep(int ms)
@@ -158,9 +195,14 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
     Sleep(FTiming.failurePauseMs);
 
     if (FFailCount > FailureLimit.load()) {
-        // Loss of contact.
+        // Loss of contact. An old module that went silent was reported when
+        // it was found; the loss does not report it again.
         LinkAlive = false;
-        HostCall([](TDeviceHost& host) { host.ClearDeviceLabels(); });
+        FUnsupported = false;
+        HostCall([](TDeviceHost& host) {
+            host.ClearSerialLabel();
+            host.ClearModelPanel();
+        });
         FFailCount = 0;
         if (!isDigitalRequest(FRequest.Code)) {
             HostCall([](TDeviceHost& host) { host.ShowTvSystemsAction(); });
@@ -183,8 +225,10 @@ bool TRQDeviceInterface::FailWith(const QString& translated)
 {
     // A device that went away (unplugged adapter) is closed, so that the
     // loop opens it again instead of failing against a dead descriptor.
-    if (FComm && FComm->HungUp())
+    if (FComm && FComm->HungUp()) {
         FComm->Disconnect();
+        PortLost();
+    }
     HandleLinkFailure(translated);
     return false;
 }
@@ -424,14 +468,33 @@ void TRQDeviceInterface::Execute()
     FStopRequested = false;
 }
 
+void TRQDeviceInterface::TakeRequest()
+{
+    Synchronize([this] {
+        const NeedRequestEvent handler = OnNeedRequest;
+        if (handler)
+            handler(&FRequest);
+        ++m_requestsTaken;
+    });
+    // The request is the owner's latest: what it asked before no longer
+    // ends a read of this pass.
+    m_requestChanged->clear();
+}
+
 bool TRQDeviceInterface::RunPass()
 {
     // A serial mode change closes the port; the connection attempt below
     // opens it with the new line settings.
     if (m_reopenPort.exchange(false))
         FComm->Disconnect();
-    if (FComm->Connected())
-        NeedRequest();
+    if (FComm->Connected()) {
+        TakeRequest();
+        // The owner reset the link while the thread waited for its request
+        // (a new serial mode): the port is reopened first, so that nothing
+        // is asked on the connection that is about to close.
+        if (m_reopenPort.load() && !FStopRequested)
+            return true;
+    }
     if (StoreMode && !StorePortName.isEmpty())
         FRequest.PortName = StorePortName;
     if (FStopRequested) {
@@ -452,6 +515,10 @@ bool TRQDeviceInterface::RunPass()
 
 void TRQDeviceInterface::ConnectAttempt()
 {
+    // Before the owner has named a port (the first pass) there is nothing to
+    // open: it is asked for the name, so that no status names an empty port.
+    if (FRequest.PortName.isEmpty() && !(StoreMode && !StorePortName.isEmpty()))
+        NeedRequest();
     const QString portName = FRequest.PortName;
     FComm->SetPortName(portName);
     FStatus.PortName = portName;
@@ -462,38 +529,92 @@ void TRQDeviceInterface::ConnectAttempt()
     FComm->SetSetupString(SerialSetupString());
     try {
         FComm->Connect();
-        HostCall([](TDeviceHost& host) { host.DisableDeviceActions(); });
+        HostCall([](TDeviceHost& host) {
+            host.DisableDeviceActions();
+            host.ClearSerialLabel();
+        });
     } catch (const EFOpenError&) {
+        PortLost();
         if (StoreMode)
             HostCall([](TDeviceHost& host) { host.StorePortFailed(); });
         FStatus.Text = portName + TranslateText(": port is unavailable");
         FRequest.Code = drIdle;
-        HostCall([](TDeviceHost& host) { host.ClearDeviceLabels(); });
+        HostCall([](TDeviceHost& host) {
+            host.ClearSerialLabel();
+            host.ClearModelPanel();
+        });
         LinkAlive = false;
         NeedRequest();
+        // One loss for one failed attempt.
         ConnectionLost();
         StatusChanged();
-        Sleep(FTiming.portRetryMs);
+        IdleSleep(FTiming.portRetryMs);
         HostCall([](TDeviceHost& host) { host.ResetDeviceLink(); });
         m_reopenPort = false;
         HostCall([](TDeviceHost& host) { host.ShowTvSystemsAction(); });
-        ConnectionLost();
     }
     FStatus.Progress = 0;
     StatusChanged();
-    Sleep(FTiming.idleSleepMs);
+    IdleSleep(FTiming.idleSleepMs);
 }
 
 void TRQDeviceInterface::PortChanged()
 {
     const QString oldName = FComm->PortName();
     FComm->Disconnect();
+    PortLost();
     FStatus.PortName = oldName;
     FStatus.Text = oldName + TranslateText(": port is closed");
-    HostCall([](TDeviceHost& host) { host.ClearSerialNumber(); });
+    HostCall([](TDeviceHost& host) { host.ClearSerialLabel(); });
     FStatus.Progress = 0;
     StatusChanged();
-    Sleep(FTiming.idleSleepMs);
+    IdleSleep(FTiming.idleSleepMs);
+}
+
+bool TRQDeviceInterface::Performs(int code)
+{
+    // Keep with Dispatch(): the requests whose steps are built.
+    switch (code) {
+    case drIdle:
+    case drUserJob1:
+    case drUserJob2:
+    case drMarkerLevels:
+    case drSpectrum:
+    case drChannelLevels:
+    case drModuleData:
+    case drIdentify:
+    case drDeviceState:
+    case drChannelScan:
+    case drCalibration0:
+    case drCalibration20:
+    case drCalibration40:
+    case drTemperatureTest:
+    case drTemperatureTable:
+    case drDynamicTable:
+    case drDigitalData:
+    case drDigitalStart:
+    case drDigitalStatus:
+    case drQuadratures:
+    case drChanLoggerHeaders:
+    case drChanLoggerPage:
+    case drExtraLoggerPage:
+    case drSpecLoggerHeaders:
+    case drSpecLoggerPage:
+    case drWriteLoggerPage:
+    case drDeleteChanPage:
+    case drDeleteSpecPage:
+    case drPlanHeaders:
+    case drPlanPoints:
+    case drExtraPlans:
+    case drWritePlan:
+    case drReadTvSystem:
+    case drWriteTvSystem:
+    case drDemodDvbC:
+    case drDemodDvbT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TRQDeviceInterface::Dispatch(int code)
@@ -505,7 +626,7 @@ void TRQDeviceInterface::Dispatch(int code)
             FStatus.Progress = 0;
             StatusChanged();
         }
-        Sleep(FTiming.idleSleepMs);
+        IdleSleep(FTiming.idleSleepMs);
         break;
     case drUserJob1:
     case drUserJob2: {
@@ -515,7 +636,7 @@ void TRQDeviceInterface::Dispatch(int code)
         if (job)
             job(this, code);
         else
-            Sleep(FTiming.idleSleepMs);
+            IdleSleep(FTiming.idleSleepMs);
         break;
     }
     case drModuleData:
@@ -543,6 +664,30 @@ void TRQDeviceInterface::Dispatch(int code)
     case drChannelScan:
         ScanChannels(FScanChannel);
         break;
+    case drChanLoggerHeaders:
+        ReadChannelLoggerHeader();
+        break;
+    case drChanLoggerPage:
+        ReadChannelLoggerPage();
+        break;
+    case drExtraLoggerPage:
+        ReadExtraLoggerPage();
+        break;
+    case drSpecLoggerHeaders:
+        ReadSpectrumLoggerHeader();
+        break;
+    case drSpecLoggerPage:
+        ReadSpectrumLoggerPage();
+        break;
+    case drWriteLoggerPage:
+        WriteLoggerPage();
+        break;
+    case drDeleteChanPage:
+        DeletePageRequest(2);
+        break;
+    case drDeleteSpecPage:
+        DeletePageRequest(3);
+        break;
     case drPlanHeaders:
         ReadPlanListHeader();
         break;
@@ -560,12 +705,6 @@ void TRQDeviceInterface::Dispatch(int code)
         break;
     case drWriteTvSystem:
         WriteTvSystem();
-        break;
-    case drChanLoggerHeaders:
-    case drChanLoggerPage:
-    case drSpecLoggerHeaders:
-    case drSpecLoggerPage:
-        NotSupported(code);
         break;
     case drCalibration0:
     case drCalibration20:
@@ -604,16 +743,15 @@ void TRQDeviceInterface::Dispatch(int code)
     case drDemodDvbT:
         SetDemodDvbT();
         break;
-    case drWriteLoggerPage:
-    case drDeleteChanPage:
-    case drDeleteSpecPage:
-    case drExtraLoggerPage:
-        NotSupported(code);
-        break;
     default:
-        // Codes without an operation (3 to 6, 29, above 40): nothing is
-        // done, and the thread asks its owner again after the idle pause.
-        Sleep(FTiming.idleSleepMs);
+        // A request of the table that this build does not perform is
+        // reported; codes without an operation (3 to 6, 29, above 40) do
+        // nothing. Either way the thread asks its owner again after the
+        // idle pause.
+        if (code >= drMarkerLevels && code <= drDemodDvbT && code != 29)
+            NotSupported(code);
+        else
+            IdleSleep(FTiming.idleSleepMs);
         break;
     }
 }
@@ -624,13 +762,14 @@ void TRQDeviceInterface::NotSupported(int code)
     FStatus.Progress = 0;
     StatusChanged();
     FRequest.Code = drIdle;
-    Sleep(FTiming.idleSleepMs);
+    IdleSleep(FTiming.idleSleepMs);
 }
 
 bool TRQDeviceInterface::RecoverFromException(const char* what)
 {
     qCWarning(lcDevice) << "device pass failed:" << what;
     LinkAlive = false;
+    FUnsupported = false;
     // Each call on its own: a handler that fails again must not keep the
     // others from running.
     const auto guarded = [this](const std::function<void()>& call) {
@@ -651,6 +790,6 @@ bool TRQDeviceInterface::RecoverFromException(const char* what)
         return false;
     // Back off before the next pass, so a fault that repeats costs a pause
     // each time instead of a busy loop.
-    Sleep(FTiming.exceptionBackoffMs);
+    IdleSleep(FTiming.exceptionBackoffMs);
     return !StopWanted();
 }

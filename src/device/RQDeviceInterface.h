@@ -16,6 +16,7 @@
 #include "device/DeviceTypes.h"
 #include "device/DigitalRecords.h"
 #include "device/FreqPlanRecord.h"
+#include "device/LoggerPageRecord.h"
 #include "device/SerialComm.h"
 #include "device/Timing.h"
 #include "device/TvSystemRecord.h"
@@ -134,9 +135,12 @@ struct TChannelLevels {
 };
 static_assert(TChannelLevels::kSize == 3 * sizeof(uint16_t), "channel levels are six bytes");
 
-// What the link needs of the main window beyond its event slots. Every call
-// but TrafficListVisible() is made inside Synchronize(), so on the
-// user-interface thread while the device thread waits.
+// What the link needs of the main window beyond its event slots: one named
+// operation for each effect, so that none does more than its name says.
+// Every call but TrafficListVisible() is made inside Synchronize(), so on the
+// user-interface thread while the device thread waits. The port's open state
+// is not among them: only the device thread opens and closes its port, and
+// the windows read that state from IsConnected().
 class TDeviceHost {
 public:
     virtual ~TDeviceHost() = default;
@@ -146,8 +150,11 @@ public:
     virtual bool TrafficListVisible() const = 0;
     // Appends one line to the traffic list.
     virtual void AppendTrafficLine(const QString& line) = 0;
-    // Empties the serial-number label and the model panel.
-    virtual void ClearDeviceLabels() = 0;
+    // Empties the serial-number label, so that the serial numbers are read
+    // again at the end of a later step.
+    virtual void ClearSerialLabel() = 0;
+    // Empties the model panel.
+    virtual void ClearModelPanel() = 0;
     // Makes the TV systems action visible and enabled.
     virtual void ShowTvSystemsAction() = 0;
     // Rebuilds the owner's side of the link: its handlers in every slot, so
@@ -155,15 +162,8 @@ public:
     // Called before every connection attempt and after a failed one.
     virtual void ResetDeviceLink() = 0;
     // A port has just been opened: the actions that need an identified
-    // instrument are disabled and the serial-number label is emptied.
+    // instrument are disabled until the identification has been handled.
     virtual void DisableDeviceActions() = 0;
-    // Empties the serial-number label (port change).
-    virtual void ClearSerialNumber() = 0;
-    // Empties only the serial-number label (a failed channel-level read), so
-    // that the serial numbers are read again at the end of the next step.
-    virtual void EmptySerialLabel() {}
-    // Empties the model panel (unexpected failure of a pass).
-    virtual void ClearModelPanel() = 0;
     // In store mode: the port of the command line cannot be opened.
     virtual void StorePortFailed() = 0;
 };
@@ -280,8 +280,11 @@ public:
     void Fire(Slot TRQDeviceInterface::*slot, Args... args)
     {
         Synchronize([this, slot, args...] {
-            if (this->*slot)
-                (this->*slot)(args...);
+            // A copy: the handler may put another one into its slot (a
+            // window giving the instrument back from its own handler).
+            const Slot handler = this->*slot;
+            if (handler)
+                handler(args...);
         });
     }
     void StatusChanged() { Fire(&TRQDeviceInterface::OnStatusChanged, &FStatus); }
@@ -370,6 +373,47 @@ public:
     bool ReadQuadratures();
     bool ReadQuadratures2();
 
+    // ---- Data Logger pages (DeviceLogger.cpp; the delete exchange they
+    // share with the plan write is DeleteLoggerPage below)
+    // Each call is one exchange; true on a good answer (also when the
+    // request ended without one), false when a failure was reported.
+    // Request 10: the header of the page FRequest.Item; the cursor Item moves
+    // to the page answered + 1, and the list ends with an answered number
+    // above FLoggerPageCount or below Item.
+    bool ReadChannelLoggerHeader();
+    // Request 11: header and points of channel page Item. For the types with
+    // digital page values the code stays 11 for request 36 to follow, and the
+    // page is stored when that has read its digital values.
+    bool ReadChannelLoggerPage();
+    // Request 36: the digital values (MER, BER) of channel page Item.
+    bool ReadExtraLoggerPage();
+    // Request 12: the header of spectrum page Item, as request 10 does.
+    bool ReadSpectrumLoggerHeader();
+    // Request 13: one block of at most 20 MHz of spectrum page Item over
+    // FreqFrom .. FreqTo (whole MHz, both read); the page is stored when its
+    // last block has come.
+    bool ReadSpectrumLoggerPage();
+    // Request 26: writes every queued page that FChanPages holds and deletes
+    // every queued page the window asked to delete (QueuePageDelete) that it
+    // no longer holds. The code stays 26.
+    bool WriteLoggerPage();
+    // Puts a page number into the write queue once (1..255); false for a
+    // number outside or a full queue. QueuePageDelete also marks the number
+    // for deletion: only a marked number that FChanPages no longer holds is
+    // deleted in the instrument.
+    bool QueuePageWrite(int page);
+    bool QueuePageDelete(int page);
+    // Requests 27 (kind 2) and 28 (kind 3): the delete exchange of
+    // FLoggerPage, which must be a channel page 1..255 or a spectrum page
+    // 1..110; another number ends the request at once (status, code 0,
+    // OnJobDone) without sending anything.
+    void DeletePageRequest(int kind);
+    // The channel page that request 11 has read and that waits for request
+    // 36 to bring its digital values; 0 when none does. For the owner's
+    // request handler, which turns a leftover 11 into 36 only then (after a
+    // failed read it asks for the page again).
+    int PageAwaitingDigitalValues() const { return m_pendingChanPage ? m_pendingChanPage->first : 0; }
+
     // ---- identification
     // One module data exchange: fills FModuleInfo. True on a good answer.
     bool ReadModuleData();
@@ -433,7 +477,9 @@ public:
     // Creates the port component with the line settings of FSerialMode and
     // the time-outs of the timing, watching the stop event.
     void CreateComm();
-    bool IsConnected() const { return FComm && FComm->Connected(); }
+    // Whether the port is open. Any thread: the device thread keeps the
+    // answer whenever it opens or closes its port.
+    bool IsConnected() const { return m_portOpen.load(); }
     // "19200,n,8,2" in serial mode 2, otherwise "19200,n,8,1".
     QString SerialSetupString() const;
     // Sets the serial mode. An open port is closed by the device thread at
@@ -441,9 +487,23 @@ public:
     // settings; only the device thread opens and closes the port.
     void SetSerialMode(int mode);
 
+    // ---- requests
+    // Whether this build performs a request code (the others with an
+    // operation in the request table are reported as not supported).
+    static bool Performs(int code);
+    // How many times the loop has asked its owner for the request of a pass
+    // (counted on the user-interface thread, inside the call). A wait for
+    // the idle request compares it with a count taken before: once it has
+    // moved and the code is idle, the thread idles for that pass.
+    unsigned RequestsTaken() const { return m_requestsTaken.load(); }
+    // The owner has changed what it asks for (the user stopped or changed
+    // the scan): a read that waits for the rest of a cut answer gives up at
+    // once. Any thread.
+    void RequestChanged();
+
     // ---- stop
     // Asks the loop to close the port and end: FStopRequested, and every
-    // sleep, read and write ends at once.
+    // sleep, read and write ends at once. The only way to ask for a stop.
     void RequestStop();
     // Terminate() (of the thread) or RequestStop() has been asked for.
     bool StopWanted() const { return Terminated() || FStopRequested; }
@@ -462,26 +522,36 @@ public:
     TDeviceStatus FStatus;
     int FChannelAtten = 0;          // dB, of the last channel request
     std::atomic<int> FSerialMode{6};
-    int FDataAtten = 0;             // dB, of the data last received
+    // dB, of the data last received; the displays read it while painting.
+    std::atomic<int> FDataAtten{0};
     float FScanFromMHz = 5.0f;
     float FScanToMHz = 900.0f;
     int FScanFrom = 40;             // first index of the sweep (1/8 MHz)
     int FScanTo = 7200;             // last index of the sweep
     int FScanPos = 40;              // start of the next spectrum block
-    int FScanNext = 40;             // index after the block just read
+    // Index after the block just read: the sweep mark the displays draw.
+    std::atomic<int> FScanNext{40};
     int FBlockCount = 0;
     int FBlockTag = 0;
     int FMarkerPos = 0;
-    int FCurrentPlan = -1;          // channel plan of channel requests; -1 none
+    // Channel plan of the channel requests, -1 for none. Set by the windows
+    // (the plan choice, the identification), read by the channel requests.
+    std::atomic<int> FCurrentPlan{-1};
     int FBlockOffset = 0;
-    uint8_t FDeviceType = 1;        // 1 until identified
+    // 1 until identified; written by the identification, read by windows.
+    std::atomic<uint8_t> FDeviceType{1};
     std::vector<uint8_t> FRxData;   // data part of the last answer
     std::array<uint8_t, kAnswerHeaderSize> FRxHeader{};   // its header
     std::vector<uint8_t> FLevelData;
     TChannelLevels FScanResult;
     bool FLevelsMissing = true;
-    bool FUnsupported = false;      // identification found the old module
-    bool FUnsupportedShown = false; // its status was shown in this run
+    // Identification found the old module; cleared whenever the link is
+    // lost, so that the owner hears of it once and not with every loss.
+    bool FUnsupported = false;
+    // Its status was shown for the meter on the port; cleared when the port
+    // is lost (it cannot be opened, the device went away, another port is
+    // chosen), so that the next meter plugged in is told about again.
+    bool FUnsupportedShown = false;
     TDeviceRequestBlock FRequest;
     std::array<int, 256> FWritePages{};
     int FWritePageCount = 0;
@@ -490,7 +560,9 @@ public:
     // of a refused start), and what SetDigitalParams stored for request 34.
     TDigitalData FDigitalData;
     TDigitalStatus FDigitalStatus;
-    uint8_t FDigitalStartResult = 0;
+    // Atomic: the COFDM window looks at it at the end of its tuning phase,
+    // outside the device thread's calls.
+    std::atomic<uint8_t> FDigitalStartResult{0};
     uint8_t FDigitalStandard = 0;
     uint16_t FDigitalFreq = 0;      // packed frequency
     TDigitalTuning FDigitalTuning;
@@ -509,18 +581,34 @@ public:
     uint8_t FScanChannel = 0;
     int FFailCount = 0;
     int8_t FTemperatureMax = -100;
+    // Set through RequestStop() only, which also wakes the thread.
     std::atomic<bool> FStopRequested{false};
-    int FLoggerPageCount = 112;
+    std::atomic<int> FLoggerPageCount{112};
     // The instrument's channel plans by plan number (1 .. MaxPlanCount)
     // and its TV system; outside the device thread only through the calls
     // above.
     TFreqPlanMap FPlans;
     TTvSysInfo FTvSys;
+    // The instrument's Data Logger pages as last read, by page number. The
+    // windows read them inside OnJobDone or while the code is 0.
+    TChanPageMap FChanPages;
+    TSpecPageMap FSpecPages;
+    // Work records of the Data Logger window.
+    TNotebookChan09 FPageBuffer;
+    TNotebookSpectrum09 FSpecPageBuffer;
+    // Page numbers the window asked to delete with the write queue.
+    std::array<bool, 256> FDeletePages{};
+    // Queued page numbers the write job did not send (a number outside
+    // 1..255, a page whose points are not all there, a page missing from
+    // FChanPages without a deletion asked for), in the order met. The window
+    // empties it before a write and reports what it holds.
+    std::vector<int> FWriteRefused;
 
 protected:
     // The thread loop.
     void Execute() override;
     void OnTerminateRequested() override;
+    void OnPauseRequested() override;
     void OnParked(bool closePort) override;
 
 private:
@@ -530,6 +618,14 @@ private:
     void EndChannelScan();
     // One pass of the loop; false to leave it.
     bool RunPass();
+    // Asks the owner for the request of this pass and counts it.
+    void TakeRequest();
+    // A sleep between two passes: it ends on a stop and on a pause request,
+    // so that a window asking for a pause does not wait for it.
+    void IdleSleep(int ms);
+    // The port went away or could not be opened: what the link knew of the
+    // meter on it is forgotten.
+    void PortLost();
     void ConnectAttempt();
     void PortChanged();
     // Runs the request of FRequest.Code for one step.
@@ -546,6 +642,13 @@ private:
     std::shared_ptr<serial::WakeEvent> m_wake;
     // Set by SetSerialMode on an open port; the loop closes the port.
     std::atomic<bool> m_reopenPort{false};
+    // Wakes the sleeps between passes on a pause request.
+    std::shared_ptr<serial::WakeEvent> m_pauseWake;
+    // Signalled when the owner changes its request; cleared at the top of
+    // every pass. Ends the second phase of a read.
+    std::shared_ptr<serial::WakeEvent> m_requestChanged;
+    std::atomic<bool> m_portOpen{false};
+    std::atomic<unsigned> m_requestsTaken{0};
     TExchangeStage m_lastFailStage = TExchangeStage::None;
     // Guards the scan range and cursor, which the user-interface thread sets
     // while the device thread sweeps.
@@ -566,4 +669,30 @@ private:
                          std::vector<uint8_t>& data);
     // Guards FPlans and FTvSys.
     mutable std::mutex m_recordsMutex;
+
+    // What a page read gathers before it is stored (DeviceLogger.cpp), so
+    // that a read that breaks off leaves the page maps as they were.
+    TChanPageMap m_chanList;            // the channel page list being read
+    int m_chanListNext = 0;             // the Item it expects next; 0 none
+    TSpecPageMap m_specList;            // the spectrum page list being read
+    int m_specListNext = 0;
+    // A channel page read by request 11 that waits for its digital values.
+    std::optional<std::pair<uint8_t, TNotebookChan09>> m_pendingChanPage;
+    // The spectrum page being read: its number, range and next MHz.
+    struct SpecPageRead {
+        bool active = false;
+        int item = 0;
+        int from = 0;
+        int to = 0;
+        int pos = 0;
+        TNotebookSpectrum09PointSet levels;
+    } m_specRead;
+    void EndChannelList();
+    void EndSpectrumList();
+    // Ends a page request that cannot be sent: the status, code 0, OnJobDone.
+    void RefusePageRequest(const QString& text);
+    // One queued page the write job does not send.
+    void RefuseQueuedPage(int number, const char* text);
+    void DropWriteQueueHead();
+    bool QueuePage(int page);
 };

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -183,11 +184,24 @@ unsigned TSerialComm::Read(void* buffer, unsigned count)
     unsigned got = unsigned(r.count);
     // Second phase: a transfer that stopped in the middle (the instrument
     // paused between two parts of its answer) gets a new limit for the rest.
+    // Bytes that still come are taken as they come; a line quiet for the
+    // read constant, or an answer nobody waits for any more, ends it, so one
+    // short answer costs at most that long instead of its whole limit.
     if (got > 0 && got < count && r.status == serial::IoStatus::Timeout) {
+        using Clock = std::chrono::steady_clock;
         const unsigned rest = count - got;
-        r = m_port.read(out + got, rest, limitOf(rest, m_readMultiplier, m_readConstant),
-                        m_readInterval);
-        got += unsigned(r.count);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(limitOf(rest, m_readMultiplier, m_readConstant));
+        const int quietMs = std::max(m_readConstant, 1);
+        while (got < count) {
+            const long long left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                break;
+            r = m_port.read(out + got, count - got, int(std::min<long long>(left, quietMs)), -1, m_restCancel.get());
+            got += unsigned(r.count);
+            if (r.count == 0 || r.status != serial::IoStatus::Timeout)
+                break;
+        }
     }
     if (got == count) {
         LinkAlive = true;

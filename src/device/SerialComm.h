@@ -50,6 +50,11 @@ public:
 
     // Waits for count bytes; returns how many arrived (0..count). The first
     // min(4, count) bytes of buffer are zeroed first. Never throws.
+    // Two phases: the whole count within count x multiplier + constant; when
+    // it stopped in the middle, the rest within its own such limit, which
+    // also ends once the line has been quiet for the read constant (no
+    // instrument pauses that long inside an answer) or on the rest-cancel
+    // event.
     unsigned Read(void* buffer, unsigned count);
     // Sends count bytes; returns how many went out. Never throws.
     unsigned Write(const void* buffer, unsigned count);
@@ -87,6 +92,9 @@ public:
 
     // Every wait of Read and Write also ends when this event is signalled.
     void SetWakeEvent(std::shared_ptr<serial::WakeEvent> wake);
+    // The second phase of a Read (the rest of an answer cut short) also
+    // ends when this event is signalled: the answer is no longer wanted.
+    void SetRestCancelEvent(std::shared_ptr<serial::WakeEvent> cancel) { m_restCancel = std::move(cancel); }
     // True when a transfer found the device gone (unplugged adapter): the
     // port should be closed and opened again. Cleared by Disconnect.
     bool HungUp() const { return m_port.hungUp(); }
@@ -104,6 +112,7 @@ private:
 
     serial::SerialPort m_port;
     std::shared_ptr<serial::ModemLines> m_modemOverride;
+    std::shared_ptr<serial::WakeEvent> m_restCancel;
     QString m_portName;
     QString m_setupString = QStringLiteral("19200,n,8,1");
     int m_readInterval = -1;

@@ -43,6 +43,10 @@ struct Timing {
     // A plan deletion on the one-piece meters may take longer: a header
     // that came short within this time is read once more.
     int slowDeleteMs = 3000;
+    // The write of a Data Logger page: the pause between its page data and
+    // the read of their answer, in ms per 1000 bytes of the frame (1 ms a
+    // byte).
+    int pageDataPauseMsPer1000Bytes = 1000;
 
     // Every figure multiplied by factor, rounded up, at least 1 ms where the
     // original is not 0.
@@ -54,7 +58,7 @@ struct Timing {
                        &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
                        &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs,
                        &t.tableEndPauseMs, &t.consoleIntervalMs, &t.consoleConstantMs, &t.consoleDrainMs,
-                       &t.slowDeleteMs}) {
+                       &t.slowDeleteMs, &t.pageDataPauseMsPer1000Bytes}) {
             if (*v > 0)
                 *v = std::max(1, int(std::ceil(*v * factor)));
         }

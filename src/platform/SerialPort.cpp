@@ -109,6 +109,20 @@ bool WakeEvent::wait(int ms) const
     }
 }
 
+bool waitEither(const WakeEvent& a, const WakeEvent& b, int ms)
+{
+    pollfd p[2] = {{a.fd(), POLLIN, 0}, {b.fd(), POLLIN, 0}};
+    const auto start = Clock::now();
+    for (;;) {
+        const long long left = ms - msSince(start);
+        const int r = ::poll(p, 2, left > 0 ? int(left) : 0);
+        if (r > 0)
+            return true;
+        if (r == 0 || errno != EINTR)
+            return false;
+    }
+}
+
 // ---------------------------------------------------------------- texts
 
 std::optional<LineSettings> parseModeText(const QString& text)
@@ -254,26 +268,28 @@ bool SerialPort::applySettings(const LineSettings& s)
     return true;
 }
 
-int SerialPort::waitPort(short events, int ms)
+int SerialPort::waitPort(short events, int ms, const WakeEvent* cancel)
 {
-    pollfd p[2] = {{m_fd, events, 0}, {m_wake ? m_wake->fd() : -1, POLLIN, 0}};
+    pollfd p[3] = {{m_fd, events, 0},
+                   {m_wake ? m_wake->fd() : -1, POLLIN, 0},
+                   {cancel ? cancel->fd() : -1, POLLIN, 0}};
     const auto start = Clock::now();
     for (;;) {
         const long long left = ms - msSince(start);
-        const int r = ::poll(p, 2, left > 0 ? int(left) : 0);
+        const int r = ::poll(p, 3, left > 0 ? int(left) : 0);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             m_lastError = errno;
             return -1;
         }
-        if (p[1].revents)
+        if (p[1].revents || p[2].revents)
             return -1;
         return r == 0 ? 0 : p[0].revents;
     }
 }
 
-IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int intervalMs)
+IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int intervalMs, const WakeEvent* cancel)
 {
     IoResult result{0, IoStatus::Timeout};
     if (m_fd < 0) {
@@ -323,9 +339,10 @@ IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int inte
             wait = std::min<long long>(wait, intervalMs - msSince(lastByte));
         if (wait <= 0)
             break;
-        const int ev = waitPort(POLLIN, int(wait));
+        const int ev = waitPort(POLLIN, int(wait), cancel);
         if (ev < 0) {
-            result.status = (m_wake && m_wake->isSignalled()) ? IoStatus::Woken : IoStatus::Error;
+            const bool woken = (m_wake && m_wake->isSignalled()) || (cancel && cancel->isSignalled());
+            result.status = woken ? IoStatus::Woken : IoStatus::Error;
             return result;
         }
         if ((ev & (POLLHUP | POLLERR | POLLNVAL)) && !(ev & POLLIN)) {

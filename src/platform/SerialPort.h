@@ -33,6 +33,10 @@ private:
     int m_fd = -1;
 };
 
+// Waits up to ms milliseconds for either event; true when one of them is
+// signalled (at once or meanwhile). Neither is cleared.
+bool waitEither(const WakeEvent& a, const WakeEvent& b, int ms);
+
 // Line settings of a mode text such as "19200,n,8,1".
 struct LineSettings {
     int baud = 19200;
@@ -116,8 +120,10 @@ public:
 
     // Waits for count bytes at most totalMs. intervalMs > 0 ends the read
     // when that long passes between two bytes after the first one;
-    // intervalMs < 0 ends it as soon as at least one byte has arrived.
-    IoResult read(void* buffer, std::size_t count, int totalMs, int intervalMs);
+    // intervalMs < 0 ends it as soon as at least one byte has arrived. A
+    // signalled `cancel` ends it too (Woken), like the wake-up event.
+    IoResult read(void* buffer, std::size_t count, int totalMs, int intervalMs,
+                  const WakeEvent* cancel = nullptr);
     // Writes count bytes within totalMs (0: only what goes at once).
     IoResult write(const void* buffer, std::size_t count, int totalMs);
     // Discards received and/or unsent bytes. False with lastError().
@@ -138,7 +144,7 @@ private:
     ModemResult modemBits(unsigned long request, int bits);
     // Waits for the port (events) or the wake-up; returns the poll revents of
     // the port, 0 on time-out, -1 when woken or on error.
-    int waitPort(short events, int ms);
+    int waitPort(short events, int ms, const WakeEvent* cancel = nullptr);
 
     int m_fd = -1;
     int m_lastError = 0;

@@ -64,6 +64,12 @@ bool openDocument(const QString& pathOrUrl)
 
 ProcessResult runAndWait(const QString& program, const QStringList& arguments, int timeoutMs)
 {
+    return runAndWait(program, arguments, timeoutMs, {}, -1);
+}
+
+ProcessResult runAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
+                         const std::function<void()>& betweenSteps, int stepMs)
+{
     ProcessResult result;
     if (program.isEmpty()) {
         result.errorText = QStringLiteral("No program given");
@@ -89,7 +95,21 @@ ProcessResult runAndWait(const QString& program, const QStringList& arguments, i
         return result;
     }
     result.started = true;
-    if (!process.waitForFinished(remaining()) && process.state() != QProcess::NotRunning) {
+    // Without a step the wait is one call; with one it is cut into steps.
+    const auto waitForEnd = [&]() -> bool {
+        if (!betweenSteps || stepMs <= 0)
+            return process.waitForFinished(remaining());
+        for (;;) {
+            const int left = remaining();
+            const int step = left < 0 ? stepMs : std::min(left, stepMs);
+            if (process.waitForFinished(step) || process.state() == QProcess::NotRunning)
+                return true;
+            if (left >= 0 && left <= step)
+                return false;
+            betweenSteps();
+        }
+    };
+    if (!waitForEnd() && process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(-1);
         result.timedOut = true;

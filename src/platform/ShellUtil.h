@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace ShellUtil {
@@ -37,5 +38,9 @@ struct ProcessResult {
 // that is still running then is killed. exitCode is the program's own only
 // when it ended normally.
 ProcessResult runAndWait(const QString& program, const QStringList& arguments, int timeoutMs = -1);
+// The same, waiting in steps of stepMs and calling betweenSteps after every
+// step while the program still runs (a window repaints itself there).
+ProcessResult runAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
+                         const std::function<void()>& betweenSteps, int stepMs = 1000);
 
 } // namespace ShellUtil

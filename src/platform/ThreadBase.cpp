@@ -8,6 +8,8 @@ namespace {
 
 struct PendingCall {
     std::function<void()> fn;
+    // The worker that waits for the call.
+    TThreadBase* worker = nullptr;
     // The worker's stop flag: a call whose worker was asked to stop before
     // the call started is dropped.
     std::function<bool()> stopped;
@@ -62,11 +64,15 @@ int ProcessSynchronizeQueue()
             }
             call->started = true;
         }
+        if (call->worker)
+            ++call->worker->m_callsRunning;
         try {
             call->fn();
         } catch (...) {
             call->error = std::current_exception();
         }
+        if (call->worker)
+            --call->worker->m_callsRunning;
         {
             std::lock_guard lock(q.mutex);
             call->done = true;
@@ -220,6 +226,7 @@ bool TThreadBase::RequestPause(bool closePort, int timeoutMs)
         if (!m_started || m_finished)
             return true;
     }
+    OnPauseRequested();
     return PumpedWait([this] { return Parked() || Finished(); }, timeoutMs);
 }
 
@@ -275,6 +282,7 @@ void TThreadBase::Synchronize(const std::function<void()>& fn)
         throw EThreadStopped();
     auto call = std::make_shared<PendingCall>();
     call->fn = fn;
+    call->worker = this;
     call->stopped = [this] { return Terminated(); };
     CallQueue& q = queue();
     {

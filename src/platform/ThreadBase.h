@@ -16,6 +16,7 @@
 // exchanges); pauses nest.
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -56,6 +57,9 @@ public:
     void ReleasePause();
     // True while the thread is parked.
     bool Parked() const;
+    // True while a call of this thread made by Synchronize runs (on the
+    // user-interface thread); the thread waits for it meanwhile.
+    bool InCall() const { return m_callsRunning.load() > 0; }
 
     // What ended Execute when an exception left it (a stop is no failure);
     // empty otherwise. Such an end is also reported: written to standard error
@@ -70,6 +74,9 @@ protected:
     // Called (on the caller's thread) when a stop is requested, so the worker
     // can wake whatever it waits in (a port read, for instance).
     virtual void OnTerminateRequested() {}
+    // Called (on the caller's thread) when a pause is asked for, so the
+    // worker can cut short a sleep between two of its steps.
+    virtual void OnPauseRequested() {}
     // Called on the worker when it parks and when it goes on again.
     virtual void OnParked(bool /*closePort*/) {}
     virtual void OnUnparked() {}
@@ -82,8 +89,10 @@ protected:
     void PausePoint();
 
 private:
+    friend int ProcessSynchronizeQueue();
     void run();
 
+    std::atomic<int> m_callsRunning{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::thread m_thread;

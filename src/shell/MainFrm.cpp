@@ -6,10 +6,12 @@
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "shell/InstrumentLoan.h"
 #include "shell/Options.h"
 #include "shell/OptionsFile.h"
 #include "shell/Painting.h"
@@ -237,6 +239,7 @@ void TForm1::construct(const Parts& parts)
     buildComponents();
     buildMenus();
     buildTechPanel();
+    bindBorrowingCommands();
     ActionStoreNBList->setEnabled(true);
 
     // 3. The test panel belongs to the technological mode.
@@ -388,7 +391,6 @@ void TForm1::buildActions()
         a->setCheckable(true);
     ActionHRepScan->setChecked(true);
     ActionRepScan->setChecked(true);
-    ActionShowDevInfo->setVisible(false);
 
     auto on = [](TAction* a, std::function<void()> fn) { a->OnExecute = [fn](TAction*) { fn(); }; };
     auto upd = [](TAction* a, std::function<void()> fn) { a->OnUpdate = [fn](TAction*) { fn(); }; };
@@ -421,9 +423,7 @@ void TForm1::buildActions()
     on(ActionReload, [this] { guarded([this] { ActionReloadExecute(); }); });
     on(ActionSelectPlan, [this] { guarded([this] { ActionSelectPlanExecute(); }); });
     // Commands whose windows come later say so.
-    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionChangePlans, ActionShowNBList,
-                       ActionDigitalMeasure, ActionTVSystems, ActionShowDevInfo, ActionShowCalibr,
-                       ActionGetDynamicTest, ActionGetTempTable, ActionShowTemper, ActionStoreNBList, ActionDvbC,
+    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionTVSystems, ActionStoreNBList, ActionDvbC,
                        ActionDvbT})
         on(a, [this] { notAvailableYet(); });
 }
@@ -700,10 +700,9 @@ void TForm1::buildMenus()
     dev->addAction(ActionDigitalMeasure);
     dev->addAction(ActionTVSystems);
     dev->addSeparator();
-    dev->addAction(ActionShowDevInfo);
+    // The device information is offered in the menu "?"; its item here stays hidden.
     Loader1 = dev->addAction(QStringLiteral("Loader"));
     Loader1->setObjectName(QStringLiteral("Loader1"));
-    connect(Loader1, &QAction::triggered, this, [this] { notAvailableYet(); });
 
     TeshnologyMenu = menu("TeshnologyMenu", "Technological menu");
     TeshnologyMenu->addAction(ActionShowCalibr);
@@ -905,7 +904,7 @@ void TForm1::guarded(const std::function<void()>& command)
     try {
         command();
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, ApplicationTitle, QString::fromUtf8(e.what()));
+        showError(QString::fromUtf8(e.what()));
     }
 }
 
@@ -996,8 +995,14 @@ void TForm1::AttClick(QToolButton* button)
 
 void TForm1::SetStandingRequest(int code)
 {
+    const bool changed = code != FStandingRequest;
     FStandingRequest = code;
     FRequestQueue.clear();
+    ++m_standingChanges;
+    // A read still waiting for the rest of a cut answer of the old request
+    // gives up at once.
+    if (changed && FDevice)
+        FDevice->RequestChanged();
 }
 
 // ---------------------------------------------------------------- settings and colours

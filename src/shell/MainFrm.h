@@ -37,6 +37,9 @@ class TChanalsDisplay;
 class TFPointer;
 class TLabelsForm;
 class TGraphDisplay;
+class TInstrumentLoan;
+class TInstrumentOwner;
+struct TBorrowContext;
 class TOptionsForm;
 class TRepForm;
 class TRQDeviceInterface;
@@ -64,6 +67,12 @@ QString MenuTitleCaption(const QString& caption);
 // larger than the screen shrinks to it (not below the minimum size) and one
 // that would lie off screen is moved back onto it.
 QRect FitWindowToScreen(const QRect& wanted, const QRect& screen, const QSize& minimum);
+// The program's own small dialog for the choice of a channel table: the
+// prompt (and, when not empty, the reason it asks) above the list of the
+// tables; OK only while the list holds one. The chosen table's number, or
+// nothing when cancelled.
+std::optional<int> RunTemplateDialog(QWidget* owner, const QString& prompt, const QString& reason,
+                                     const QStringList& names, const QList<int>& numbers);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -262,6 +271,14 @@ public:
     // ---- the device link (MainFrmDevice.cpp)
     // The handlers the main window installs in the device thread's slots.
     void InstallDeviceHandlers();
+    // The main window's handler back into each of these slots (TDeviceSlot
+    // bits): the identification's while one is pending, else the regular ones.
+    void ReinstallHandlers(unsigned which);
+    // The main window as the owner that lends the instrument (MainFrmLoan.cpp):
+    // every window that takes the instrument goes through it.
+    TInstrumentOwner& InstrumentOwner();
+    // The serial-number refresh runs (the instrument is lent to it).
+    bool SerialRefreshRunning() const { return m_serialLoan != nullptr; }
     // Clears the slots the main window fills (closing, destruction).
     void ClearDeviceHandlers(bool all);
     void ResetDeviceLink();
@@ -277,6 +294,8 @@ public:
     static std::function<bool(const QString& file)> OpenHelpFile;
     // Shown instead of commands whose windows are not in this build.
     static std::function<void(QWidget* owner, const QString& text)> ShowInfoMessage;
+    // A warning box with the application title; tests replace it.
+    static std::function<void(QWidget* owner, const QString& text)> ShowWarningMessage;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -329,7 +348,6 @@ private:
     QMenu* m_markersMenu = nullptr;
     int m_wantedSplitter = 200;
     bool m_placedSplitter = false;
-    bool m_portOpen = false;
     void placeSplitter();
     MainWindowSettings currentWindowSettings() const;
 
@@ -344,10 +362,25 @@ private:
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
     // Attenuation of the data the request handler saw last.
     int m_lastDataAtten = 0;
-    // The serial numbers are being read as a request of the device thread;
-    // the standing request to go on with afterwards.
-    bool m_serialRefresh = false;
-    int m_afterSerialRefresh = 0;
+    // The instrument lent (MainFrmLoan.cpp): set while a loan holds it, the
+    // count of the standing request's changes, the identification pending.
+    friend class TMainInstrumentOwner;
+    int m_lent = 0;
+    unsigned m_standingChanges = 0;
+    bool m_identifying = true;
+    std::unique_ptr<TInstrumentOwner> m_loanOwner;
+    // The serial-number refresh: its loan, and whether its request went out.
+    std::unique_ptr<TInstrumentLoan> m_serialLoan;
+    bool m_serialAsked = false;
+    bool m_serialStarting = false;
+    void beginSerialRefresh();
+    void serialRefreshRequest(TDeviceRequestBlock* block);
+    void serialRefreshDone();
+    void endSerialRefresh();
+    // A channel scan starts with the next request handed out.
+    bool m_channelScanStart = false;
+    // The file commands enabled once levels have come.
+    void enableFileCommands();
 
     // ==== The displays, the range and unit controls, the diagram's pointers
     // and the measurement files (MainFrmDisplays.cpp, MainFrmRange.cpp,
@@ -436,6 +469,46 @@ private:
     void runChannelScanFirst();
     void setRangeTexts(int from, int to);
     int pointerFreq(const TFPointer* p) const;
+
+    // ==== The windows that borrow the instrument (MainFrmBorrow.cpp): each
+    // command lends the instrument to its window through InstrumentLoan and
+    // takes it back whatever way the window ends. A window not in this build
+    // (BorrowingWindows.h) makes its command say so.
+public:
+    void wwwwwwwwww(); // "Channel plans"
+    void ActionShowNBListExecute();
+    void ActionShowCalibrExecute();
+    void ActionShowCalibrUpdate();
+    void ActionDigitalMeasureExecute();
+    void ActionShowTemperExecute();
+    void ActionShowTemperUpdate();
+    void ActionGetTempTableExecute();
+    void ActionGetTempTableUpdate();
+    void ActionGetDynamicTestExecute();
+    void ActionGetDynamicTestUpdate();
+    void Loader1Click();
+    void ActionShowDevInfoExecute();
+    // The temperature test window's reset: the next reading starts a new
+    // maximum.
+    void RestoreTempTestByte();
+    // A mouse-down in the channel panel at x: 1 continuous scanning, 2 one
+    // scan, 3 the Data Logger.
+    void ChanlsPanelMouseDown(int x);
+    // The choice of a channel template when no instrument is connected: the
+    // chosen table goes into the channel display. False when cancelled.
+    bool ChooseChannelTemplate(const QString& prompt);
+    // The dialog of that choice: the prompt, the table names and numbers in;
+    // the chosen number, -1 for a TV system read from a file into the device
+    // thread object, nothing when cancelled. Tests replace it.
+    static std::function<std::optional<int>(QWidget* owner, const QString& prompt, const QStringList& names,
+                                            const QList<int>& numbers)>
+        ChooseTemplate;
+
+private:
+    void bindBorrowingCommands();
+    TBorrowContext borrowContext() const;
+    void runTestTable(bool temperature);
+    bool portOpen() const;
 
     // ==== The technological mode (MainFrmTech.cpp): the temperature
     // readout and its timer, the threshold test with its protocol, the

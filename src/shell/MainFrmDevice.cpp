@@ -13,6 +13,7 @@
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
+#include "shell/InstrumentLoan.h"
 #include "shell/Options.h"
 #include "shell/ScanLogic.h"
 
@@ -33,13 +34,8 @@ public:
 
     bool TrafficListVisible() const override { return m_form->TrafficListVisible(); }
     void AppendTrafficLine(const QString& line) override { m_form->AppendTrafficLine(line); }
-    void ClearDeviceLabels() override
-    {
-        // The port could not be opened.
-        m_form->m_portOpen = false;
-        m_form->SerialN->clear();
-        m_form->TypePanel->clear();
-    }
+    void ClearSerialLabel() override { m_form->SerialN->clear(); }
+    void ClearModelPanel() override { m_form->TypePanel->clear(); }
     void ShowTvSystemsAction() override
     {
         m_form->ActionTVSystems->setVisible(true);
@@ -51,17 +47,7 @@ public:
         for (TAction* a : {m_form->ActionChangePlans, m_form->ActionShowNBList, m_form->ActionDigitalMeasure,
                            m_form->ActionTVSystems, m_form->ActionSelectPlan, m_form->ActionShowDevInfo})
             a->setEnabled(false);
-        m_form->SerialN->clear();
-        m_form->m_portOpen = true;
     }
-    void ClearSerialNumber() override
-    {
-        // The port is being changed: the old one is closed.
-        m_form->SerialN->clear();
-        m_form->m_portOpen = false;
-    }
-    void ClearModelPanel() override { m_form->TypePanel->clear(); }
-    void EmptySerialLabel() override { m_form->SerialN->clear(); }
     void StorePortFailed() override { m_form->FStorePortFailed = true; }
 
 private:
@@ -101,6 +87,7 @@ void TForm1::InstallDeviceHandlers()
 {
     if (!FDevice)
         return;
+    m_identifying = true;
     FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnInitialRequest(b); };
     FDevice->OnStatusChanged = [this](TDeviceStatus* s) { OnStatus(s); };
     FDevice->OnJobDone = [this](int item) { OnDeviceIdentified(item); };
@@ -130,14 +117,16 @@ void TForm1::ClearDeviceHandlers(bool all)
         FDevice->OnNeedRequest = nullptr;
         FDevice->OnConnectionLost = nullptr;
     } else {
-        // The loop leaves at its next pass.
-        FDevice->FStopRequested = true;
+        // The loop leaves at its next pass; a sleep or read ends at once.
+        FDevice->RequestStop();
     }
 }
 
 void TForm1::ResetDeviceLink()
 {
     WaitRequestTaken(3000);
+    // A serial-number refresh that holds the instrument ends here.
+    endSerialRefresh();
     if (LinkAlive && FGraphDisplay) {
         FGraphDisplay->ClearSpectrum();
         FGraphDisplay->update();
@@ -146,7 +135,6 @@ void TForm1::ResetDeviceLink()
             ChanalsDisplay->update();
         }
     }
-    m_serialRefresh = false;
     InstallDeviceHandlers();
     if (FDevice)
         FDevice->SetSerialMode(7);
@@ -165,6 +153,8 @@ void TForm1::portChanged()
 
 void TForm1::StopDeviceThread()
 {
+    // A loan still open gives nothing back to a window that goes.
+    m_serialLoan.reset();
     if (FDevice) {
         ClearDeviceHandlers(true);
         if (FDevice->Started()) {
@@ -189,7 +179,21 @@ void TForm1::WaitRequestTaken(unsigned timeoutMs)
     SetStandingRequest(0);
     if (!LinkAlive || !FDevice)
         return;
-    PumpedWait([this] { return FDevice->FRequest.Code.load() == FStandingRequest; }, int(timeoutMs));
+    // Called inside one of the thread's own calls, the thread waits for this
+    // very call: it takes the idle request once the call returns.
+    if (FDevice->InCall())
+        return;
+    // Taken means: a pass has asked for its request since, and got idle. A
+    // code that the thread itself set back to idle at the end of a step does
+    // not count, since the thread may still be finishing that step.
+    const unsigned mark = FDevice->RequestsTaken();
+    PumpedWait(
+        [this, mark] {
+            return !FDevice || m_destroyed ||
+                   (FDevice->RequestsTaken() != mark && FDevice->FRequest.Code.load() == drIdle) ||
+                   FDevice->Parked() || FDevice->Finished() || !FDevice->IsConnected();
+        },
+        int(timeoutMs));
 }
 
 // ---------------------------------------------------------------- handlers
@@ -202,6 +206,9 @@ void TForm1::OnInitialRequest(TDeviceRequestBlock* block)
 
 void TForm1::OnDeviceIdentified(int)
 {
+    // Its handlers are about to be replaced (a scan command calls this
+    // directly): a serial-number refresh that holds the instrument ends.
+    endSerialRefresh();
     // A measurement file was shown: the instrument's data take its place.
     if (windowTitle() != TranslateText("Tarvel")) {
         FFileName.clear();
@@ -212,12 +219,13 @@ void TForm1::OnDeviceIdentified(int)
     }
     if (!FDevice)
         return;
+    m_identifying = false;
     FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnNextRequest(b); };
     FDevice->OnJobDone = [this](int item) { EndScan(item); };
     // The model and its limits.
     const TDeviceTypeInfo* info = FDevice->DeviceTypeInfo();
     if (info) {
-        TypePanel->setText(info->type == 145 ? TxtRQ32C.text() : TranslateText(info->model));
+        TypePanel->setText(DeviceModelText(*info));
         MaxPlanCount = info->maxPlanCount;
         MaxLoggerPages = info->loggerPages;
         FDevice->FLoggerPageCount = info->loggerPages;
@@ -249,26 +257,31 @@ void TForm1::OnStatus(TDeviceStatus* status)
     CGauge1->setValue(std::clamp(status->Progress, 0, 100));
 }
 
+std::function<void(QWidget*, const QString&)> TForm1::ShowWarningMessage = [](QWidget* owner, const QString& text) {
+    QMessageBox::warning(owner, ApplicationTitle, text);
+};
+
 void TForm1::OnLinkLost(int)
 {
-    m_serialRefresh = false;
     ActionStop->Execute();
     ActionHStop->Execute();
-    if (FDevice && FDevice->FUnsupported && !StoreMode)
-        QMessageBox::warning(this, ApplicationTitle,
-                             TranslateText("Device with an old modification. The program does not support such devices."));
+    // The link reports an old module once for the meter on its port (and
+    // forgets it with every loss), so the message comes once, not with every
+    // failed attempt afterwards.
+    if (FDevice && FDevice->FUnsupported && !StoreMode && ShowWarningMessage)
+        ShowWarningMessage(this, TranslateText("Device with an old modification. The program does not support such devices."));
 }
 
 // ---------------------------------------------------------------- what the displays read
 
 int TForm1::deviceDataAtten() const
 {
-    return FDevice ? FDevice->FDataAtten : 0;
+    return FDevice ? FDevice->FDataAtten.load() : 0;
 }
 
 int TForm1::deviceScanNext() const
 {
-    return FDevice ? FDevice->FScanNext : 40;
+    return FDevice ? FDevice->FScanNext.load() : 40;
 }
 
 void TForm1::setDeviceScanRange(float lower, float upper)
@@ -292,9 +305,9 @@ TTvSysInfo TForm1::deviceTvSystem() const
 
 bool TForm1::deviceConnected() const
 {
-    // Kept from what the link reports, so the port object itself (the
-    // device thread's) is never read from here.
-    return FDevice && m_portOpen;
+    // The device thread keeps its port's state; the port object itself is
+    // never read from here.
+    return FDevice && FDevice->IsConnected();
 }
 
 int TForm1::deviceRequestCode() const
@@ -304,5 +317,5 @@ int TForm1::deviceRequestCode() const
 
 int TForm1::currentPlanNumber() const
 {
-    return FDevice ? FDevice->FCurrentPlan : -1;
+    return FDevice ? FDevice->FCurrentPlan.load() : -1;
 }

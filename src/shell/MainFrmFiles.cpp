@@ -12,6 +12,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "shell/InstrumentLoan.h"
 #include "shell/MeasurementFile.h"
 #include "shell/Options.h"
 
@@ -38,26 +39,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Parks the device thread between two exchanges while the file is written.
-class WritePause {
-public:
-    explicit WritePause(TRQDeviceInterface* d) : m_device(d && d->Started() ? d : nullptr)
-    {
-        if (m_device)
-            m_device->RequestPause(false);
-    }
-    ~WritePause()
-    {
-        if (m_device)
-            m_device->ReleasePause();
-    }
-    WritePause(const WritePause&) = delete;
-    WritePause& operator=(const WritePause&) = delete;
-
-private:
-    TRQDeviceInterface* m_device;
-};
-
 QString rqFilter()
 {
     return TranslateText("RQ files (*.RQ)|*.rq");
@@ -65,21 +46,16 @@ QString rqFilter()
 
 } // namespace
 
-std::function<std::optional<int>(QWidget* owner, const QStringList& names, const QList<int>& numbers)>
-    TForm1::ChooseTvTable = [](QWidget* owner, const QStringList& names, const QList<int>& numbers)
-    -> std::optional<int> {
+std::optional<int> RunTemplateDialog(QWidget* owner, const QString& prompt, const QString& reason,
+                                     const QStringList& names, const QList<int>& numbers)
+{
     QDialog dlg(owner);
     dlg.setObjectName(QStringLiteral("SelectTVsys"));
     dlg.setWindowTitle(ApplicationTitle);
     auto* v = new QVBoxLayout(&dlg);
-    auto* label = new QLabel(TranslateText("Select channel template."), &dlg);
+    auto* label = new QLabel(prompt, &dlg);
     label->setObjectName(QStringLiteral("Label1"));
-    // Why it asks: the file's channels need names, and no instrument gives them.
-    auto* reason = new QLabel(
-        TranslateText("No instrument is connected: the channels of the file are named after the channel template chosen here."),
-        &dlg);
-    reason->setObjectName(QStringLiteral("Label2"));
-    reason->setWordWrap(true);
+    label->setWordWrap(true);
     auto* combo = new QComboBox(&dlg);
     combo->setObjectName(QStringLiteral("ComboTVsystem"));
     combo->addItems(names);
@@ -89,17 +65,36 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     buttons->button(QDialogButtonBox::Ok)->setText(TranslateText("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(TranslateText("Cancel"));
+    // Without a table there is nothing to choose.
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(combo->count() > 0);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    v->addWidget(reason);
+    if (!reason.isEmpty()) {
+        auto* why = new QLabel(reason, &dlg);
+        why->setObjectName(QStringLiteral("Label2"));
+        why->setWordWrap(true);
+        v->addWidget(why);
+    }
     v->addWidget(label);
     v->addWidget(combo);
     v->addWidget(buttons);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     const int i = combo->currentIndex();
-    return i >= 0 && i < numbers.size() ? numbers[i] : -1;
-};
+    if (i < 0 || i >= numbers.size())
+        return std::nullopt;
+    return numbers[i];
+}
+
+std::function<std::optional<int>(QWidget* owner, const QStringList& names, const QList<int>& numbers)>
+    TForm1::ChooseTvTable = [](QWidget* owner, const QStringList& names, const QList<int>& numbers) {
+        // Why it asks: the file's channels need names, and no instrument gives them.
+        return RunTemplateDialog(
+            owner, TranslateText("Select channel template."),
+            TranslateText(
+                "No instrument is connected: the channels of the file are named after the channel template chosen here."),
+            names, numbers);
+    };
 
 void TForm1::ShowProgress(const QString& text, int percent)
 {
@@ -197,12 +192,15 @@ bool TForm1::SaveMeasurementFile(const QString& name)
     // the shown file's name that the caller passed.
     const QString fileName = name;
     const WaitCursor cursor;
-    const int standing = FStandingRequest;
+    // The instrument is lent to the writer: the standing request is
+    // remembered now, the thread parks between two exchanges while the file
+    // is written, and the request is given back in every case.
+    TInstrumentLoan loan(InstrumentOwner(), LoanTerms::FileWriter());
     bool ok = false;
     QString failure;
     try {
         runChannelScanFirst();
-        const WritePause pause(FDevice);
+        loan.Take(nullptr);
         // The file as it is (its other sections stay), replaced whole below.
         MemIniFile ini(fileName);
         repaint();
@@ -231,7 +229,7 @@ bool TForm1::SaveMeasurementFile(const QString& name)
         failure = QString::fromUtf8(e.what());
     }
     ShowProgress(QString(), 0);
-    SetStandingRequest(standing);
+    loan.GiveBack();
     if (!ok) {
         showError(TranslateText("It was not possible to write down the data") + u'\n' + fileName +
                   (failure.isEmpty() ? QString() : u'\n' + failure));

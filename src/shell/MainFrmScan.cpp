@@ -66,8 +66,14 @@ void TForm1::OnNextRequest(TDeviceRequestBlock* block)
     if (FDevice)
         m_lastDataAtten = FDevice->FDataAtten;
 
+    // A channel scan asked for by StartChannelScan starts at column 0 with
+    // this request; the thread reads the column only after this call.
+    if (m_channelScanStart && FDevice) {
+        m_channelScanStart = false;
+        FDevice->FScanChannel = 0;
+    }
     int itemCount = FDevice ? FDevice->FItemCount : 0;
-    const ScanLogic::DeviceCounts counts{MaxPlanCount.load(), FDevice ? FDevice->FLoggerPageCount : 112};
+    const ScanLogic::DeviceCounts counts{MaxPlanCount.load(), FDevice ? FDevice->FLoggerPageCount.load() : 112};
     const bool drained = ScanLogic::HandOutRequest(*block, FRequestQueue, FStandingRequest, counts, itemCount);
     if (FDevice)
         FDevice->FItemCount = itemCount;
@@ -98,21 +104,13 @@ void TForm1::EndScan(int)
 {
     if (!FOptions || !FDevice)
         return;
+    // The instrument is being handed to another window: a step that ends
+    // meanwhile starts nothing new.
+    if (m_lent > 0)
+        return;
     // The channel scan has ended, also when its last column never came.
     if (FChannelScanBusy && FStandingRequest == drChannelScan)
         FChannelScanBusy = false;
-    // The serial numbers were read as a request of their own.
-    if (m_serialRefresh) {
-        m_serialRefresh = false;
-        SerialN->setText(ScanLogic::SerialLabelText(FDevice->FDeviceType, FDevice->FModuleInfo,
-                                                    FDevice->FBaseInfo31, FDevice->FBaseInfo32));
-        // The panel follows its text (the status bar's panels are never narrower).
-        // A command that asked for something else meanwhile (a demodulator
-        // switch, a wait for the idle link) keeps its request.
-        if (FStandingRequest == drIdentify)
-            SetStandingRequest(m_afterSerialRefresh);
-        return;
-    }
     if (FStandingRequest == drTemperatureTest) {
         // Only the end of the reading itself gives the scan its request
         // back; a scan step that ends first leaves the reading asked for.
@@ -136,28 +134,23 @@ void TForm1::EndScan(int)
         return;
     }
     const bool continuous = ContinuousScan();
-    const int next = ScanLogic::NextStandingRequest(ScanMode(), FStandingRequest, continuous);
-    if (continuous && SerialN->text().isEmpty()) {
-        // Read by the device thread as an identification of its own; the
-        // scan goes on with `next` once it has completed.
-        m_serialRefresh = true;
-        m_afterSerialRefresh = next;
-        SetStandingRequest(drIdentify);
-        return;
-    }
-    SetStandingRequest(next);
+    SetStandingRequest(ScanLogic::NextStandingRequest(ScanMode(), FStandingRequest, continuous));
+    // The serial numbers are read once after every connection: the
+    // instrument is lent to the refresh, which gives it back with the
+    // standing request just set (or the one the user sets meanwhile).
+    if (continuous && SerialN->text().isEmpty())
+        beginSerialRefresh();
 }
 
 void TForm1::AfterScan(int)
 {
     if (FDevice && FDevice->FRequest.Code == drDeviceState) {
         if (ChanalsDisplay) {
-            const uint8_t type = FDevice->FDeviceType;
             // An instrument with a TV system of its own gives its channel
             // table; until that table has been read from it (it holds no
             // channel), the shipped table of the instrument's number serves.
-            const bool ownTvSystem = (type == 120 || type == 136 || (type >= 144 && type <= 146))
-                                     && deviceTvSystem().ChanCount > 0;
+            const TDeviceTypeInfo* info = FDevice->DeviceTypeInfo();
+            const bool ownTvSystem = info && info->tvSystem && deviceTvSystem().ChanCount > 0;
             try {
                 ChanalsDisplay->LoadTVSystem(ownTvSystem ? -1 : int(FDevice->FDeviceTvSystem));
             } catch (const std::exception&) {
@@ -187,10 +180,19 @@ void TForm1::AfterScan(int)
 
 // ---------------------------------------------------------------- results
 
+void TForm1::enableFileCommands()
+{
+    // Measured levels can be kept in a file, and the options changed.
+    for (TAction* a : {ActionOpenFile, ActionSaveAs, ActionShowOptions})
+        a->setEnabled(true);
+}
+
 void TForm1::OnChannelLevels(const uint8_t* levels, int count)
 {
-    if (!ChanalsDisplay || !FDevice)
+    if (!ChanalsDisplay || !FDevice) {
+        enableFileCommands();
         return;
+    }
     const int flag = ChanalsDisplay->FChanFlag ? ChanalsDisplay->FChanFlag->FColumn : -1;
     FDevice->FLevelsMissing =
         ScanLogic::ApplyChannelLevels(ChanalsDisplay->FData.FColumns.data(), ChanalsDisplay->FColumnCount(), flag,
@@ -198,6 +200,7 @@ void TForm1::OnChannelLevels(const uint8_t* levels, int count)
     ChanalsDisplay->update();
     if (ChanBox->currentIndex() >= 0)
         ChanalsDisplay->ShowChannelInfo(ChanBox->currentIndex());
+    enableFileCommands();
 }
 
 void TForm1::OnMarkerLevels(int marker, const uint8_t* levels, int position, int)
@@ -228,13 +231,16 @@ void TForm1::OnSpectrumChunk(int start, const uint8_t* levels, int count, int at
 
 void TForm1::OnChannelScanItem(uint8_t channel, TChannelLevels levels)
 {
-    if (!ChanalsDisplay || !FDevice)
+    if (!ChanalsDisplay || !FDevice) {
+        enableFileCommands();
         return;
+    }
     const int columns = ChanalsDisplay->FColumnCount();
     ScanLogic::ApplyChannelScanItem(ChanalsDisplay->FData.FColumns.data(), columns, channel, levels, LevelUnit);
     ChanalsDisplay->update();
     if (ChanBox->currentIndex() >= 0)
         ChanalsDisplay->ShowChannelInfo(ChanBox->currentIndex());
+    enableFileCommands();
     if (int(channel) == columns - 1 && FChannelScanBusy) {
         FChannelScanBusy = false;
         FDevice->FRequest.ChannelScanBusy = false;
@@ -250,16 +256,23 @@ void TForm1::StartChannelScan()
     ActionHStop->Execute();
     SetStandingRequest(drIdle);
     WaitRequestTaken(3000);
-    // The flag goes first: the thread copies it with the next request.
+    // Everything the thread needs goes to it with the next request it asks
+    // for (the start column, the scan flag, the code), never while it runs.
     FChannelScanBusy = true;
-    FDevice->FScanChannel = 0;
-    FDevice->FRequest.Code = drChannelScan;
+    m_channelScanStart = true;
     SetStandingRequest(drChannelScan);
     MsgPan->setText(TranslateText("Wait...") + u' ' + TranslateText("Scan channels"));
-    PumpedWait([this] { return !FChannelScanBusy; }, 180000);
+    // The wait also ends when the window closes or the thread stops.
+    PumpedWait(
+        [this] {
+            return !FChannelScanBusy || m_closing || m_destroyed || !FDevice || FDevice->StopWanted() ||
+                   FDevice->Finished();
+        },
+        180000);
     FChannelScanBusy = false;
+    m_channelScanStart = false;
     QApplication::restoreOverrideCursor();
-    if (wasContinuous)
+    if (wasContinuous && !m_closing && !m_destroyed)
         ActionRepScan->Execute();
 }
 
@@ -273,12 +286,10 @@ void startScan(TForm1* w, bool continuous)
         w->ResetDeviceLink();
         return;
     }
-    // The port name goes to the request block; the identification code is
-    // not written there: the next request of the thread replaces it with
-    // the standing request anyway, and written while the thread is between
-    // its request and its step it would run an identification instead of
-    // the first sweep.
-    w->FDevice->FRequest.PortName = w->FOptions ? w->FOptions->FPortName : QString();
+    // Neither the port name nor the identification code is written into the
+    // request block here: the request handler hands the port name over with
+    // the next request (the thread may be reading the block right now), and
+    // the standing request replaces the code anyway.
     w->OnDeviceIdentified(0);
     w->SetStandingRequest(ScanLogic::FirstStandingRequest(w->ScanMode(), continuous));
     w->setWindowTitle(ApplicationTitle);

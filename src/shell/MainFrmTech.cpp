@@ -164,7 +164,7 @@ void TForm1::TermoTimerTimer()
     // A reading still asked for: the saved scan request is kept, so the scan
     // goes on once the reading has finished. The identification's queue and
     // the serial-number read are not cut short either.
-    if (FStandingRequest == drTemperatureTest || !FRequestQueue.empty() || m_serialRefresh)
+    if (FStandingRequest == drTemperatureTest || !FRequestQueue.empty() || SerialRefreshRunning())
         return;
     FSavedRequest = FStandingRequest;
     SetStandingRequest(drTemperatureTest);

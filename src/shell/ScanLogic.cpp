@@ -91,6 +91,9 @@ std::vector<int> IdentificationQueue(uint8_t deviceType)
         queue.push_back(code);
     queue.push_back(drDeviceState);
     queue.push_back(drChannelLevels);
+    // A request the device thread does not perform is not queued: it would
+    // only show the user that it is not supported.
+    std::erase_if(queue, [](int code) { return !TRQDeviceInterface::Performs(code); });
     return queue;
 }
 
@@ -211,7 +214,7 @@ QString SerialLabelText(uint8_t deviceType, const TModuleInfo& module, const TBa
     else
         base = HexDigits(base31.bytes.data() + TBaseInfo31::kSerial, 3);
     QString text = TranslateText("Serial number:") + QLatin1Char(' ') + base;
-    if (deviceType < 144 || deviceType > 146)
+    if (!IsSeries32Type(deviceType))
         text += QLatin1Char('/') + channelSerial;
     return text;
 }

@@ -44,7 +44,8 @@ bool HandOutRequest(TDeviceRequestBlock& block, std::vector<int>& queue, int sta
                     int& itemCount);
 
 // The requests identification queues: plan points, the model's extra ones,
-// device state, channel levels.
+// device state, channel levels; of these only the ones the device thread
+// performs.
 std::vector<int> IdentificationQueue(uint8_t deviceType);
 
 // The level window brought back into the level scale after an attenuator

@@ -7,6 +7,7 @@
 #include "platform/ShellUtil.h"
 #include "platform/ThreadBase.h"
 #include "reports/Reports.h"
+#include "shell/DigWindowServices.h"
 #include "shell/MainFrm.h"
 #include "shell/Wait.h"
 #include "shell/dialog.h"
@@ -210,6 +211,7 @@ int RunProgram(int argc, char** argv)
         // dialog, wait window (the device information, the plan choice and
         // the search dialog join them with their windows).
         TForm1::InstallReportWindowServices();
+        InstallDigitalWindowServices();
         auto reports = std::make_unique<TRepForm>();
         RepForm = reports.get();
         mainWindow->ConnectReportWindow(reports.get());

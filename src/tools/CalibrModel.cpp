@@ -86,6 +86,15 @@ void CalibrModel::Refresh()
     m_staleJob = true;
 }
 
+void CalibrModel::StopReading()
+{
+    if (m_requestCode == 0)
+        return;
+    m_requestCode = 0;
+    m_restartTable = false;
+    m_staleJob = true;
+}
+
 void CalibrModel::SetTables(CalibrTables tables, const QString& caption)
 {
     m_tables = std::move(tables);

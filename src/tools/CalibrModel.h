@@ -118,6 +118,9 @@ public:
     void JobDone(int deviceCode);
     // "Read from device": the curves are cleared and the reading starts over.
     void Refresh();
+    // A table from a file replaces the curves: a reading still running ends
+    // (its blocks in flight are dropped), so the curves hold the file alone.
+    void StopReading();
     int RequestCode() const { return m_requestCode; }
 
     const CalibrTables& Tables() const { return m_tables; }

@@ -34,6 +34,7 @@ inline Timing fastTiming()
     t.consoleIntervalMs = 20;
     t.consoleConstantMs = 60;
     t.consoleDrainMs = 3000;
+    t.pageDataPauseMsPer1000Bytes = 10;
     return t;
 }
 
@@ -41,18 +42,16 @@ class FakeHost : public TDeviceHost {
 public:
     bool TrafficListVisible() const override { return visible; }
     void AppendTrafficLine(const QString& line) override { lines << line; }
-    void ClearDeviceLabels() override { ++labelsCleared; }
+    void ClearSerialLabel() override { ++serialLabelEmptied; }
+    void ClearModelPanel() override { ++modelPanelCleared; }
     void ShowTvSystemsAction() override { ++tvActionShown; }
     void ResetDeviceLink() override {}
     void DisableDeviceActions() override {}
-    void ClearSerialNumber() override {}
-    void ClearModelPanel() override {}
     void StorePortFailed() override {}
-    void EmptySerialLabel() override { ++serialLabelEmptied; }
 
     bool visible = true;
     QStringList lines;
-    int labelsCleared = 0;
+    int modelPanelCleared = 0;
     int tvActionShown = 0;
     int serialLabelEmptied = 0;
 };
@@ -66,12 +65,17 @@ inline std::optional<emu::Answer> answerWith(QByteArray payload, uint8_t first =
     return a;
 }
 
-// An emulator, a device object with its port open on it, and the host.
+// An emulator, a device object with its port open on it, and the host. A
+// frame the program gets wrong fails its exchange at once (and the test at
+// its end), so a faulty frame never makes a test retry until the runner's
+// time-out.
 class DeviceFixture : public ::testing::Test {
 protected:
+    void TearDown() override { EXPECT_EQ(emulator.badFrames(), 0) << "the program sent a malformed frame"; }
     void SetUp() override
     {
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        emulator.setAnswerBadFrames(true);
         device = std::make_unique<TRQDeviceInterface>(fastTiming());
         device->SetHost(&host);
         device->OnStatusChanged = [this](TDeviceStatus* s) { statuses << s->Text; };

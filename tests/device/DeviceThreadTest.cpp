@@ -1,6 +1,7 @@
 // The device thread over the emulator: connection, identification of every
 // model, loss of contact and recovery, port problems, stops.
 #include "FakeOwner.h"
+#include "common/TestSupport.h"
 #include "FastTiming.h"
 #include "RqEmulator.h"
 #include "RqProfiles.h"
@@ -16,8 +17,16 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -37,12 +46,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        emulator.setAnswerBadFrames(true);
         responder = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(24));
         Make(loopTiming());
     }
 
     void TearDown() override
     {
+        EXPECT_EQ(emulator.badFrames(), 0) << "the program sent a malformed frame";
         if (owner) {
             EXPECT_TRUE(owner->Shutdown());
             EXPECT_FALSE(owner->offUiThread) << "a handler ran off the user-interface thread";
@@ -176,9 +187,10 @@ TEST_P(IdentifyType, SetsTheIdentityAndTheModelLimits)
     EXPECT_EQ(Commands(), expected);
     EXPECT_TRUE(owner->statuses.contains("Reading of a list of channel plans is successfully completed"));
     EXPECT_TRUE(owner->statuses.contains("Reading of device data is complete"));
-    EXPECT_FALSE(owner->statuses.filter("Request is not supported").size());
-    // Only the first attempt, made before the owner named the port, failed.
-    EXPECT_EQ(owner->linkLost, 2);
+    EXPECT_TRUE(owner->statuses.filter("Request is not supported").isEmpty());
+    // The port was opened at the first attempt: the owner named it before.
+    EXPECT_EQ(owner->linkLost, 0);
+    EXPECT_TRUE(owner->statuses.filter("port is unavailable").isEmpty());
     // One completion for each request of the queue.
     EXPECT_EQ(owner->events.filter("done:").size(), 2 + (p.type != 24 ? 1 : 0) + (digital ? 1 : 0));
     // The plans of the meter, as it holds them.
@@ -202,10 +214,10 @@ TEST_F(DeviceThread, UnsupportedModuleIsReportedOnceAndTheModuleDataRereadEveryP
     EXPECT_TRUE(device->FUnsupported);
     EXPECT_EQ(device->FRequest.Code, drIdentify);
     EXPECT_EQ(owner->identified, 0);
-    // Once after the connection (the two before come from the first
-    // attempt, made before the owner named the port).
+    // Once, after the connection.
     const int connected = indexFrom(owner->events, "actions-off", 0);
     ASSERT_GE(connected, 0);
+    EXPECT_EQ(owner->events.count("lost"), 1);
     EXPECT_EQ(owner->events.mid(connected).count("lost"), 1);
     EXPECT_EQ(owner->unsupportedMessages, 1);
     // The text is set once; later passes only repeat the status as it is.
@@ -226,8 +238,9 @@ TEST_F(DeviceThread, FailedBaseModuleReadDoesNotCompleteTheIdentification)
             n += f.command == 0x10;
         return n >= 3;
     }));
-    // The link is lost on the third failure and the identification goes on.
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->linkLost >= 1; }));
+    // The module data between them answers, so the identification is tried
+    // again and again without completing.
+    EXPECT_EQ(owner->identified, 0);
     emulator.clearFaults();
     ASSERT_TRUE(WaitIdentified());
     ASSERT_TRUE(owner->Shutdown());
@@ -241,7 +254,12 @@ TEST_F(DeviceThread, TypeFromAFailedAnswerIsNotTaken)
     responder->setProfile(emu::profileFor(144));
     emulator.setFault(0x10, {emu::FaultKind::BadCheck, 0, 0, 0xFFFF, -1});
     owner->Start();
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->linkLost >= 1; }));
+    ASSERT_TRUE(owner->WaitUntil([&] {
+        int n = 0;
+        for (const emu::ReceivedFrame& f : emulator.frames())
+            n += f.command == 0x10;
+        return n >= 3;
+    }));
     ASSERT_TRUE(owner->Shutdown());
     EXPECT_EQ(owner->identified, 0);
     EXPECT_EQ(device->FDeviceType, 1);
@@ -256,7 +274,11 @@ TEST_F(DeviceThread, CodesWithoutAnOperationOrNotYetPerformedDoNotSpinOrTouchThe
     owner->Start();
     ASSERT_TRUE(WaitIdentified());
     ASSERT_TRUE(WaitEvents("data", 1));
-    for (int code : {3, 6, 29, 41, -1, 26, 36}) {
+    // Every code of the request table is performed now; those without an
+    // operation remain.
+    for (int code = drMarkerLevels; code <= drDemodDvbT; ++code)
+        EXPECT_EQ(TRQDeviceInterface::Performs(code), code != 29) << code;
+    for (int code : {3, 6, 29, 41, -1}) {
         const std::size_t frames = emulator.frames().size();
         const int needs = owner->count("need");
         owner->SetStandingRequest(code);
@@ -265,14 +287,16 @@ TEST_F(DeviceThread, CodesWithoutAnOperationOrNotYetPerformedDoNotSpinOrTouchThe
         const bool known = code >= 7 && code <= 40 && code != 29;
         EXPECT_EQ(owner->statuses.contains(QStringLiteral("Request is not supported: %1").arg(code)), known) << code;
     }
-    // Idle shows "Stop" once, however many idle passes follow.
-    const auto stopsBefore = owner->statuses.count("Stop");
+    // Idle shows "Stop" once, however many idle passes follow. (The codes
+    // above show nothing, so a "Stop" of the idle passes before them may
+    // still be the last status.)
     owner->SetStandingRequest(0);
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
+    const auto stops = owner->statuses.count("Stop");
     const int needs = owner->count("need");
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->count("need") >= needs + 5; }));
     EXPECT_TRUE(owner->statuses.endsWith("Stop"));
-    EXPECT_EQ(owner->statuses.count("Stop") - stopsBefore, 1);
+    EXPECT_EQ(owner->statuses.count("Stop"), stops);
 }
 
 TEST_F(DeviceThread, ModuleDataRequestCompletesEvenWhenItsReadFails)
@@ -299,15 +323,17 @@ TEST_F(DeviceThread, PortThatCannotBeOpenedIsRetriedWithTheOwnersName)
     owner->portName = missing;
     owner->Start();
     const QString unavailable = missing + ": port is unavailable";
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count(unavailable) >= 2; }));
-    // The first attempt has no name yet; its request call hands over the
-    // configured one. The events of a failed attempt come in this order.
-    const QStringList first{"reset", "labels", "need", "lost", "status:: port is unavailable",
-                            "reset", "tv", "lost", "status:: port is unavailable"};
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count(unavailable) >= 4; }));
+    // Before the first attempt the owner is asked for the port's name, so no
+    // status names an empty port. The events of a failed attempt come in
+    // this order, with one loss for one attempt.
+    const QStringList first{"need", "reset", "serial-clear", "model-clear", "need", "lost", "status:" + unavailable,
+                            "reset", "tv", "status:" + unavailable};
     EXPECT_EQ(owner->events.mid(0, first.size()), first);
-    const QStringList second{"reset", "labels", "need", "lost", "status:" + unavailable,
-                             "reset", "tv", "lost", "status:" + unavailable};
+    const QStringList second{"reset", "serial-clear", "model-clear", "need", "lost", "status:" + unavailable,
+                             "reset", "tv", "status:" + unavailable};
     EXPECT_EQ(owner->events.mid(first.size(), second.size()), second);
+    EXPECT_FALSE(owner->statuses.contains(": port is unavailable"));
     EXPECT_FALSE(LinkAlive);
     EXPECT_EQ(device->FStatus.PortName, missing);
 
@@ -332,7 +358,7 @@ TEST_F(DeviceThread, SilentInstrumentLosesContactInOrderAndRecovers)
     ASSERT_GE(k, 0);
     const QStringList expected{"status:Loss of contact", "need", "status:Reading of device data",
                                "status:Loss of contact", "need", "status:Reading of device data",
-                               "status:Loss of contact", "labels", "tv", "lost", "need"};
+                               "status:Loss of contact", "serial-clear", "model-clear", "tv", "lost", "need"};
     EXPECT_EQ(owner->events.mid(k, expected.size()), expected);
 
     // After the loss every failure is a loss again.
@@ -390,6 +416,31 @@ TEST_F(DeviceThread, SerialModeChangeReopensWithTheNewLineSettings)
     ASSERT_TRUE(WaitIdentified(2));
     EXPECT_EQ(emulator.lineSettings().stopBits, 2);
     EXPECT_EQ(emulator.lineSettings().baud, 19200);
+}
+
+TEST_F(DeviceThread, LinkResetWhileARequestIsHandedOutAsksNothingBeforeTheReopen)
+{
+    owner->standingOnReset = drDeviceState;
+    owner->Start();
+    ASSERT_TRUE(WaitIdentified());
+    ASSERT_TRUE(WaitEvents("data", 1));
+    // The owner rebuilds the link inside its request handler: the request it
+    // hands out then would go to the port that is about to be reopened.
+    owner->onRequest = [&](TDeviceRequestBlock*) {
+        owner->onRequest = nullptr;
+        owner->ResetDeviceLink();
+        owner->events << QStringLiteral("mark");
+    };
+    ASSERT_TRUE(WaitIdentified(2));
+    const int mark = indexFrom(owner->events, "mark", 0);
+    const int reopened = indexFrom(owner->events, "actions-off", mark);
+    ASSERT_GE(mark, 0);
+    ASSERT_GT(reopened, mark);
+    // Nothing went out between the reset and the reopened port, and the
+    // instrument was identified once, on the new connection.
+    EXPECT_EQ(owner->events.mid(mark, reopened - mark).filter("status:Reading").size(), 0);
+    EXPECT_EQ(owner->identified, 2);
+    EXPECT_EQ(owner->events.mid(mark).count("identified"), 1);
 }
 
 struct StoreModeCase {
@@ -489,7 +540,7 @@ TEST_F(DeviceThread, StopRequestClosesThePortBeforeAnyFurtherRequest)
     owner->standingOnReset = drDeviceState;
     owner->Start();
     ASSERT_TRUE(WaitIdentified());
-    owner->onRequest = [&](TDeviceRequestBlock*) { device->FStopRequested = true; };
+    owner->onRequest = [&](TDeviceRequestBlock*) { device->RequestStop(); };
     const std::size_t frames = emulator.frames().size();
     ASSERT_TRUE(owner->WaitUntil([&] { return device->Finished(); }));
     EXPECT_FALSE(device->IsConnected());
@@ -497,7 +548,95 @@ TEST_F(DeviceThread, StopRequestClosesThePortBeforeAnyFurtherRequest)
     EXPECT_LE(emulator.frames().size(), frames + 1);
 }
 
+TEST_F(DeviceThread, PauseRequestEndsTheSleepBetweenTwoPasses)
+{
+    // Sleeps between passes of a minute: a pause that waited for them would
+    // not come within its own ten seconds.
+    Timing t = loopTiming();
+    t.idleSleepMs = 60000;
+    Make(t);
+    owner->Start();
+    // The sleep after the connection.
+    ASSERT_TRUE(WaitEvents("actions-off", 1));
+    ASSERT_TRUE(device->RequestPause(false, 10000));
+    device->ReleasePause();
+    // The idle request's sleep.
+    ASSERT_TRUE(WaitIdentified());
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
+    ASSERT_TRUE(device->RequestPause(false, 10000));
+    EXPECT_TRUE(device->Parked());
+    device->ReleasePause();
+}
+
+TEST_F(DeviceThread, OldModuleIsReportedOncePerMeterWhateverFailsAfterIt)
+{
+    responder->setProfile(emu::oldModuleProfile());
+    owner->portName = emulator.stablePath();
+    owner->Start();
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->unsupportedMessages >= 1 && emulator.frames().size() >= 3; }));
+    // Unplugged: the port cannot be opened again and again.
+    emulator.hangUp();
+    const QString unavailable = emulator.stablePath() + ": port is unavailable";
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count(unavailable) >= 6; }));
+    EXPECT_EQ(owner->unsupportedMessages, 1);
+    EXPECT_FALSE(device->FUnsupported);
+    // One loss for each failed attempt: each attempt ends with the TV
+    // systems action, and between two of them lies one loss.
+    const QStringList events = owner->events;
+    std::vector<int> ends;
+    for (int i = 0; i < events.size(); ++i) {
+        if (events[i] == "tv")
+            ends.push_back(i);
+    }
+    ASSERT_GE(ends.size(), 3u);
+    for (std::size_t i = 1; i < ends.size(); ++i)
+        EXPECT_EQ(events.mid(ends[i - 1], ends[i] - ends[i - 1]).count("lost"), 1) << i;
+    // Plugged in again: the meter is reported again, once.
+    ASSERT_TRUE(emulator.reopen());
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->unsupportedMessages >= 2; }));
+    const int frames = int(emulator.frames().size());
+    ASSERT_TRUE(owner->WaitUntil([&] { return int(emulator.frames().size()) >= frames + 5; }));
+    EXPECT_EQ(owner->unsupportedMessages, 2);
+}
+
 // ---------------------------------------------------------------- exception guard
+
+TEST_F(DeviceThread, PassThatFailsUnexpectedlyIsFollowedByItsBackOff)
+{
+    Timing t = loopTiming();
+    t.exceptionBackoffMs = 37;   // told apart from every other pause by its length
+    Make(t);
+    std::mutex mutex;
+    QStringList log;
+    device->FSleep = [&](int ms) {
+        {
+            std::lock_guard lock(mutex);
+            log << QStringLiteral("sleep:%1").arg(ms);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    owner->standingOnReset = drDeviceState;
+    owner->Start();
+    ASSERT_TRUE(WaitIdentified());
+    int thrown = 0;
+    owner->onRequest = [&](TDeviceRequestBlock*) {
+        {
+            std::lock_guard lock(mutex);
+            log << QStringLiteral("throw");
+        }
+        ++thrown;
+        throw std::runtime_error("handler failed");
+    };
+    ASSERT_TRUE(owner->WaitUntil([&] { return thrown >= 3; }));
+    owner->onRequest = nullptr;
+    std::lock_guard lock(mutex);
+    const qsizetype first = log.indexOf("throw");
+    const qsizetype second = log.indexOf("throw", first + 1);
+    const qsizetype third = log.indexOf("throw", second + 1);
+    ASSERT_GE(third, 0);
+    EXPECT_TRUE(log.mid(first, second - first).contains("sleep:37")) << log.join(' ').toStdString();
+    EXPECT_TRUE(log.mid(second, third - second).contains("sleep:37")) << log.join(' ').toStdString();
+}
 
 TEST_F(DeviceThread, HandlerExceptionReachesTheGuardAndTheLoopGoesOn)
 {

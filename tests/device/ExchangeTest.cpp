@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -177,7 +179,8 @@ TEST_F(ExchangeTest, ThirdFailureInARowIsALossOfContact)
     EXPECT_FALSE(LinkAlive);
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(needRequest, 1);
-    EXPECT_EQ(host.labelsCleared, 1);
+    EXPECT_EQ(host.modelPanelCleared, 1);
+    EXPECT_EQ(host.serialLabelEmptied, 1);
     EXPECT_EQ(host.tvActionShown, 1);
     EXPECT_EQ(device->FFailCount, 0);
     EXPECT_EQ(FailureLimit, -1);
@@ -211,7 +214,8 @@ TEST_F(ExchangeTest, LossDuringDigitalMeasurementLeavesTheTvAction)
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(host.tvActionShown, 0);
-    EXPECT_EQ(host.labelsCleared, 1);
+    EXPECT_EQ(host.modelPanelCleared, 1);
+    EXPECT_EQ(host.serialLabelEmptied, 1);
 }
 
 TEST_F(ExchangeTest, RequestCanBeChangedByTheOwnerAtTheLoss)
@@ -223,6 +227,96 @@ TEST_F(ExchangeTest, RequestCanBeChangedByTheOwnerAtTheLoss)
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(device->FRequest.Code, 0);
 }
+
+// ---------------------------------------------------------------- answer bounds
+
+// The data lengths L each command's answer may have, from its layout: the
+// largest is accepted and one byte more is refused before any data is read,
+// as are answers below the smallest.
+struct BoundsCase {
+    const char* name;
+    TDeviceCommand command;
+    int min;
+    int max;
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AnswerBounds : public DeviceFixture, public ::testing::WithParamInterface<BoundsCase> {
+protected:
+    // One exchange of the command with an answer of data length L (the header
+    // may claim another length).
+    bool exchangeOfLength(int length, std::optional<uint16_t> claimed = {})
+    {
+        const BoundsCase& c = GetParam();
+        emulator.setHandler(c.command, [length](const emu::Request&) {
+            return answerWith(QByteArray(std::max(length - 2, 0), '\x07'));
+        });
+        if (claimed)
+            emulator.setFault(c.command, {emu::FaultKind::OversizedLength, 0, 0, *claimed});
+        else
+            emulator.clearFaults();
+        // A refused answer is not read to its end: the next exchange starts
+        // once the meter has sent all of it (its purge then discards the
+        // rest), as the next request of the thread comes after a pause.
+        EXPECT_TRUE(emulator.waitForAnswers(std::size_t(exchanges), 10000));
+        TExchange ex;
+        ex.Command = c.command;
+        ++exchanges;
+        return device->Exchange(ex);
+    }
+    int exchanges = 0;
+};
+
+TEST_P(AnswerBounds, LargestAndSmallestAreTakenAndTheRestRefused)
+{
+    const BoundsCase& c = GetParam();
+    host.visible = false;
+    EXPECT_TRUE(exchangeOfLength(c.max)) << device->FStatus.Text.toStdString();
+    EXPECT_EQ(int(device->FRxData.size()), c.max);
+    EXPECT_TRUE(exchangeOfLength(c.min)) << device->FStatus.Text.toStdString();
+    EXPECT_EQ(int(device->FRxData.size()), c.min);
+
+    EXPECT_FALSE(exchangeOfLength(c.max + 1));
+    EXPECT_EQ(device->FStatus.Text, "Device error");
+    EXPECT_FALSE(exchangeOfLength(c.min, uint16_t(c.min - 1)));
+    EXPECT_EQ(device->FStatus.Text, "Device error");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AnswerBounds,
+    ::testing::Values(
+        BoundsCase{"Spectrum", dcSpectrum, 18, 258},             // one MHz for a marker .. 16 MHz
+        BoundsCase{"ChannelLevels", dcChannelLevels, 2, 596},    // 99 channels of 6 bytes
+        BoundsCase{"PlanHeader", dcPlanHeader, 20, 20},
+        BoundsCase{"PlanPoints", dcPlanPoints, 2, 4096},
+        BoundsCase{"WritePlan", dcWritePlan, 3, 16},
+        BoundsCase{"ChanLoggerPage", dcChanLoggerPage, 3, 418},  // the count; 35-byte header, 127 points of 3
+        BoundsCase{"SpecLoggerPage", dcSpecLoggerPage, 12, 202}, // 1 to 20 MHz of 10 bytes
+        BoundsCase{"Calibration", dcCalibration, 2, 42},         // 40 MHz
+        BoundsCase{"TemperatureTest", dcTemperatureTest, 5, 5},
+        BoundsCase{"TemperatureTable", dcTemperatureTable, 2, 63}, // up to 61 rows
+        BoundsCase{"DynamicTable", dcDynamicTable, 2, 68},       // up to 66 rows
+        BoundsCase{"ModuleData", dcModuleData, 7, 7},
+        BoundsCase{"BaseModuleData", dcBaseModuleData, 12, 25},  // the two series
+        BoundsCase{"DeviceState", dcDeviceState, 5, 5},
+        BoundsCase{"ChanLoggerHeader", dcChanLoggerHeader, 38, 38},
+        BoundsCase{"SpecLoggerHeader", dcSpecLoggerHeader, 30, 30},
+        BoundsCase{"WriteLoggerRequest", dcWriteLoggerRequest, 3, 16},
+        BoundsCase{"DeleteLoggerPage", dcDeleteLoggerPage, 3, 16},
+        BoundsCase{"ExtraPlan", dcExtraPlan, 2, 768},            // 255 triples
+        BoundsCase{"ReadTvSystem", dcReadTvSystem, 66, 962},     // at most 112 channels of 8
+        BoundsCase{"DigitalStart", dcDigitalStart, 3, 16},
+        BoundsCase{"DigitalData", dcDigitalData, 13, 13},
+        BoundsCase{"Quadratures", dcQuadratures, 3, 1029},      // head of 2, pairs, check
+        BoundsCase{"DigitalStatus", dcDigitalStatus, 12, 12},
+        BoundsCase{"ExtraLoggerPage", dcExtraLoggerPage, 3, 768}, // the flag; 255 triples
+        BoundsCase{"Quadratures2", dcQuadratures2, 5, 1029},    // head of 4, pairs, check
+        BoundsCase{"ChannelScan", dcChannelScan, 10, 10}),
+    [](const ::testing::TestParamInfo<BoundsCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- pacing
 

@@ -6,7 +6,9 @@
 #include "device/DeviceIdentity.h"
 #include "device/DeviceTypes.h"
 #include "common/TestSupport.h"
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
+#include "platform/MemIniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,24 @@ TEST(DeviceTypes, CapabilitiesFollowTheModel)
     EXPECT_FALSE(FindDeviceType(144)->extraPlanWrite);
     EXPECT_TRUE(FindDeviceType(145)->extraPlanWrite);
     EXPECT_FALSE(FindDeviceType(145)->spectrumPages);
+}
+
+TEST(DeviceTypes, ModelTextIsTheTranslatedModelOrItsProgramWideText)
+{
+    auto table = std::make_shared<MemIniFile>();
+    table->setText(QString::fromUtf8("[ru]\r\nRQ311=RQ-311\r\nRQ32C=RQ-32 C\r\n"));
+    SetLanguageTable("ru", table);
+    TranslateGlobalTexts();
+    EXPECT_EQ(DeviceModelText(*FindDeviceType(24)), "RQ-311");
+    EXPECT_EQ(DeviceModelText(*FindDeviceType(145)), "RQ-32 C");
+    EXPECT_EQ(DeviceModelText(*FindDeviceType(146)), "RQ32T");
+    // The program-wide text is the one of the table in force when it was
+    // translated, as every other program-wide text.
+    SetLanguageTable(QString(), nullptr);
+    EXPECT_EQ(DeviceModelText(*FindDeviceType(24)), "RQ311");
+    EXPECT_EQ(DeviceModelText(*FindDeviceType(145)), "RQ-32 C");
+    ResetGlobalTexts();
+    EXPECT_EQ(DeviceModelText(*FindDeviceType(145)), "RQ32C");
 }
 
 TEST(DeviceTypes, UnknownCodeHasNoRowAndTheTwoPieceDefaults)

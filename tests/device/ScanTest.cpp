@@ -443,7 +443,8 @@ TEST_F(ChannelLevels, EveryFailureAfterTheWriteEmptiesTheSerialLabel)
         emulator.setFault(dcChannelLevels, {kind, 2});
         EXPECT_FALSE(device->ReadChannelLevels());
     }
-    EXPECT_EQ(host.serialLabelEmptied, 4);
+    // Four failures, the third of which is also a loss of contact.
+    EXPECT_EQ(host.serialLabelEmptied, 5);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(device->FRequest.Code, drChannelLevels);
 }

@@ -2,6 +2,7 @@
 // with the stand-in owner: continuous sweeps, a loss of contact in the middle
 // of a sweep and the recovery, and a channel scan over every column.
 #include "FakeOwner.h"
+#include "common/TestSupport.h"
 #include "FastTiming.h"
 #include "RqEmulator.h"
 #include "RqPlans.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
+        emulator.setAnswerBadFrames(true);
         profile = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(24));
         scan = std::make_unique<emu::ScanResponder>(emulator);
         device = std::make_unique<TRQDeviceInterface>(loopTiming());
@@ -35,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(emulator.badFrames(), 0) << "the program sent a malformed frame";
         EXPECT_TRUE(owner->Shutdown());
         EXPECT_FALSE(owner->offUiThread);
         owner.reset();
@@ -126,19 +129,11 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
     EXPECT_EQ(owner->channelLevels[5].NoiseLevel, TChannelLevels::kNotMeasured);
     EXPECT_TRUE(owner->scanned.empty());
 
-    // The thread idles before the scan's start column is set, so no
-    // channel-level pass is still running when it is.
+    // The owner hands the scan over with a request: its start column, its
+    // column count and its flag are set inside the request handler, so the
+    // thread never reads them while the test writes them.
     owner->WaitRequestTaken(3000);
-    owner->columnCount = 12;
-    owner->channelScanBusy = true;
-    device->FScanChannel = 0;
-    // As the main window does, the owner ends the scan's standing request
-    // at its completion, before the thread asks for the next request.
-    owner->onJobDone = [this](int) {
-        if (!owner->channelScanBusy)
-            owner->SetStandingRequest(drIdle);
-    };
-    owner->SetStandingRequest(drChannelScan);
+    owner->StartChannelScan(12);
     // The scan ends with a completion after its last column.
     ASSERT_TRUE(owner->WaitUntil([&] {
         const qsizetype last = owner->events.indexOf("scanned:11");
@@ -150,7 +145,6 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
         }
         return false;
     }));
-    owner->SetStandingRequest(drIdle);
     ASSERT_EQ(owner->scanned.size(), 12u);
     const auto scannedSent = scan->planLevels(0xFF, true);
     for (std::size_t i = 0; i < 12; ++i) {

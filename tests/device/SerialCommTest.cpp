@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -229,6 +230,66 @@ TEST_F(SerialCommTest, ShortAnswerGivesTheCountReceived)
     uint8_t buf[9];
     EXPECT_EQ(comm.Read(buf, 9), 6u);
     EXPECT_FALSE(LinkAlive);
+}
+
+// An answer cut short: the rest never comes. Its second phase would allow
+// (missing bytes) x multiplier + constant, about 50 s with the meter's
+// multiplier for a spectrum block; a line quiet for the read constant ends
+// it, and so does an answer nobody waits for any more.
+struct CutAnswerCase {
+    const char* name;
+    int constantMs;     // the read constant: how long the line may be quiet
+    bool cancelled;     // the rest-cancel event is signalled
+};
+
+void PrintTo(const CutAnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CutAnswer : public SerialCommTest, public ::testing::WithParamInterface<CutAnswerCase> {};
+
+TEST_P(CutAnswer, SecondPhaseEndsLongBeforeItsLimit)
+{
+    const CutAnswerCase& c = GetParam();
+    auto cancel = std::make_shared<serial::WakeEvent>();
+    comm.SetRestCancelEvent(cancel);
+    comm.SetTimeoutReadInterval(50);
+    comm.SetTimeoutReadTotalMultiplier(200);
+    comm.SetTimeoutReadTotalConstant(c.constantMs);
+    emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith(QByteArray(252, '\x11')); });
+    emulator.setFault(dcDeviceState, {emu::FaultKind::CutData, 2});
+    comm.Connect();
+    if (c.cancelled)
+        cancel->signal();
+    LinkAlive = false;
+    request();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> buf(258);
+    EXPECT_EQ(comm.Read(buf.data(), unsigned(buf.size())), 6u);
+    // Far below the 50 s of the limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(LinkAlive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rest, CutAnswer,
+                         ::testing::Values(CutAnswerCase{"QuietLine", 300, false},
+                                           CutAnswerCase{"AnswerNoLongerWanted", 60000, true}),
+                         [](const ::testing::TestParamInfo<CutAnswerCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SerialCommTest, RestThatKeepsComingIsReadToItsEnd)
+{
+    // Bytes that flow in pieces with short gaps are all read, whatever the
+    // number of pieces: the quiet limit starts again with every piece.
+    comm.SetTimeoutReadInterval(20);
+    comm.SetTimeoutReadTotalMultiplier(200);
+    comm.SetTimeoutReadTotalConstant(1500);
+    emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith(QByteArray(60, '\x22')); });
+    emulator.setFault(dcDeviceState, {emu::FaultKind::PauseMidAnswer, 6, 200});
+    comm.Connect();
+    request();
+    std::vector<uint8_t> buf(66);
+    EXPECT_EQ(comm.Read(buf.data(), unsigned(buf.size())), 66u);
 }
 
 TEST_F(SerialCommTest, PurgeDiscardsWhatWasReceived)

@@ -2,8 +2,8 @@
 // program and answers its requests (identification, device state, spectrum,
 // channel levels, channel scan, the channel plans with their additional
 // plans, plan writes and deletions, the TV system, calibration and test
-// tables, temperature, digital measurements, the text console) until
-// interrupted.
+// tables, temperature, digital measurements, the text console, the Data
+// Logger pages) until interrupted.
 //   rq-emulator [--type N] [--old-module] [--pace] [--console-word WORD]
 // N is one of the device types 24, 120, 136, 144, 145, 146; --old-module
 // plays a meter with the unsupported old channel module (module code 90);
@@ -11,6 +11,7 @@
 #include "RqConsole.h"
 #include "RqDigital.h"
 #include "RqEmulator.h"
+#include "RqLogger.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
 #include "RqTables.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     emu::TablesResponder tables(emulator);
     emu::DigitalResponder digital(emulator, type == 136 || type == 146);
     emu::ConsoleResponder console(emulator, consoleWord);
+    // The Data Logger pages the emulator's README describes for the type.
+    emu::LoggerResponder logger(emulator, profile);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", qPrintable(emulator.stablePath().isEmpty() ? emulator.portPath() : emulator.stablePath()));

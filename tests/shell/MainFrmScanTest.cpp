@@ -64,7 +64,7 @@ protected:
         w->show();
         // Identified, the device state read (its TV system loaded), and
         // the identification sequence handed out.
-        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FDeviceState3 != 255; }));
+        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FCurrentPlan.load() >= 0; }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
     }
     static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }

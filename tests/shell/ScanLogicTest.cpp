@@ -18,6 +18,11 @@ struct NextCase {
     int next;
 };
 
+void PrintTo(const NextCase& c, std::ostream* os)
+{
+    *os << "mode " << c.mode << ", standing " << c.standing << (c.continuous ? ", continuous" : ", single");
+}
+
 class NextStanding : public ::testing::TestWithParam<NextCase> {};
 
 TEST_P(NextStanding, FollowsTheScanModeTable)
@@ -48,11 +53,30 @@ TEST(FirstStanding, SingleAndContinuousStartDifferently)
     EXPECT_EQ(StandingAfterMarkerLevels(2), drSpectrum);
 }
 
+// The requests of a list that the device thread performs, in order.
+std::vector<int> Performed(std::vector<int> codes)
+{
+    std::erase_if(codes, [](int code) { return !TRQDeviceInterface::Performs(code); });
+    return codes;
+}
+
+TEST(RequestQueue, IdentificationQueuesTheModelsReadsThatTheThreadPerforms)
+{
+    EXPECT_EQ(IdentificationQueue(120), Performed({9, 30, 32, 25, 15}));
+    EXPECT_EQ(IdentificationQueue(144), Performed({9, 30, 25, 15}));
+    EXPECT_EQ(IdentificationQueue(24), Performed({9, 25, 15}));
+    // A request the thread would only answer with "not supported" is never
+    // queued, for any type.
+    for (int type = 0; type < 256; ++type) {
+        for (int code : IdentificationQueue(uint8_t(type)))
+            EXPECT_TRUE(TRQDeviceInterface::Performs(code)) << type << ' ' << code;
+    }
+    EXPECT_EQ(IdentificationQueue(24).back(), 15);
+}
+
 TEST(RequestQueue, IdentificationSequenceEndsInTheStandingRequest)
 {
-    std::vector<int> queue = IdentificationQueue(120);
-    EXPECT_EQ(queue, (std::vector<int>{9, 30, 32, 25, 15}));
-    EXPECT_EQ(IdentificationQueue(24), (std::vector<int>{9, 25, 15}));
+    std::vector<int> queue{9, 30, 32, 25, 15};
     TDeviceRequestBlock block;
     int items = 0;
     std::vector<int> handed;
@@ -216,5 +240,51 @@ TEST(SerialLabel, BothModulesForTwoPieceInstrumentsAndTheTextForOnePiece)
     // An identity block whose serial check fails shows the module's serial.
     EXPECT_EQ(SerialLabelText(144, m, b31, b32), "Serial number: 123456");
 }
+
+struct SerialLabelCase {
+    uint8_t type;
+    const char* label;
+};
+
+void PrintTo(const SerialLabelCase& c, std::ostream* os)
+{
+    *os << "type " << int(c.type);
+}
+
+class SerialLabelOfType : public ::testing::TestWithParam<SerialLabelCase> {};
+
+TEST_P(SerialLabelOfType, ShowsTheSerialsOfItsSeries)
+{
+    TModuleInfo m;
+    m.bytes = {0x91, 2, 0x12, 0x34, 0x56};
+    TBaseInfo31 b31;
+    b31.bytes = {1, 2, 3, 0xAB, 0xCD, 0xEF, 0, 0, 0, 0};
+    // An identity block whose serial text 12345678 passes its check.
+    TBaseInfo32 b32;
+    b32.bytes.fill(0);
+    b32.bytes[TBaseInfo32::kSeries] = 9;
+    b32.bytes[TBaseInfo32::kPackedSerial] = 0xC3;
+    b32.bytes[TBaseInfo32::kPackedSerial + 1] = 0x56;
+    b32.bytes[TBaseInfo32::kPackedSerial + 2] = 0x2E;
+    const char text[] = "12345678";
+    for (std::size_t i = 0; i < 8; ++i)
+        b32.bytes[TBaseInfo32::kSerialText + i] = uint8_t(text[i]);
+    ASSERT_TRUE(b32.SerialValid());
+    EXPECT_EQ(SerialLabelText(GetParam().type, m, b31, b32), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SerialLabelOfType,
+                         ::testing::Values(SerialLabelCase{24, "Serial number: ABCDEF/123456"},
+                                           SerialLabelCase{120, "Serial number: ABCDEF/123456"},
+                                           SerialLabelCase{136, "Serial number: ABCDEF/123456"},
+                                           SerialLabelCase{144, "Serial number: 12345678"},
+                                           SerialLabelCase{145, "Serial number: 12345678"},
+                                           SerialLabelCase{146, "Serial number: 12345678"},
+                                           // Unknown codes are taken as two-piece instruments.
+                                           SerialLabelCase{147, "Serial number: ABCDEF/123456"},
+                                           SerialLabelCase{1, "Serial number: ABCDEF/123456"}),
+                         [](const ::testing::TestParamInfo<SerialLabelCase>& i) {
+                             return "Type" + std::to_string(int(i.param.type));
+                         });
 
 } // namespace

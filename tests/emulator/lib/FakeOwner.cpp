@@ -39,7 +39,7 @@ bool FakeOwner::Shutdown(int ms)
     m_device.OnChannelLevelsRead = nullptr;
     m_device.OnMarkerLevelRead = nullptr;
     m_device.OnChannelScanned = nullptr;
-    if (!m_device.Started())
+    if (!m_device.Started() || m_device.Finished())
         return true;
     m_device.RequestStop();
     while (m_device.Parked())
@@ -74,8 +74,20 @@ void FakeOwner::QueueRequests(const std::vector<int>& codes)
 void FakeOwner::WaitRequestTaken(int ms)
 {
     SetStandingRequest(0);
-    if (LinkAlive)
-        PumpedWait([this] { return m_device.FRequest.Code == m_standing; }, ms);
+    // Inside one of the thread's calls the thread waits for this one.
+    if (!LinkAlive || m_device.InCall())
+        return;
+    const unsigned mark = m_device.RequestsTaken();
+    PumpedWait([this, mark] {
+        return (m_device.RequestsTaken() != mark && m_device.FRequest.Code == 0) || m_device.Parked() ||
+               m_device.Finished();
+    }, ms);
+}
+
+void FakeOwner::StartChannelScan(int columns)
+{
+    m_scanColumns = columns;
+    SetStandingRequest(drChannelScan);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -127,6 +139,8 @@ void FakeOwner::OnDeviceIdentified(int item)
     }
     m_queue.push_back(drDeviceState);
     m_queue.push_back(drChannelLevels);
+    // As the main window queues them: only what the thread performs.
+    std::erase_if(m_queue, [](int code) { return !TRQDeviceInterface::Performs(code); });
 }
 
 void FakeOwner::OnNextRequest(TDeviceRequestBlock* block)
@@ -136,6 +150,12 @@ void FakeOwner::OnNextRequest(TDeviceRequestBlock* block)
         onRequest(block);
     block->PortName = portName;
     block->Atten = int8_t(attenuation);
+    if (m_scanColumns >= 0) {
+        columnCount = m_scanColumns;
+        channelScanBusy = true;
+        m_device.FScanChannel = 0;
+        m_scanColumns = -1;
+    }
     block->Markers = markers;
     block->FlagColumn = flagColumn;
     block->ColumnCount = columnCount;
@@ -248,10 +268,13 @@ void FakeOwner::OnChannelScanned(uint8_t channel, TChannelLevels levels)
     scanned.emplace_back(channel, levels);
     if (onChannelScanned)
         onChannelScanned(channel, levels);
-    // The last column ends the wait, as the main window does.
+    // The last column ends the wait, as the main window does, and the scan
+    // is not asked for again.
     if (channelScanBusy && int(channel) == columnCount - 1) {
         channelScanBusy = false;
         m_device.FRequest.ChannelScanBusy = false;
+        if (m_standing == drChannelScan)
+            SetStandingRequest(drIdle);
     }
 }
 
@@ -264,10 +287,9 @@ void FakeOwner::AppendTrafficLine(const QString& line)
     traffic << line;
 }
 
-void FakeOwner::ClearDeviceLabels()
+void FakeOwner::ClearSerialLabel()
 {
-    Record(QStringLiteral("labels"));
-    modelText.clear();
+    Record(QStringLiteral("serial-clear"));
 }
 
 void FakeOwner::ShowTvSystemsAction()
@@ -291,11 +313,6 @@ void FakeOwner::DisableDeviceActions()
 {
     Record(QStringLiteral("actions-off"));
     actionsEnabled = false;
-}
-
-void FakeOwner::ClearSerialNumber()
-{
-    Record(QStringLiteral("serial-clear"));
 }
 
 void FakeOwner::ClearModelPanel()

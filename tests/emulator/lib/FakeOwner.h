@@ -56,20 +56,24 @@ public:
     void QueueRequests(const std::vector<int>& codes);
     int StandingRequest() const { return m_standing; }
     // Standing request 0, then (only while the link is alive) waits, running
-    // queued calls, until the device has taken the idle request.
+    // queued calls, until the device has taken the idle request: a pass has
+    // asked for its request since and got 0.
     void WaitRequestTaken(int ms);
+    // Starts a channel scan of `columns` columns from column 0 with the next
+    // request handed out: everything the thread needs for it is set inside
+    // the request handler, never while the thread runs.
+    void StartChannelScan(int columns);
     // Runs queued calls and events until done() or the time is over.
     bool WaitUntil(const std::function<bool()>& done, int ms = 10000);
 
     // ---- TDeviceHost
     bool TrafficListVisible() const override { return trafficVisible; }
     void AppendTrafficLine(const QString& line) override;
-    void ClearDeviceLabels() override;
+    void ClearSerialLabel() override;
+    void ClearModelPanel() override;
     void ShowTvSystemsAction() override;
     void ResetDeviceLink() override;
     void DisableDeviceActions() override;
-    void ClearSerialNumber() override;
-    void ClearModelPanel() override;
     void StorePortFailed() override;
 
     // ---- test hooks, run at the start of the handler of that name
@@ -135,6 +139,7 @@ private:
     TRQDeviceInterface& m_device;
     std::deque<int> m_queue;
     int m_standing = 0;
+    int m_scanColumns = -1;   // a channel scan to start; -1 none
 };
 
 } // namespace emu

@@ -26,6 +26,7 @@ inline Timing FastTiming(int readConstantMs)
     t.consoleIntervalMs = 20;
     t.consoleConstantMs = 60;
     t.consoleDrainMs = 3000;
+    t.pageDataPauseMsPer1000Bytes = 10;
     return t;
 }
 

@@ -32,6 +32,27 @@ int sideOf(int modulation)
     }
 }
 
+// Where level j (0 .. side - 1) of a modulation lies, in sample steps from
+// the centre. QAM points lie at the centres of the diagram's cells (128
+// steps across: 4 cells for QAM 16, 8 for QAM 32 and 64, 16 for QAM 128 and
+// 256); COFDM points on its grid lines (+-60 for QPSK, +-27 and +-81 for
+// QAM16, +-13 .. +-91 for QAM64).
+int levelOf(int modulation, int side, int j)
+{
+    const int odd = 2 * j - (side - 1);
+    switch (modulation) {
+    case 1: return odd * 16;
+    case 2:
+    case 3: return odd * 8;
+    case 4:
+    case 5: return odd * 4;
+    case 6: return odd * 60;
+    case 7: return odd * 27;
+    case 8: return odd * 13;
+    default: return 0;
+    }
+}
+
 bool cornerOfCross(int side, int x, int y)
 {
     const int c = side == 6 ? 1 : side == 12 ? 2 : 0;
@@ -171,8 +192,6 @@ std::pair<int8_t, int8_t> DigitalResponder::samplePoint(int modulation, int k)
     const int side = sideOf(modulation);
     if (side == 0)
         return {0, 0};
-    // QAM samples lie within -64..63, COFDM samples within -128..127.
-    const int reach = modulation >= 6 ? 110 : 60;
     // Symbols in a fixed order that visits every point; the cross forms skip
     // their corners.
     int symbol = k;
@@ -186,11 +205,16 @@ std::pair<int8_t, int8_t> DigitalResponder::samplePoint(int modulation, int k)
             break;
         ++symbol;
     }
-    // A spread of -1..1 around the point, the same for the same k.
-    const int spreadI = int((unsigned(k) * 2654435761u >> 16) % 3) - 1;
-    const int spreadQ = int((unsigned(k) * 40503u >> 8) % 3) - 1;
-    const int i = (2 * x - (side - 1)) * reach / (side - 1) + spreadI;
-    const int q = (2 * y - (side - 1)) * reach / (side - 1) + spreadQ;
+    // Noise around the point, the same for the same k: -2..2 each way, the
+    // point itself most often (weights 1, 3, 8, 3, 1), so that the diagram
+    // shows all its density colours.
+    static constexpr int kSpread[16] = {-2, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2};
+    uint32_t h = uint32_t(k) * 2654435761u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    const int i = levelOf(modulation, side, x) + kSpread[h & 15];
+    const int q = levelOf(modulation, side, y) + kSpread[(h >> 4) & 15];
     return {int8_t(i), int8_t(q)};
 }
 

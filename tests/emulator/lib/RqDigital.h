@@ -40,7 +40,8 @@ public:
     void setCofdmCounts(int count1, int count2);
 
     // The constellation point k of a modulation code (1..8), as the sample
-    // answers send it: the ideal point of symbol k plus a small spread.
+    // answers send it: the ideal point of symbol k, where the diagram's grid
+    // puts it, plus a little noise.
     static std::pair<int8_t, int8_t> samplePoint(int modulation, int k);
     // The bytes the error figures answer carries for a ratio: the exponent
     // and the top eight fraction bits of its single-precision value.

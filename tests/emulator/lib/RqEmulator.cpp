@@ -322,11 +322,31 @@ int64_t RqEmulator::sendBytes(const QByteArray& bytes)
     return lastWrite;
 }
 
+void RqEmulator::answerBadFrame()
+{
+    ++m_badFrames;
+    if (!m_answerBadFrames)
+        return;
+    sendBytes(QByteArray(4, '\0'));
+}
+
 void RqEmulator::run()
 {
     for (;;) {
         pollfd p[2] = {{m_control, POLLIN, 0}, {m_master, POLLIN, 0}};
-        const int r = ::poll(p, m_master >= 0 ? 2 : 1, 200);
+        // A part of a frame that is not completed within a short while is
+        // no frame: the program writes each request at once.
+        const bool pending = m_answerBadFrames && !m_input.isEmpty();
+        const int r = ::poll(p, m_master >= 0 ? 2 : 1, pending ? 50 : 200);
+        if (r == 0 && pending && m_master >= 0) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_unframed.append(m_input);
+            }
+            m_input.clear();
+            answerBadFrame();
+            continue;
+        }
         if (m_stop)
             return;
         if (r < 0 && errno != EINTR)
@@ -415,6 +435,8 @@ void RqEmulator::parse()
         // A frame with a bad check byte is ignored, as by the instrument.
         if (frame.checkOk)
             answer(frame);
+        else
+            answerBadFrame();
         if (m_master < 0)
             return;
     }
@@ -430,7 +452,9 @@ void RqEmulator::answer(const ReceivedFrame& frame)
         if (h != m_handlers.end())
             handler = h->second;
         const auto f = m_faults.find(frame.command);
-        if (f != m_faults.end() && f->second.times != 0) {
+        if (f != m_faults.end() && f->second.after > 0) {
+            --f->second.after;
+        } else if (f != m_faults.end() && f->second.times != 0) {
             fault = f->second;
             if (f->second.times > 0)
                 --f->second.times;
@@ -479,6 +503,15 @@ void RqEmulator::answer(const ReceivedFrame& frame)
         first = bytes.left(fault.bytes);
         bytes.remove(0, first.size());
         break;
+    case FaultKind::CutThenHangUp: {
+        // The cable comes out in the middle of the answer.
+        sendBytes(bytes.left(std::max(fault.bytes, 0)));
+        closeMaster();
+        std::lock_guard lock(m_mutex);
+        m_hungUp = true;
+        m_changed.notify_all();
+        return;
+    }
     default:
         break;
     }

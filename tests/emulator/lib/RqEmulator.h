@@ -64,6 +64,7 @@ enum class FaultKind {
     GarbageBefore,    // `bytes` stray bytes before the answer
     PauseMidAnswer,   // `bytes` answer bytes, a pause of `pauseMs`, the rest
     HangUp,           // close the pseudo-terminal instead of answering
+    CutThenHangUp,    // send `bytes` answer bytes, then close the pseudo-terminal
 };
 
 struct Fault {
@@ -72,6 +73,7 @@ struct Fault {
     int pauseMs = 0;
     uint16_t length = 0xFFFF;
     int times = 1;    // how many answers it spoils; -1 for all
+    int after = 0;    // how many answers go out unspoilt first
 };
 
 struct ReceivedFrame {
@@ -131,6 +133,14 @@ public:
     // Sends at the real speed of the line (10 bits a byte at 19200 baud), and
     // answers a request only after the time its own bytes need on the line.
     void setWirePace(bool on) { m_wirePace = on; }
+    // Tests of the program's own exchanges: a frame it got wrong (a bad
+    // check byte, or bytes that never make a whole frame) is counted and
+    // answered at once with an empty header, so the exchange fails in
+    // milliseconds instead of waiting out its time-out. The instrument
+    // itself stays silent, which is the default.
+    void setAnswerBadFrames(bool on) { m_answerBadFrames = on; }
+    // Frames with a bad check byte and unframed bytes seen so far.
+    int badFrames() const { return m_badFrames.load(); }
 
     std::vector<ReceivedFrame> frames() const;
     std::vector<SentAnswer> answers() const;
@@ -176,6 +186,9 @@ private:
     std::atomic<bool> m_hangUpRequested{false};
     std::atomic<bool> m_hungUp{false};
     std::atomic<bool> m_wirePace{false};
+    std::atomic<bool> m_answerBadFrames{false};
+    std::atomic<int> m_badFrames{0};
+    void answerBadFrame();
     std::atomic<uint8_t> m_deviceType{24};
 
     mutable std::mutex m_mutex;

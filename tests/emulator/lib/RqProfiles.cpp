@@ -79,6 +79,8 @@ DeviceProfile profileFor(uint8_t type)
         p.base = base31();
         break;
     }
+    p.spectrumPages = type == 24 || type == 120 || type == 136;
+    p.digitalPageValues = type == 120 || type == 136 || type == 145 || type == 146;
     return p;
 }
 

@@ -26,6 +26,10 @@ struct DeviceProfile {
     const char* model = "";
     int maxPlanCount = 0;
     int loggerPages = 0;
+    // The Data Logger: spectrum pages (two-piece meters) and digital values
+    // in channel pages (the models that measure digital channels).
+    bool spectrumPages = false;
+    bool digitalPageValues = false;
 };
 
 // The six device types: 24, 120, 136 (two-piece), 144, 145, 146 (one-piece).
