@@ -46,15 +46,10 @@ void loadTable0()
     }
 }
 
-// The emulator's channels: one carrier per channel of the table, every fifth
-// digital, as the scan tests measure them.
+// The channels on the emulator's cable, as the scan tests measure them.
 std::vector<emu::ScanChannel> emulatorChannels()
 {
-    std::vector<emu::ScanChannel> out;
-    const ChannelTable& t = FreqAndChannTable();
-    for (int i = 0; i < t.FChanCount(); ++i)
-        out.push_back({t.Entry(i).FreqIndex, uint16_t(550 + (i * 13) % 300), i % 5 == 4, false});
-    return out;
+    return emu::ScanResponder::defaultChannels();
 }
 
 // The sweep as the meter sends it: 0.1 dBuV for FreqIndex 40 .. 7200.

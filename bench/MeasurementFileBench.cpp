@@ -344,7 +344,11 @@ void BM_MainWindowOpenSave_Connected_vs_QSettings(benchmark::State& state)
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    emu::ProfileResponder profile(emulator, emu::profileFor(24));
+    // A meter whose current plan is 0: it measures the channels of its TV
+    // system, and the diagram shows the channels of that table.
+    emu::DeviceProfile meter = emu::profileFor(24);
+    meter.state[0] = 0;
+    emu::ProfileResponder profile(emulator, meter);
     emu::ScanResponder scan(emulator);
     WindowBench b;
     b.writeSettings(QStringLiteral("[Settings]\r\nPortName=%1\r\n").arg(emulator.stablePath()));
@@ -361,15 +365,8 @@ void BM_MainWindowOpenSave_Connected_vs_QSettings(benchmark::State& state)
         state.SkipWithError("no identification");
         return;
     }
-    // The emulator's plan holds no point: the diagram shows the channels of
-    // the table, every level measured (so no channel scan runs before each
-    // save), as read by two more channel-level requests.
-    ChanalsDisplay->SetPlan(nullptr);
-    std::vector<emu::ScanChannel> channels;
-    const ChannelTable& table = FreqAndChannTable();
-    for (int i = 0; i < table.FChanCount(); ++i)
-        channels.push_back({table.Entry(i).FreqIndex, uint16_t(550 + (i * 13) % 300), false, false});
-    scan.setChannels(channels);
+    // Every level measured (so no channel scan runs before each save), as
+    // read by two more channel-level requests.
     emulator.clearRecords();
     if (!PumpedWait([&] {
             int n = 0;

@@ -287,8 +287,9 @@ TEST_F(DeviceThread, CodesWithoutAnOperationOrNotYetPerformedDoNotSpinOrTouchThe
         const bool known = code >= 7 && code <= 40 && code != 29;
         EXPECT_EQ(owner->statuses.contains(QStringLiteral("Request is not supported: %1").arg(code)), known) << code;
     }
-    // Idle shows "Stop" once, however many idle passes follow (a pass of the
-    // owner's own hand-over may already have shown it).
+    // Idle shows "Stop" once, however many idle passes follow. (The codes
+    // above show nothing, so a "Stop" of the idle passes before them may
+    // still be the last status.)
     owner->SetStandingRequest(0);
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
     const auto stops = owner->statuses.count("Stop");

@@ -90,7 +90,11 @@ TEST_F(PlansThread, FreshlyIdentifiedMeterIsAskedForAllItsPlansBeforeTheChannelL
 {
     owner->standingOnReset = drChannelLevels;
     owner->Start();
-    ASSERT_TRUE(owner->WaitUntil([&] { return owner->count("levels:60") >= 1; }));
+    // No plan is chosen: the levels of the TV system's channels, as many as
+    // the answer holds.
+    const QString levels = QStringLiteral("levels:%1").arg(scan->planLevels(0xFF, false).size());
+    ASSERT_EQ(levels, "levels:99");
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->count(levels) >= 1; }));
     owner->SetStandingRequest(drIdle);
     std::vector<uint8_t> expected{0x0F, 0x10};
     expected.insert(expected.end(), 16, 0x04);
@@ -103,8 +107,8 @@ TEST_F(PlansThread, FreshlyIdentifiedMeterIsAskedForAllItsPlansBeforeTheChannelL
     EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + std::ptrdiff_t(expected.size())), expected);
     // All of them whole, with their tuning, and the meter's TV system.
     EXPECT_EQ(device->PlansCopy(), Expected());
-    EXPECT_EQ(device->TvSystemCopy().Channels.size(), 60u);
-    EXPECT_EQ(device->TvSystemCopy().nameText(), "CABLE D/K");
+    EXPECT_EQ(device->TvSystemCopy().Channels.size(), 101u);
+    EXPECT_EQ(device->TvSystemCopy().nameText(), "B/G");
 }
 
 TEST_F(PlansThread, CablePulledInTheMiddleOfThePlanReadAndTheNextIdentificationReadsThemAgain)

@@ -2,6 +2,7 @@
 // spectrum sweep block by block, marker levels, channel levels and the
 // channel scan, with the answers that must be refused.
 #include "DeviceTestSupport.h"
+#include "RqPlans.h"
 #include "RqScan.h"
 
 #include "device/DeviceErrors.h"
@@ -333,6 +334,7 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
+        plans = std::make_unique<emu::PlanResponder>(emulator, 24);
         scan = std::make_unique<emu::ScanResponder>(emulator);
         device->OnChannelLevelsRead = [this](const uint8_t* data, int count) {
             levels.clear();
@@ -348,6 +350,7 @@ protected:
         };
         device->FRequest.Code = drChannelLevels;
     }
+    std::unique_ptr<emu::PlanResponder> plans;
     std::unique_ptr<emu::ScanResponder> scan;
     std::vector<TChannelLevels> levels;
     std::vector<std::pair<uint8_t, TChannelLevels>> scanned;
@@ -358,8 +361,15 @@ protected:
 
 TEST_F(ChannelLevels, AllChannelsInOneAnswerIncludingTheNotMeasured)
 {
-    std::vector<emu::ScanChannel> channels = emu::ScanResponder::defaultChannels();
-    channels.resize(5);
+    // Without a plan the meter measures the channels of its TV system: five
+    // here, each with a channel on the cable.
+    std::vector<emu::TvChannel> tv;
+    std::vector<emu::ScanChannel> channels;
+    for (int i = 0; i < 5; ++i) {
+        tv.push_back({3770 + 64 * i, 64, QByteArray::number(21 + i)});
+        channels.push_back({3770 + 64 * i, uint16_t(610 + 17 * i), false, false});
+    }
+    plans->setTvSystem(emu::makeTvSystem("FIVE", emu::kSoundOffset, tv));
     channels[2].noiseMissing = true;   // noise not measured
     channels[4].digital = true;        // no sound carrier
     scan->setChannels(channels);
@@ -369,13 +379,17 @@ TEST_F(ChannelLevels, AllChannelsInOneAnswerIncludingTheNotMeasured)
     const auto frames = emulator.frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].raw.toHex(' '), "55 01 05 00 02 01 ff 01 f9");
+    const auto sent = scan->planLevels(0xFF, false);
+    ASSERT_EQ(sent.size(), 5u);
     ASSERT_EQ(levels.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
-        const auto want = emu::ScanResponder::levelsOf(channels[i], false);
-        EXPECT_EQ(levels[i].Level, want[0]) << i;
-        EXPECT_EQ(levels[i].NoiseLevel, want[1]) << i;
-        EXPECT_EQ(levels[i].AudioLevel, want[2]) << i;
+        EXPECT_EQ(levels[i].Level, sent[i][0]) << i;
+        EXPECT_EQ(levels[i].NoiseLevel, sent[i][1]) << i;
+        EXPECT_EQ(levels[i].AudioLevel, sent[i][2]) << i;
+        // The level of the channel on the cable, the attenuator compensated.
+        EXPECT_EQ(levels[i].Level, channels[i].level) << i;
     }
+    EXPECT_EQ(levels[1].AudioLevel, channels[1].level - emu::kSoundBelow);
     EXPECT_EQ(levels[2].NoiseLevel, TChannelLevels::kNotMeasured);
     EXPECT_EQ(levels[4].AudioLevel, TChannelLevels::kNotMeasured);
     EXPECT_EQ(device->FRequest.Code, 0);
@@ -389,12 +403,14 @@ TEST_F(ChannelLevels, AllChannelsInOneAnswerIncludingTheNotMeasured)
 
 TEST_F(ChannelLevels, NinetyNineChannelsAreTheMostAndLongerAnswersAreRefused)
 {
-    std::vector<emu::ScanChannel> channels;
-    for (int i = 0; i < 99; ++i)
-        channels.push_back({400 + 64 * i, uint16_t(600 + i), false, false});
-    scan->setChannels(channels);
+    // The factory TV system has 101 channels: the answer holds the first 99.
+    ASSERT_EQ(plans->tvSystem().channels.size(), 101u);
     ASSERT_TRUE(device->ReadChannelLevels());
     EXPECT_EQ(levels.size(), 99u);
+    const auto sent = scan->planLevels(0xFF, false);
+    ASSERT_EQ(sent.size(), 99u);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        EXPECT_EQ(levels[i].Level, sent[i][0]) << i;
 
     levels.clear();
     device->FRequest.Code = drChannelLevels;
@@ -494,12 +510,17 @@ TEST_F(ChannelScan, WalksEveryColumnWithProgressAndEndsAfterTheLast)
 {
     Run();
     ASSERT_EQ(scanned.size(), 10u);
+    // The TV system's channels, one channel on the cable for each.
     const auto channels = scan->channels();
+    const auto sent = scan->planLevels(0xFF, true);
+    ASSERT_GE(sent.size(), 10u);
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(scanned[i].first, i);
         // The flag in bit 15 of the carrier comes through; the receiver masks it.
+        EXPECT_EQ(scanned[i].second.Level, sent[i][0] | 0x8000);
         EXPECT_EQ(scanned[i].second.Level, channels[i].level | 0x8000);
-        EXPECT_EQ(scanned[i].second.NoiseLevel, emu::ScanResponder::floorAt(channels[i].visionIndex));
+        EXPECT_EQ(scanned[i].second.NoiseLevel, sent[i][1]);
+        EXPECT_EQ(scanned[i].second.AudioLevel, sent[i][2]);
     }
     // Each step first shows its text with the progress as it stands.
     progress.erase(std::unique(progress.begin(), progress.end()), progress.end());

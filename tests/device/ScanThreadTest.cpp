@@ -5,6 +5,7 @@
 #include "common/TestSupport.h"
 #include "FastTiming.h"
 #include "RqEmulator.h"
+#include "RqPlans.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
 
@@ -104,8 +105,12 @@ TEST_F(ScanThread, LossOfContactInTheMiddleOfASweepAndRecovery)
 
 TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
 {
-    auto channels = emu::ScanResponder::defaultChannels();
-    channels.resize(12);
+    // No plan is chosen: the meter measures its TV system, twelve channels
+    // of the factory one here, each with its channel on the cable.
+    std::vector<emu::TvChannel> tv = emu::tvChannelsOf(emu::PlanResponder::defaultTvSystem());
+    tv.resize(12);
+    profile->plans().setTvSystem(emu::makeTvSystem("TWELVE", emu::kSoundOffset, tv));
+    auto channels = scan->channels();
     channels[5].noiseMissing = true;
     scan->setChannels(channels);
     owner->standingOnReset = drChannelLevels;
@@ -114,6 +119,13 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
     // and without a flagged column nothing is scanned.
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->count("levels:12") >= 1; }));
     ASSERT_EQ(owner->channelLevels.size(), 12u);
+    const auto sent = scan->planLevels(0xFF, false);
+    ASSERT_EQ(sent.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(owner->channelLevels[i].Level, channels[i].level) << i;
+        EXPECT_EQ(owner->channelLevels[i].NoiseLevel, sent[i][1]) << i;
+        EXPECT_EQ(owner->channelLevels[i].AudioLevel, sent[i][2]) << i;
+    }
     EXPECT_EQ(owner->channelLevels[5].NoiseLevel, TChannelLevels::kNotMeasured);
     EXPECT_TRUE(owner->scanned.empty());
 
@@ -134,9 +146,13 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
         return false;
     }));
     ASSERT_EQ(owner->scanned.size(), 12u);
+    const auto scannedSent = scan->planLevels(0xFF, true);
     for (std::size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(owner->scanned[i].first, i);
         EXPECT_EQ(owner->scanned[i].second.Level & 0x7FFF, channels[i].level);
+        // The scan measures the noise the level answer left open.
+        EXPECT_EQ(owner->scanned[i].second.NoiseLevel, scannedSent[i][1]);
+        EXPECT_NE(owner->scanned[i].second.NoiseLevel, TChannelLevels::kNotMeasured);
     }
     EXPECT_FALSE(owner->channelScanBusy);
     EXPECT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));

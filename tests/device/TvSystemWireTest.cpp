@@ -51,8 +51,8 @@ TEST_F(TvSystemWire, ReadGivesTheMetersSystemAndEndsTheRequest)
     device->OnDeviceDataRead = [&](int) { codeAtData = device->FRequest.Code; };
     ASSERT_TRUE(Read());
     EXPECT_EQ(device->TvSystemCopy(), expectedTv(plans->tvSystem()));
-    EXPECT_EQ(device->TvSystemCopy().Channels.size(), 60u);
-    EXPECT_EQ(device->TvSystemCopy().nameText(), "CABLE D/K");
+    EXPECT_EQ(device->TvSystemCopy().Channels.size(), 101u);
+    EXPECT_EQ(device->TvSystemCopy().nameText(), "B/G");
     EXPECT_EQ(codeAtData, drIdle);
     EXPECT_EQ(device->FRequest.Code, drIdle);
     EXPECT_EQ(jobs, 1);

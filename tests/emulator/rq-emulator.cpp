@@ -65,8 +65,10 @@ int main(int argc, char** argv)
     if (oldModule)
         profile.module[0] = char(90);
     emu::ProfileResponder responder(emulator, profile);
-    // The spectrum, the channel levels and the channel scan of a cable
-    // network: carriers every 8 MHz over a noise floor.
+    // The spectrum, the channel levels and the channel scan of one cable
+    // network: a channel on every channel of the factory TV system over a
+    // noise floor. The channel levels and the channel scan measure the
+    // points of the plan asked for (the profile's plans), or the TV system.
     emu::ScanResponder scan(emulator);
     emu::TablesResponder tables(emulator);
     emu::DigitalResponder digital(emulator, type == 136 || type == 146);

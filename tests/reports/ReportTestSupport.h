@@ -3,10 +3,9 @@
 // emulator's TV system read over a pseudo-terminal through the real serial
 // code, and look-ups in laid-out pages.
 #include "RqEmulator.h"
-#include "RqTvSystem.h"
+#include "RqPlans.h"
 #include "common/TestSupport.h"
 #include "device/DeviceTestSupport.h"
-#include "device/TvSystemRecord.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
@@ -31,39 +30,25 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace reporttest {
 
-// The emulator's TV system as the meter sends it to the TV system read.
-inline TTvSysInfo ReadEmulatorTvSystem(const emu::TvSystem& system = emu::TvSystemResponder::defaultSystem())
+// The emulated meter's TV system as the program's TV system read takes it
+// from the meter (a model that keeps one of its own).
+inline TTvSysInfo ReadEmulatorTvSystem()
 {
     emu::RqEmulator emulator;
     EXPECT_TRUE(emulator.ok()) << emulator.error().toStdString();
-    emu::TvSystemResponder responder(emulator, system);
+    emu::PlanResponder meter(emulator, 120);
     devtest::FakeHost host;
     TRQDeviceInterface device(devtest::fastTiming());
     device.SetHost(&host);
     device.CreateComm();
     device.FComm->SetPortName(emulator.portPath());
     device.FComm->Connect();
-    TExchange ex;
-    ex.Command = dcReadTvSystem;
-    ex.RequestTitle = "Reading of TV system";
-    TTvSysInfo sys;
-    if (!device.Exchange(ex)) {
-        ADD_FAILURE() << "the TV system read failed";
-        return sys;
-    }
+    device.FRequest.Code = drReadTvSystem;
+    device.ReadTvSystem();
     device.FComm->Disconnect();
-    // Data byte 0 is the status, 1..64 the header, then 8 bytes a channel.
-    const std::vector<uint8_t>& d = device.FRxData;
-    if (d.size() < 1 + TTvSysInfo::kHeaderSize + 1) {
-        ADD_FAILURE() << "short TV system answer";
-        return sys;
-    }
-    sys.readHeader(d.data() + 1);
-    const std::size_t n = sys.ChanCount;
-    EXPECT_EQ(d.size(), 1 + TTvSysInfo::kHeaderSize + n * TSysChannel::kSize + 1);
-    for (std::size_t i = 0; i < n && 1 + TTvSysInfo::kHeaderSize + (i + 1) * TSysChannel::kSize < d.size(); ++i)
-        sys.Channels.push_back(TSysChannel::readFrom(d.data() + 1 + TTvSysInfo::kHeaderSize + i * TSysChannel::kSize));
-    return sys;
+    if (device.FRequest.Code != drIdle)
+        ADD_FAILURE() << "the TV system read failed";
+    return device.TvSystemCopy();
 }
 
 // Sets the report font and a language for a test and puts them back.

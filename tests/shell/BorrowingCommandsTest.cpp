@@ -251,11 +251,6 @@ public:
             return;
         ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
-        std::vector<emu::ScanChannel> channels;
-        const ChannelTable& table = FreqAndChannTable();
-        for (int i = 0; i < table.FChanCount(); ++i)
-            channels.push_back({table.Entry(i).FreqIndex, uint16_t(550 + (i * 13) % 300), false, false});
-        scan->setChannels(channels);
         // The serial numbers are read once; then the scan runs on its own.
         ASSERT_TRUE(waitUntil([&] { return !w->SerialN->text().isEmpty(); }));
         ASSERT_TRUE(Scanning());

@@ -61,11 +61,6 @@ TEST_F(DisplayPictures, BothDisplaysInBothLanguagesAndUnits)
             w->show();
             ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, 15000));
             ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }, 15000));
-            std::vector<emu::ScanChannel> channels;
-            const ChannelTable& table = FreqAndChannTable();
-            for (int i = 0; i < table.FChanCount(); ++i)
-                channels.push_back({table.Entry(i).FreqIndex, uint16_t(550 + (i * 13) % 300), i % 5 == 4, false});
-            scan.setChannels(channels);
             w->ActionStop->Execute();
             PumpedWait([&] { return w->FDevice->FRequest.Code.load() == 0; }, 5000);
             w->ActionScan->Execute();

@@ -62,11 +62,6 @@ protected:
         w->show();
         ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
-        std::vector<emu::ScanChannel> channels;
-        const ChannelTable& table = FreqAndChannTable();
-        for (int i = 0; i < table.FChanCount(); ++i)
-            channels.push_back({table.Entry(i).FreqIndex, uint16_t(550 + (i * 13) % 300), false, false});
-        scan->setChannels(channels);
     }
     static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
     void StopAndWaitIdle()

@@ -92,7 +92,7 @@ TEST_F(MainWindowPlans, IdentifiedMeterIsAskedForAllItsPlansBeforeTheChannelLeve
     EXPECT_EQ(w->FDevice->FCurrentPlan, 1);
     EXPECT_EQ(ChanalsDisplay->FColumnCount(), int(profile->plans().plan(1)->points.size()));
     // The channel table is the meter's own TV system.
-    EXPECT_EQ(FreqAndChannTable().FChanCount(), 60);
+    EXPECT_EQ(FreqAndChannTable().FChanCount(), int(profile->plans().tvSystem().channels.size()));
     // The scan asks for the levels of that plan.
     EXPECT_EQ(scan->asked().lastPlanByte, 1);
 }

@@ -107,7 +107,7 @@ protected:
         RepForm = reports.get();
         w->ConnectReportWindow(reports.get());
         w->show();
-        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FDeviceState3 != 255; }));
+        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FCurrentPlan.load() >= 0; }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
         ASSERT_TRUE(waitUntil([&] { return scan->asked().levelRequests >= 1; }));
         StopAndWaitIdle();
@@ -302,7 +302,15 @@ TEST_F(MainWindowReports, PlanPageAndErrorReportsOfWhatTheMeterHolds)
                                whole(c.VARatio == 0xFFFF ? 0 : c.VARatio)});
     }
     page.PointCount = std::uint8_t(page.Points.size());
-    page.AddPoints = {TNotebookChanAddPoint::NoMeasurement, TNotebookChanAddPoint::NoMeasurement, {36, 0x6F, 0x92}};
+    // The plan's first two digital points.
+    std::vector<std::size_t> digitalPoints;
+    for (std::size_t i = 0; i < sent.points.size(); ++i) {
+        if (sent.points[i].freq & 0x8000)
+            digitalPoints.push_back(i);
+    }
+    ASSERT_GE(digitalPoints.size(), 2u);
+    page.AddPoints.assign(digitalPoints[0], TNotebookChanAddPoint::NoMeasurement);
+    page.AddPoints.push_back({36, 0x6F, 0x92});
     page.Template.SetLimit(ccVMin, 60);
     page.Template.SetLimit(ccVMax, 80);
     page.Template.SetLimit(ccVAMin, 5);
@@ -366,8 +374,8 @@ TEST_F(MainWindowReports, PlanPageAndErrorReportsOfWhatTheMeterHolds)
             ASSERT_EQ(level.size(), int(page.Points.size()));
             for (std::size_t i = 0; i < page.Points.size(); ++i)
                 EXPECT_EQ(level[int(i)].toInt(), page.Points[i].Level) << i;
-            EXPECT_EQ(mer[2], "36");
-            EXPECT_EQ(mer[5], "no lock");
+            EXPECT_EQ(mer[int(digitalPoints[0])], "36");
+            EXPECT_EQ(mer[int(digitalPoints[1])], "no lock");
             EXPECT_EQ(textsNamed(r, "Memo50").first(), "3 'Hall B' \n" + TranslateText("from") + " 05.03.24 14:07");
             RepForm->close();
         }

@@ -66,19 +66,14 @@ protected:
         // the identification sequence handed out.
         ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FCurrentPlan.load() >= 0; }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
-        // The emulator measures the channels of the table the window shows.
-        std::vector<emu::ScanChannel> channels;
-        const ChannelTable& table = FreqAndChannTable();
-        for (int i = 0; i < table.FChanCount(); ++i)
-            channels.push_back({table.Entry(i).FreqIndex, uint16_t(550 + (i * 13) % 300), false, false});
-        scan->setChannels(channels);
     }
     static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
 
-    // Stops and waits until the thread idles.
+    // Stops and waits until the thread idles. Stop is pressed until it
+    // takes: it is not available in the moment between two requests.
     void StopAndWaitIdle()
     {
-        w->ActionStop->Execute();
+        ASSERT_TRUE(waitUntil([&] { return w->ActionStop->Execute() || w->FStandingRequest == 0; }));
         ASSERT_EQ(w->FStandingRequest, 0);
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0 && w->MsgPan->text() == " Stop"; }));
     }
@@ -94,14 +89,28 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+    // The ratios the display shows for what the meter sent.
+    static int Ratio(uint16_t carrier, uint16_t other)
+    {
+        return other == emu::kNotMeasured ? 0xFFFF : carrier - other;
+    }
+    // The diagram's columns are the points of the plan the scan asked for
+    // (the meter's current plan), each with the levels the meter sent.
     ::testing::AssertionResult ChannelsMatch()
     {
-        const auto channels = scan->channels();
-        const int n = std::min<int>(int(channels.size()), ChanalsDisplay->FColumnCount());
-        for (int i = 0; i < std::min(n, 99); ++i) {
-            const TFreqAndChann& c = ChanalsDisplay->Column(i);
-            const auto l = emu::ScanResponder::levelsOf(channels[std::size_t(i)], false);
-            if (c.Level != l[0] || c.CNRatio != l[0] - l[1] || c.VARatio != l[0] - l[2])
+        const int plan = scan->asked().lastPlanByte;
+        if (plan != 2)
+            return ::testing::AssertionFailure() << "plan " << plan << " was asked, not the meter's plan 2";
+        const auto points = scan->pointsOf(plan);
+        const auto sent = scan->planLevels(plan, false);
+        if (ChanalsDisplay->FColumnCount() != int(points.size()))
+            return ::testing::AssertionFailure() << ChanalsDisplay->FColumnCount() << " columns for "
+                                                 << points.size() << " points";
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const TFreqAndChann& c = ChanalsDisplay->Column(int(i));
+            const auto& l = sent[i];
+            if (c.FreqIndex != points[i].freqIndex || c.Level != l[0] || c.CNRatio != Ratio(l[0], l[1]) ||
+                c.VARatio != Ratio(l[0], l[2]))
                 return ::testing::AssertionFailure() << "column " << i;
         }
         return ::testing::AssertionSuccess();
@@ -246,6 +255,8 @@ TEST_F(MainWindowScan, ChannelScanFillsTheRatiosTheLevelsLeftOpen)
     for (auto& c : channels)
         c.noiseMissing = true;
     scan->setChannels(channels);
+    const int plan = w->FDevice->FCurrentPlan;
+    ASSERT_EQ(plan, 2);
     w->ActionScan->Execute();
     ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
     ASSERT_TRUE(w->FDevice->FLevelsMissing);
@@ -255,10 +266,14 @@ TEST_F(MainWindowScan, ChannelScanFillsTheRatiosTheLevelsLeftOpen)
     EXPECT_FALSE(w->FChannelScanBusy);
     const auto c = Commands();
     EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t(dcChannelScan)), ChanalsDisplay->FColumnCount());
+    const auto sent = scan->planLevels(plan, true);
+    ASSERT_EQ(int(sent.size()), ChanalsDisplay->FColumnCount());
     for (int i = 0; i < ChanalsDisplay->FColumnCount(); ++i) {
-        const auto l = emu::ScanResponder::levelsOf(channels[std::size_t(i)], true);
+        const auto& l = sent[std::size_t(i)];
+        ASSERT_NE(l[1], emu::kNotMeasured) << i;
         ASSERT_EQ(ChanalsDisplay->Column(i).CNRatio, l[0] - l[1]) << i;
         ASSERT_EQ(ChanalsDisplay->Column(i).Level, l[0]) << i;
+        ASSERT_EQ(ChanalsDisplay->Column(i).VARatio, Ratio(l[0], l[2])) << i;
     }
 }
 
@@ -433,7 +448,9 @@ TEST_F(MainWindowScan, ExportsOfBothDisplaysHoldTheLevelsTheEmulatorSent)
     w->ApplyBand(nullptr);
     const int fmin = w->FGraphDisplay->FData.FFreqMin, fmax = w->FGraphDisplay->FData.FFreqMax;
     ASSERT_LT(fmin, fmax);
-    const auto channels = scan->channels();
+    const int plan = scan->asked().lastPlanByte;
+    const auto points = scan->pointsOf(plan);
+    const auto sent = scan->planLevels(plan, false);
 
     for (int unit : {0, 2}) {
         SCOPED_TRACE(unit);
@@ -472,17 +489,19 @@ TEST_F(MainWindowScan, ExportsOfBothDisplaysHoldTheLevelsTheEmulatorSent)
             // Diagram: one row per column with its channel, level and ratios.
             const auto crows = exportRows(text ? utf16(ch) : AnsiCodec::decode(ch), sep, 6);
             ASSERT_EQ(int(crows.size()), ChanalsDisplay->FColumnCount());
-            for (int i = 0; i < std::min<int>(int(channels.size()), 99); ++i) {
-                const QStringList& r = crows[std::size_t(i)];
-                const auto l = emu::ScanResponder::levelsOf(channels[std::size_t(i)], false);
+            ASSERT_GE(crows.size(), sent.size());
+            for (std::size_t i = 0; i < sent.size(); ++i) {
+                const QStringList& r = crows[i];
+                const auto& l = sent[i];
+                const int freq = points[i].freqIndex;
                 SCOPED_TRACE(r.join('|').toStdString());
-                ASSERT_EQ(r[0].toInt(), i + 1);
-                EXPECT_EQ(r[1], FreqAndChannTable().ChannelShortName(FreqAndChannTable().ChannelAtFreq(channels[std::size_t(i)].visionIndex)));
-                // Fields after the channel: frequency, type, level, V/A, C/N (the plan point is empty).
+                ASSERT_EQ(r[0].toInt(), int(i) + 1);
+                EXPECT_EQ(r[1], FreqAndChannTable().ChannelShortName(FreqAndChannTable().ChannelAtFreq(freq)));
+                // The last fields: frequency, type, level, V/A, C/N.
                 const int n = int(r.size());
-                EXPECT_EQ(eighths(r[n - 5]), channels[std::size_t(i)].visionIndex);
+                EXPECT_EQ(eighths(r[n - 5]), freq);
                 EXPECT_EQ(tenths(r[n - 3]), l[0] - offset);
-                if (channels[std::size_t(i)].digital) {
+                if (l[2] == emu::kNotMeasured) {
                     EXPECT_EQ(r[n - 2], "-");
                 } else {
                     EXPECT_EQ(tenths(r[n - 2]), l[0] - l[2]);

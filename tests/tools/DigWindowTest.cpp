@@ -140,7 +140,11 @@ protected:
         owner = std::make_unique<emu::FakeOwner>(*device);
         owner->portName = emulator.stablePath();
         owner->Start();
-        ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 1 && owner->count("data") >= 1; }));
+        // The whole identification sequence: the device state is read after
+        // the plans and their tuning, which the tests then replace.
+        ASSERT_TRUE(owner->WaitUntil([&] {
+            return owner->identified >= 1 && owner->statuses.contains("Reading of device data is complete");
+        }));
         ASSERT_EQ(device->FDeviceType, type);
     }
 

@@ -187,6 +187,18 @@ void RqEmulator::setFault(uint8_t command, const Fault& fault)
     m_faults[command] = fault;
 }
 
+void RqEmulator::setMeasuringPoints(MeasuringPoints points)
+{
+    std::lock_guard lock(m_mutex);
+    m_measuringPoints = std::move(points);
+}
+
+MeasuringPoints RqEmulator::measuringPoints() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_measuringPoints;
+}
+
 void RqEmulator::clearFaults()
 {
     std::lock_guard lock(m_mutex);

@@ -37,6 +37,16 @@ struct Answer {
     QByteArray payload;
 };
 
+// A point the meter measures for the channel levels and the channel scan.
+struct MeasuringPoint {
+    int freqIndex = 0;      // 1/8 MHz
+    bool digital = false;
+    bool operator==(const MeasuringPoint&) const = default;
+};
+// The points the meter measures for a plan byte, as its plan memory holds
+// them. Called on the emulator's thread.
+using MeasuringPoints = std::function<std::vector<MeasuringPoint>(int planByte)>;
+
 // Returns the answer of a request, or nothing to stay silent.
 using Handler = std::function<std::optional<Answer>(const Request&)>;
 // Takes bytes that belong to no request frame (the console's lines), on the
@@ -115,6 +125,10 @@ public:
     // does not set one.
     void setDeviceType(uint8_t type);
     void setFault(uint8_t command, const Fault& fault);
+    // The meter's plan memory tells the scan commands which points a plan
+    // byte measures; empty until a plan memory is installed.
+    void setMeasuringPoints(MeasuringPoints points);
+    MeasuringPoints measuringPoints() const;
     void clearFaults();
     // Sends at the real speed of the line (10 bits a byte at 19200 baud), and
     // answers a request only after the time its own bytes need on the line.
@@ -181,6 +195,7 @@ private:
     mutable std::condition_variable m_changed;
     std::map<uint8_t, Handler> m_handlers;
     UnframedHandler m_unframedHandler;
+    MeasuringPoints m_measuringPoints;
     std::map<uint8_t, Fault> m_faults;
     std::vector<ReceivedFrame> m_frames;
     std::vector<SentAnswer> m_answers;

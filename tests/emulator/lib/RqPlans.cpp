@@ -1,4 +1,5 @@
 #include "RqPlans.h"
+#include "RqScan.h"
 
 #include <algorithm>
 #include <set>
@@ -70,6 +71,13 @@ struct PlanResponder::State {
         return n;
     }
     bool validSlot(int slot) const { return slot >= 1 && slot <= slotsOf(type); }
+    std::vector<MeasuringPoint> pointsOf(int planByte) const
+    {
+        const auto it = plans.find(planByte);
+        if (it != plans.end() && validSlot(planByte) && !it->second.points.empty())
+            return PlanResponder::pointsOf(it->second);
+        return PlanResponder::pointsOf(tv);
+    }
 };
 
 int PlanResponder::slotsOf(uint8_t type)
@@ -121,6 +129,9 @@ std::map<int, Plan> PlanResponder::defaultPlans(uint8_t type)
 {
     const bool digitalTuning = hasExtraPlans(type);
     const bool cofdm = type == 136 || type == 146;
+    // The channels on the cable and the TV system's bands they sit in.
+    const std::vector<ScanChannel> cable = ScanResponder::defaultChannels();
+    const std::vector<TvChannel> bands = tvChannelsOf(defaultTvSystem());
     std::map<int, Plan> out;
     for (int slot = 1; slot <= slotsOf(type); ++slot) {
         if (slot % 4 == 0)
@@ -130,16 +141,15 @@ std::map<int, Plan> PlanResponder::defaultPlans(uint8_t type)
                               : QByteArray("PLAN ") + QByteArray::number(slot);
         const int count = 8 + (slot * 7) % 40;
         for (int i = 0; i < count; ++i) {
+            const std::size_t k = std::size_t(slot % 3 + 2 * i);
+            const ScanChannel& c = cable.at(k);
             PlanPoint pt;
-            // Vision carriers 8 MHz apart from 49.75 MHz, each plan a little
-            // further up: whole MHz and eighths packed.
-            const int index = 398 + 64 * i + 8 * (slot % 3);
-            const bool digital = i % 3 == 2;
-            pt.freq = uint16_t((index / 8) | ((index % 8) << 10) | (digital ? 0x8000 : 0));
+            // Whole MHz and eighths packed.
+            pt.freq = uint16_t((c.visionIndex / 8) | ((c.visionIndex % 8) << 10) | (c.digital ? 0x8000 : 0));
             pt.noise = uint8_t(i % 2 ? 0x84 : 0x04);
-            pt.band = uint8_t(digital ? 64 : 0);
+            pt.band = uint8_t(c.digital ? bands.at(k).width : 0);
             pt.name = QByteArray("S") + QByteArray::number(10 + i);
-            if (digital && digitalTuning) {
+            if (c.digital && digitalTuning) {
                 pt.modulation = uint8_t(cofdm ? 8 : 3);
                 pt.params = uint16_t(cofdm ? 0x4000 + i : 6875);
             }
@@ -150,28 +160,84 @@ std::map<int, Plan> PlanResponder::defaultPlans(uint8_t type)
     return out;
 }
 
-TvSystemImage PlanResponder::defaultTvSystem()
+TvSystemImage makeTvSystem(const QByteArray& name, uint8_t audioShift, const std::vector<TvChannel>& channels)
 {
     TvSystemImage tv;
-    const int n = 60;
-    tv.header[0] = char(n);
-    tv.header[1] = char(52);                    // 6.5 MHz
+    tv.header[0] = char(uint8_t(channels.size()));
+    tv.header[1] = char(audioShift);
     for (int i = 2; i < 47; ++i)
         tv.header[i] = char(i * 3);             // parameters kept as they are
-    const QByteArray name("CABLE D/K");
-    for (qsizetype i = 0; i < name.size(); ++i)
-        tv.header[47 + i] = name.at(i);
-    for (int k = 0; k < n; ++k) {
+    const QByteArray n = name.left(16);
+    for (qsizetype i = 0; i < n.size(); ++i)
+        tv.header[47 + i] = n.at(i);
+    for (const TvChannel& ch : channels) {
         QByteArray c;
-        appendWord(c, 398 + 64 * k);
-        c.append(char(64));                     // 8 MHz
+        appendWord(c, ch.visionIndex);
+        c.append(char(ch.width));
         c.append(char(0));
-        const QByteArray chName = QByteArray("K") + QByteArray::number(k + 1).rightJustified(2, '0');
-        c.append(chName.left(4));
-        c.append(QByteArray(4 - std::min<qsizetype>(4, chName.size()), '\0'));
+        const QByteArray chName = ch.name.left(4);
+        c.append(chName);
+        c.append(QByteArray(4 - chName.size(), '\0'));
         tv.channels.push_back(c);
     }
     return tv;
+}
+
+std::vector<TvChannel> tvChannelsOf(const TvSystemImage& system)
+{
+    std::vector<TvChannel> out;
+    for (const QByteArray& c : system.channels) {
+        if (c.size() < 8)
+            continue;
+        TvChannel ch;
+        ch.visionIndex = at(c, 0) | (at(c, 1) << 8);
+        ch.width = at(c, 2);
+        ch.name = c.mid(4, 4);
+        const qsizetype zero = ch.name.indexOf('\0');
+        if (zero >= 0)
+            ch.name.truncate(zero);
+        out.push_back(ch);
+    }
+    return out;
+}
+
+TvSystemImage PlanResponder::defaultTvSystem()
+{
+    std::vector<TvChannel> channels;
+    // Carriers in 1/8 MHz from a quarter MHz: 48.25 MHz is 386.
+    const auto add = [&channels](const char* prefix, int first, int last, int carrier, int step, uint8_t width) {
+        for (int n = first; n <= last; ++n, carrier += step)
+            channels.push_back({carrier, width, QByteArray(prefix) + QByteArray::number(n)});
+    };
+    add("E", 2, 4, 386, 56, 56);        // 48.25 MHz, 7 MHz apart
+    add("S", 1, 10, 842, 56, 56);       // 105.25 MHz
+    add("E", 5, 12, 1402, 56, 56);      // 175.25 MHz
+    add("S", 11, 20, 1850, 56, 56);     // 231.25 MHz
+    add("S", 21, 41, 2426, 64, 64);     // 303.25 MHz, 8 MHz apart
+    add("", 21, 69, 3770, 64, 64);      // 471.25 MHz
+    return makeTvSystem("B/G", 44, channels);
+}
+
+std::vector<MeasuringPoint> PlanResponder::pointsOf(const Plan& plan)
+{
+    std::vector<MeasuringPoint> out;
+    for (const PlanPoint& pt : plan.points)
+        out.push_back({(pt.freq & 0x3FF) * 8 + ((pt.freq & 0x7FFF) >> 10), (pt.freq & 0x8000) != 0});
+    return out;
+}
+
+std::vector<MeasuringPoint> PlanResponder::pointsOf(const TvSystemImage& system)
+{
+    std::vector<MeasuringPoint> out;
+    for (const TvChannel& ch : tvChannelsOf(system))
+        out.push_back({ch.visionIndex, false});
+    return out;
+}
+
+std::vector<MeasuringPoint> PlanResponder::measuringPoints(int planByte) const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->pointsOf(planByte);
 }
 
 PlanResponder::PlanResponder(RqEmulator& emulator, uint8_t deviceType)
@@ -180,6 +246,10 @@ PlanResponder::PlanResponder(RqEmulator& emulator, uint8_t deviceType)
 {
     setDeviceType(deviceType, true);
     const std::shared_ptr<State> state = m_state;
+    m_emulator.setMeasuringPoints([state](int planByte) {
+        std::lock_guard lock(state->mutex);
+        return state->pointsOf(planByte);
+    });
     const auto slotOf = [](const Request& r) { return r.params.isEmpty() ? -1 : int(at(r.params, 0)); };
 
     // 0x03: the header of a plan: count and the name padded to 17 bytes.

@@ -2,11 +2,16 @@
 // The channel plans and the TV system of an emulated meter: plan slots (32 on
 // the two-piece meters, 16 on the one-piece ones, some of them empty), the
 // additional plans (the tuning of every point) on the models that measure
-// digital channels, and one TV system on the models that keep their own. It
-// answers the plan reads (0x03, 0x04, 0x17), the plan writes (0x05, 0x06,
-// 0x1F, 0x20), the plan deletion (0x16 of kind 1) and the TV system commands
-// (0x19, 0x1A, 0x1B), so a later read returns what was written. A memory of
-// a set size refuses an announcement that does not fit.
+// digital channels, and one TV system. It answers the plan reads (0x03, 0x04,
+// 0x17), the plan writes (0x05, 0x06, 0x1F, 0x20), the plan deletion (0x16
+// of kind 1) and, on the models that keep a TV system of their own, the TV
+// system commands (0x19, 0x1A, 0x1B), so a later read returns what was
+// written. A memory of a set size refuses an announcement that does not fit.
+//
+// It is also the plan memory the scan commands measure from: the channel
+// levels and the channel scan of plan p measure the points of plan p, and of
+// plan 0 or an empty slot the channels of the TV system (on a meter without
+// a TV system of its own the image stands for its built-in one, "B/G").
 //
 // The bytes are laid out here on their own, not with the program's records,
 // so that a mistake on one side is not mirrored on the other.
@@ -40,11 +45,29 @@ struct Plan {
     bool operator==(const Plan&) const = default;
 };
 
+// A TV system as the meter keeps it: a 64-byte header (channel count, audio
+// carrier offset, parameters, name at byte 47) and 8 bytes a channel
+// (vision carrier and width in 1/8 MHz, a spare byte, four name characters).
 struct TvSystemImage {
     QByteArray header = QByteArray(64, '\0');   // byte 0 the channel count as the meter holds it
     std::vector<QByteArray> channels;           // 8 bytes each
     bool operator==(const TvSystemImage&) const = default;
 };
+
+// One channel of a TV system, unpacked.
+struct TvChannel {
+    int visionIndex = 0;    // FreqIndex (1/8 MHz) of the vision carrier
+    uint8_t width = 64;     // 1/8 MHz
+    QByteArray name;        // at most 4 bytes
+    bool operator==(const TvChannel&) const = default;
+};
+
+// The image of a system of that name (at most 16 bytes), audio carrier
+// offset (1/8 MHz above the vision carrier) and channels; the parameters in
+// between are a recognisable pattern the program passes on unchanged.
+TvSystemImage makeTvSystem(const QByteArray& name, uint8_t audioShift, const std::vector<TvChannel>& channels);
+// The channels of an image.
+std::vector<TvChannel> tvChannelsOf(const TvSystemImage& system);
 
 // One write or deletion the meter was asked for.
 struct PlanWrite {
@@ -90,11 +113,23 @@ public:
     std::vector<PlanWrite> writes() const;
     void clearWrites();
 
+    // The points the channel levels and the channel scan of a plan byte
+    // measure: the points of that plan, or the TV system's channels (vision
+    // carriers, analogue) for plan 0, an empty slot or no plan.
+    std::vector<MeasuringPoint> measuringPoints(int planByte) const;
+    // The points of a plan or of a TV system.
+    static std::vector<MeasuringPoint> pointsOf(const Plan& plan);
+    static std::vector<MeasuringPoint> pointsOf(const TvSystemImage& system);
+
     // The model's plans: every slot but each fourth one holds a plan of
-    // 8 to 47 points, a third of them digital with their tuning where the
-    // model keeps it.
+    // 8 to 47 points on every other channel the emulator's cable carries
+    // (ScanResponder::defaultChannels()), each plan a channel or two
+    // further up; its digital channels are digital points, at the centre of
+    // their band, with their tuning where the model keeps it.
     static std::map<int, Plan> defaultPlans(uint8_t type);
-    // 60 channels 8 MHz apart from 49.75 MHz, 6.5 MHz audio offset.
+    // "B/G" as the meters leave the factory: E2..E12, S1..S41 and 21..69,
+    // 101 channels, 7 MHz wide below 300 MHz and 8 MHz above, audio carrier
+    // 5.5 MHz above the vision carrier.
     static TvSystemImage defaultTvSystem();
     // Plan slots, additional plans, TV system of a model.
     static int slotsOf(uint8_t type);
