@@ -37,7 +37,7 @@ TListRow DevChanRow(std::uint8_t key, const TNotebookChan09& page, const TFreqPl
     TListRow row;
     row.Caption = QString::number(key);
     QString date;
-    if (withDate) {
+    if (withDate && Logger::ChanPageHasDate(page, false)) {
         const std::optional<QDateTime> when = Logger::PageDateTime(page);
         if (!when) {
             row.DateValid = false;
@@ -61,18 +61,33 @@ TListRow DevChanRow(std::uint8_t key, const TNotebookChan09& page, const TFreqPl
     return row;
 }
 
+namespace {
+
+// The date cell of a spectrum page: empty for a page without date; nothing
+// when its date bytes form no date.
+std::optional<QString> specDateCell(const TNotebookSpectrum09& page)
+{
+    if (!Logger::SpecPageHasDate(page))
+        return QString();
+    const std::optional<QDateTime> when = Logger::PageDateTime(page);
+    if (!when)
+        return std::nullopt;
+    return ListDateText(*when);
+}
+
+} // namespace
+
 TListRow DevSpecRow(std::int8_t key, const TNotebookSpectrum09& page)
 {
     TListRow row;
     row.Caption = QString::number(key);
-    const std::optional<QDateTime> when = Logger::PageDateTime(page);
-    if (!when) {
+    const std::optional<QString> date = specDateCell(page);
+    if (!date) {
         row.DateValid = false;
         row.SubItems = badDateCells(4);
         return row;
     }
-    row.SubItems << page.nameText() << ListDateText(*when) << QString::number(page.FMin)
-                 << QString::number(page.FMax);
+    row.SubItems << page.nameText() << *date << QString::number(page.FMin) << QString::number(page.FMax);
     return row;
 }
 
@@ -99,14 +114,13 @@ TListRow FileSpecRow(int key, const TNotebookSpectrum09Ext& page)
 {
     TListRow row;
     row.Caption = QString::number(key);
-    const std::optional<QDateTime> when = Logger::PageDateTime(page);
-    if (!when) {
+    const std::optional<QString> date = specDateCell(page);
+    if (!date) {
         row.DateValid = false;
         row.SubItems = badDateCells(4);
         return row;
     }
-    row.SubItems << page.nameText().trimmed() << ListDateText(*when) << QString::number(page.FMin)
-                 << QString::number(page.FMax);
+    row.SubItems << page.nameText().trimmed() << *date << QString::number(page.FMin) << QString::number(page.FMax);
     return row;
 }
 

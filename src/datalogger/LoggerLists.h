@@ -8,7 +8,8 @@
 // Every row's caption is the page's key in decimal; the lists are ordered by
 // the number in the caption. A page whose date bytes form no date is listed
 // with "???" in every cell after the caption, and the window neither shows
-// nor asks for such a page.
+// nor asks for such a page. A page without date (year byte 0x91) has an empty
+// date cell.
 #include "device/FreqPlanRecord.h"
 #include "device/LoggerPageRecord.h"
 

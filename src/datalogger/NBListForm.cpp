@@ -1711,7 +1711,8 @@ void TNBList::SpListViewSelectItem(QTreeWidgetItem* item, bool selected)
 
 void TNBList::showSpecPage(const TNotebookSpectrum09& page)
 {
-    const std::optional<QDateTime> when = Logger::PageDateTime(page);
+    const std::optional<QDateTime> when =
+        Logger::SpecPageHasDate(page) ? Logger::PageDateTime(page) : std::optional<QDateTime>();
     FGraph->LoadStoredSpectrum(page.Levels.data(), page.FMin, int(page.Levels.size()), page.Atten,
                                when.value_or(QDateTime()));
     FGraph->update();
