@@ -268,7 +268,11 @@ void TLoggerExchange::OnPagesWritten(int)
         InstallPagePhase();
         return;
     }
-    takeWrittenPages();
+    // Every queued page has reached the meter (or was refused and left as
+    // the meter holds it): the map is what the meter holds.
+    if (m_device)
+        FChanPages = m_device->FChanPages;
+    m_writing.clear();
     reportRefusedPages();
     FPendingPage = 0;
     m_host.PagesWritten();

@@ -865,8 +865,13 @@ void TNBList::FormShow()
     }
     m_shownOnce = true;
     m_ownsInstrument = online && FDevice && FExchange.HoldsRequestSlot();
-    if (FExchange.LoggerOpenedOnline && FDevice)
-        m_ownership->start();
+    if (FExchange.LoggerOpenedOnline && FDevice) {
+        // The contact went while the window was being opened.
+        if (!online)
+            ContactLost();
+        else
+            m_ownership->start();
+    }
 }
 
 void TNBList::paintEvent(QPaintEvent*)
