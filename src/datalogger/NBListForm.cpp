@@ -29,6 +29,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -54,6 +55,22 @@ constexpr int kDateValidRole = Qt::UserRole + 10;
 constexpr int kPlanNumberRole = Qt::UserRole + 11;
 // How often the window looks whether it still holds the instrument.
 constexpr int kOwnershipCheckMs = 200;
+
+// The grid lines of the page lists.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(208, 208, 208));
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+};
 
 // Rows ordered by the number in their caption.
 class TPageListItem : public QTreeWidgetItem {
@@ -274,7 +291,7 @@ QTreeWidget* TNBList::makeList(QWidget* parent, const char* name)
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     t->header()->setSectionsClickable(false);
     t->header()->setStretchLastSection(false);
-    t->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    t->setItemDelegate(new TGridDelegate(t));
     t->installEventFilter(this);
     t->viewport()->installEventFilter(this);
     return t;
@@ -361,6 +378,14 @@ void TNBList::buildControls()
         auto* item = new QTreeWidgetItem(ListView1, {QString::number(i + 1), QString(), QString()});
         item->setTextAlignment(0, Qt::AlignCenter);
     }
+    // The twelve rows without a scroll bar.
+    ListView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    {
+        const int rowHeight = ListView1->sizeHintForRow(0) > 0 ? ListView1->sizeHintForRow(0)
+                                                               : ListView1->fontMetrics().height() + 4;
+        ListView1->setFixedHeight(ListView1->header()->sizeHint().height() + CheckCriterionCount * rowHeight + 6);
+    }
     Panel7->layout()->addWidget(Panel1);
     Panel7->layout()->addWidget(ListView1);
     static_cast<QVBoxLayout*>(Panel8->layout())->addWidget(Panel7);
@@ -377,7 +402,7 @@ void TNBList::buildControls()
     ChannelsSplitter->addWidget(NBTableVF);
     ChannelsSplitter->setStretchFactor(0, 0);
     ChannelsSplitter->setStretchFactor(1, 1);
-    ChannelsSplitter->setSizes({330, 560});
+    ChannelsSplitter->setSizes({400, 490});
     PageControl1->addTab(TabSheet1, QStringLiteral("Channels"));
 
     // ---- Spectrums
@@ -421,7 +446,7 @@ void TNBList::buildControls()
     SpectrumsSplitter->addWidget(Panel18);
     SpectrumsSplitter->setStretchFactor(0, 0);
     SpectrumsSplitter->setStretchFactor(1, 1);
-    SpectrumsSplitter->setSizes({330, 560});
+    SpectrumsSplitter->setSizes({400, 490});
     PageControl1->addTab(TabSheet2, QStringLiteral("Spectrums"));
 
     // ---- the page lists' columns
@@ -433,6 +458,7 @@ void TNBList::buildControls()
     ListView->header()->resizeSection(2, 70);
     ListView->header()->resizeSection(3, 70);
     ListView->header()->resizeSection(4, 20);
+    ListView->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     ChanFileListView->setColumnCount(3);
     ChanFileListView->setHeaderLabels({QStringLiteral("Num."), QStringLiteral("Name"), QStringLiteral("Date/Time")});
     ChanFileListView->header()->resizeSection(0, 38);
@@ -671,7 +697,9 @@ void TNBList::buildActions()
 
     // Update rules: "idle" is a device thread object whose request code is 0.
     const auto selected = [](const QTreeWidget* l) { return !l->selectedItems().isEmpty(); };
-    ActionRefreshList->OnUpdate = [this](TAction* a) { a->setEnabled(idle()); };
+    // A list can come only over an open port: a request handed to a thread
+    // without one would stay in force with nobody to take it.
+    ActionRefreshList->OnUpdate = [this](TAction* a) { a->setEnabled(idle() && FDevice->IsConnected()); };
     ActionInsert->OnUpdate = [this](TAction* a) { a->setEnabled(ListView->topLevelItemCount() < MaxLoggerPages && idle()); };
     // The deletion takes the rows of the instrument channel list: only where
     // that list is shown.
@@ -1465,8 +1493,11 @@ bool TNBList::eventFilter(QObject* watched, QEvent* event)
         else if (watched == ListView1->viewport())
             guarded([this] { ListView1Click(); });
     } else if (event->type() == QEvent::Resize) {
-        if (watched == SpListView || watched == SpFileListView)
-            SpListViewResize(static_cast<QTreeWidget*>(watched));
+        // The list's client area has its new size.
+        if (watched == SpListView->viewport())
+            SpListViewResize(SpListView);
+        else if (watched == SpFileListView->viewport())
+            SpListViewResize(SpFileListView);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -1597,6 +1628,23 @@ void TNBList::fillList(QTreeWidget* list, const std::vector<LoggerLists::TListRo
             item->setData(0, Qt::UserRole, row.SubItems.at(2));
     }
     list->sortItems(0, Qt::AscendingOrder);
+    // Dates and plan names are never cut.
+    const auto fit = [list](int column) {
+        if (column >= list->columnCount() || list->header()->isSectionHidden(column))
+            return;
+        const QFontMetrics fm(list->font());
+        int need = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            need = std::max(need, fm.horizontalAdvance(list->topLevelItem(i)->text(column)) + 12);
+        list->header()->resizeSection(column, std::max(list->header()->sectionSize(column), need));
+    };
+    if (list == ListView) {
+        fit(2);
+        if (m_devChanDate)
+            fit(3);
+    } else if (list == ChanFileListView) {
+        fit(2);
+    }
     list->setUpdatesEnabled(true);
 }
 

@@ -226,7 +226,7 @@ protected:
     {
         const auto ready = [&] {
             return owner->identified >= identified && owner->count("data") >= identified &&
-                   owner->events.lastIndexOf("status:Stop") > owner->events.lastIndexOf("data");
+                   owner->events.lastIndexOf("status:" + TxtStop.text()) > owner->events.lastIndexOf("data");
         };
         if (!owner->WaitUntil(ready, 20000)) {
             ADD_FAILURE() << owner->events.join(' ').toStdString();
