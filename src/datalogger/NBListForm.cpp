@@ -911,6 +911,26 @@ void TNBList::paintEvent(QPaintEvent*)
         p.fillRect(rect(), palette().window());
 }
 
+void TNBList::done(int result)
+{
+    m_closing = true;
+    if (m_ownership)
+        m_ownership->stop();
+    QDialog::done(result);
+}
+
+void TNBList::hideEvent(QHideEvent* e)
+{
+    // A window hidden (not minimised) is on its way out: the main window
+    // takes its instrument back, which is no loss of contact.
+    if (!e->spontaneous()) {
+        m_closing = true;
+        if (m_ownership)
+            m_ownership->stop();
+    }
+    QDialog::hideEvent(e);
+}
+
 void TNBList::closeEvent(QCloseEvent* e)
 {
     m_closing = true;

@@ -301,8 +301,12 @@ public:
     // The main window's level unit box (0 .. 2, -1 none).
     int LevelUnitIndex() const;
 
+    // Closing ends the window's watch over the instrument.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
