@@ -1035,10 +1035,11 @@ void TNBList::showSelectedOrFirst(QTreeWidget* list)
 {
     QTreeWidgetItem* sel = singleSelected(list);
     if (sel) {
+        // A page that cannot be shown is not the device thread's failure.
         if (list == ListView)
-            ListViewSelectItem(sel, true);
+            guarded([this, sel] { ListViewSelectItem(sel, true); });
         else
-            SpListViewSelectItem(sel, true);
+            guarded([this, sel] { SpListViewSelectItem(sel, true); });
     } else if (list->topLevelItemCount() > 0) {
         // Selecting the first row shows it through the selection event.
         list->setCurrentItem(list->topLevelItem(0));
@@ -1108,10 +1109,10 @@ void TNBList::PagesWritten()
 {
     if (!SpectrumsTabActive() && ListView->topLevelItemCount() > 0) {
         if (QTreeWidgetItem* s = singleSelected(ListView))
-            ListViewSelectItem(s, true);
+            guarded([this, s] { ListViewSelectItem(s, true); });
     } else if (SpListView->topLevelItemCount() > 0) {
         if (QTreeWidgetItem* s = singleSelected(SpListView))
-            SpListViewSelectItem(s, true);
+            guarded([this, s] { SpListViewSelectItem(s, true); });
     }
 }
 
