@@ -535,60 +535,21 @@ void TNBList::buildControls()
     onSelection(ListView, &TNBList::ListViewSelectItem);
     onSelection(SpListView, &TNBList::SpListViewSelectItem);
     onSelection(ListView1, &TNBList::ListView1SelectItem);
-    connect(ChanFileListView, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (m_selecting)
-            return;
-        const QList<QTreeWidgetItem*> sel = ChanFileListView->selectedItems();
-        if (sel.size() == 1 || (FBatchMode && !sel.isEmpty())) {
-            QTreeWidgetItem* item = sel.front();
-            guarded([this, item] {
-                if (!NBTableVF || (FDevice && FDevice->IsConnected() && !idle()))
-                    return;
-                const QSignalBlocker block(ListView);
-                ListView->clearSelection();
-                const int key = RowKey(item).value_or(-1);
-                m_chanFileTag = key;
-                if (!FFileChanPages.count(key))
-                    return;
-                ShowChanPage(TPageOrigin::File, key);
-                const QString text = TranslateText("Data Logger") + QStringLiteral(".  ") + TranslateText("File") +
-                                     QLatin1Char(' ') + item->text(0) + TranslateText(": '") +
-                                     item->text(1).trimmed() + TranslateText("'");
-                Panel11->setText(text);
-                Panel13->setText(text);
-            });
-        }
-    });
-    connect(SpFileListView, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (m_selecting)
-            return;
-        const QList<QTreeWidgetItem*> sel = SpFileListView->selectedItems();
-        if (sel.size() == 1 || (FBatchMode && !sel.isEmpty())) {
-            QTreeWidgetItem* item = sel.front();
-            guarded([this, item] {
-                if (!FGraph || (FDevice && FDevice->IsConnected() && !idle()))
-                    return;
-                const int key = RowKey(item).value_or(0);
-                {
-                    const QSignalBlocker block(SpListView);
-                    SpListView->clearSelection();
-                }
-                Panel13->setText(TranslateText("Page") + QLatin1Char(' ') + item->text(0) + TranslateText(": '") +
-                                 item->text(1).trimmed() + TranslateText("'"));
-                const auto it = FFileSpecPages.find(key);
-                if (it == FFileSpecPages.end() || !item->data(0, kDateValidRole).toBool() ||
-                    !LoggerLists::SpecPageRangeValid(it->second))
-                    return;
-                showSpecPage(it->second);
-                FRangePanel->SetMinLimit(std::clamp(it->second.FMin * 8, 40, 7200));
-                FRangePanel->SetMaxLimit(std::clamp(it->second.FMax * 8, 40, 7200));
-                FGraph->SetFreqWindow(it->second.FMin * 8, it->second.FMax * 8);
-                Panel13->setText(TranslateText("Data Logger") + QStringLiteral(".  ") + TranslateText("File") +
-                                 QLatin1Char(' ') + item->text(0) + TranslateText(": '") + item->text(1) +
-                                 TranslateText("'"));
-            });
-        }
-    });
+    const auto onFileSelection = [this](QTreeWidget* list, void (TNBList::*handler)(QTreeWidgetItem*, bool)) {
+        connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list, handler] {
+            if (m_selecting)
+                return;
+            const QList<QTreeWidgetItem*> sel = list->selectedItems();
+            if (sel.isEmpty())
+                return;
+            QTreeWidgetItem* item = list->currentItem();
+            if (!item || !item->isSelected())
+                item = sel.front();
+            guarded([this, handler, item] { (this->*handler)(item, true); });
+        });
+    };
+    onFileSelection(ChanFileListView, &TNBList::ChanFileListViewSelectItem);
+    onFileSelection(SpFileListView, &TNBList::SpFileListViewSelectItem);
     connect(SpListView, &QTreeWidget::itemDoubleClicked, this, [this] { guarded([this] { ShowSpecPageProps(); }); });
 }
 
@@ -1781,6 +1742,61 @@ void TNBList::SpListViewSelectItem(QTreeWidgetItem* item, bool selected)
     FRangePanel->SetMaxLimit(std::clamp(page.FMax * 8, 40, 7200));
     FGraph->SetFreqWindow(page.FMin * 8, page.FMax * 8);
     FGraph->update();
+}
+
+bool TNBList::instrumentBusy() const
+{
+    return FDevice && FDevice->IsConnected() && !idle();
+}
+
+void TNBList::ChanFileListViewSelectItem(QTreeWidgetItem* item, bool selected)
+{
+    if (!item || !NBTableVF || !selected || instrumentBusy())
+        return;
+    if (ChanFileListView->selectedItems().size() >= 2 && !FBatchMode)
+        return;
+    {
+        const QSignalBlocker block(ListView);
+        ListView->clearSelection();
+    }
+    const int key = RowKey(item).value_or(-1);
+    m_chanFileTag = key;
+    if (!FFileChanPages.count(key))
+        return;
+    ShowChanPage(TPageOrigin::File, key);
+    const QString text = TranslateText("Data Logger") + QStringLiteral(".  ") + TranslateText("File") + QLatin1Char(' ') +
+                         item->text(0) + TranslateText(": '") + item->text(1).trimmed() + TranslateText("'");
+    Panel11->setText(text);
+    Panel13->setText(text);
+}
+
+void TNBList::SpFileListViewSelectItem(QTreeWidgetItem* item, bool selected)
+{
+    if (!item || !FGraph || !selected || SpFileListView->selectedItems().isEmpty() || instrumentBusy())
+        return;
+    if (SpFileListView->selectedItems().size() >= 2 && !FBatchMode)
+        return;
+    const int key = RowKey(item).value_or(0);
+    {
+        const QSignalBlocker block(SpListView);
+        SpListView->clearSelection();
+    }
+    Panel13->setText(TranslateText("Page") + QLatin1Char(' ') + item->text(0) + TranslateText(": '") +
+                     item->text(1).trimmed() + TranslateText("'"));
+    const auto it = FFileSpecPages.find(key);
+    if (it == FFileSpecPages.end())
+        return;
+    // A header that cannot be shown is left alone.
+    if (!item->data(0, kDateValidRole).toBool() || !LoggerLists::SpecPageRangeValid(it->second)) {
+        MsgPan->setText(QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
+        return;
+    }
+    showSpecPage(it->second);
+    FRangePanel->SetMinLimit(std::clamp(it->second.FMin * 8, 40, 7200));
+    FRangePanel->SetMaxLimit(std::clamp(it->second.FMax * 8, 40, 7200));
+    FGraph->SetFreqWindow(it->second.FMin * 8, it->second.FMax * 8);
+    Panel13->setText(TranslateText("Data Logger") + QStringLiteral(".  ") + TranslateText("File") + QLatin1Char(' ') +
+                     item->text(0) + TranslateText(": '") + item->text(1) + TranslateText("'"));
 }
 
 void TNBList::showSpecPage(const TNotebookSpectrum09& page)

@@ -271,6 +271,10 @@ public:
     void FillFileSpecList();
     void ListViewSelectItem(QTreeWidgetItem* item, bool selected);
     void SpListViewSelectItem(QTreeWidgetItem* item, bool selected);
+    // The file lists' selections: the page shown in the channel table or
+    // the graph (not while the instrument carries out a request).
+    void ChanFileListViewSelectItem(QTreeWidgetItem* item, bool selected);
+    void SpFileListViewSelectItem(QTreeWidgetItem* item, bool selected);
     void ListViewClick();
     void ChanFileListViewClick();
     void SpListViewClick();
@@ -353,6 +357,8 @@ private:
     // The first selected row in list order.
     QTreeWidgetItem* firstSelected(QTreeWidget* list) const;
     bool idle() const { return FExchange.Idle(); }
+    // The port is open and the thread carries out a request.
+    bool instrumentBusy() const;
     void notify(const QString& text);
     void notifyLater(const QString& text);
     void showError(const QString& text);
