@@ -813,8 +813,12 @@ void TNBList::FormShow()
     if (QTreeWidgetItem* h = ListView2->headerItem())
         h->setText(ctcLevel, levelCaptions[unit]);
     LoggerLevelOffset = Logger::LoggerLevelOffsetFor(unit);
-    // 2. The instrument list waits for its pages.
-    ListView->clear();
+    // 2. The instrument list waits for its pages, unless they came while the
+    // window was being opened.
+    if (FExchange.ListsAsked() == 0 || FExchange.CurrentPhase() == TLoggerExchange::Phase::List) {
+        const QSignalBlocker block(ListView);
+        ListView->clear();
+    }
     // 3. The parameters of the template list, its first row selected.
     const QStringList params = TemplateParameterCaptions(0);
     for (int i = 0; i < CheckCriterionCount && i < ListView1->topLevelItemCount(); ++i)
@@ -837,8 +841,11 @@ void TNBList::FormShow()
         for (int row : {0, 1, 10})
             ListView1->topLevelItem(row)->setText(1, unitParams.value(row));
     }
-    // 8. The window's handlers.
-    if (FDevice)
+    // 8. The window's handlers, unless its exchange already runs on them: a
+    // list read since it was made may have asked for a page, which only the
+    // page phase's handlers carry through.
+    if (FDevice && FExchange.CurrentPhase() != TLoggerExchange::Phase::Page &&
+        FExchange.CurrentPhase() != TLoggerExchange::Phase::Write)
         FExchange.InstallListPhase(LinkAlive);
     SetBusyCursor(false);
     // 9. Online the instrument lists; offline the file lists alone.

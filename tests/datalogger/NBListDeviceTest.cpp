@@ -89,6 +89,23 @@ TEST_P(NBListDeviceTypes, ListsAndShowsEveryPage)
 
 INSTANTIATE_TEST_SUITE_P(Models, NBListDeviceTypes, ::testing::Values(uint8_t(24), uint8_t(136), uint8_t(146)));
 
+// The main window idle when the window is made: the list is read while the
+// command waits, and the first page is asked for before the window shows.
+// Showing it must not take the page read off the handlers that finish it.
+TEST_F(NBListDevice, AListReadBeforeTheWindowShowsGoesOnToItsFirstPage)
+{
+    Start(136);
+    owner->SetStandingRequest(drIdle);
+    OpenWindow(true, [&] {
+        ASSERT_TRUE(Wait([&] { return w->FExchange.FRequest == drChanLoggerPage; }));
+    });
+    ASSERT_TRUE(WaitChannelList());
+    EXPECT_EQ(w->FShown.Key, 1);
+    EXPECT_GT(w->ListView2->topLevelItemCount(), 0);
+    EXPECT_EQ(logger->asked().chanPages, 1);
+    EXPECT_EQ(logger->asked().extraPages, 1);
+}
+
 TEST_F(NBListDevice, PlanMissingShowsItsNumberAndAnEmptyTable)
 {
     Start(24);

@@ -239,10 +239,12 @@ protected:
     // its handlers in the slots (the request handler only with a live
     // link), the wait for the idle request, the folder, the flag, the
     // window shown.
-    void OpenWindow()
+    // idleOwner: the main window does not scan when the window is made (its
+    // list is read while the command waits for the idle request).
+    void OpenWindow(bool idleOwner = false, const std::function<void()>& beforeShow = {})
     {
         // The main window scans, as it does when the user opens the window.
-        if (LinkAlive) {
+        if (LinkAlive && !idleOwner) {
             const std::size_t blocks = owner->blocks.size();
             owner->SetStandingRequest(drSpectrum);
             ASSERT_TRUE(Wait([&] { return owner->blocks.size() > blocks; }));
@@ -263,6 +265,8 @@ protected:
         w->FLastDir = QStringLiteral("/tmp/");
         UnattendedStore = false;
         w->resize(893, 566);
+        if (beforeShow)
+            beforeShow();
         w->show();
     }
     // The window closed by the user (or by itself), and the main window's
