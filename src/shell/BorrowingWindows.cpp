@@ -4,7 +4,6 @@
 
 TDataLoggerWindow* OpenLoggerWindow = nullptr;
 TTestWindow* OpenTestWindow = nullptr;
-bool UnattendedStore = true;
 
 TBorrowingWindowMakers& BorrowingWindowMakers()
 {

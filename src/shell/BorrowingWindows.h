@@ -145,7 +145,7 @@ extern TTestWindow* OpenTestWindow;
 // Cleared while the Data Logger command shows its window (and put back
 // afterwards): while it is set, the Data Logger window saves pages without
 // dialogs under automatic names. True at start.
-extern bool UnattendedStore;
+extern bool UnattendedStore; // defined with the Data Logger window, which reads it
 
 // The temperature test's frequency field (MHz, the user's decimal
 // separator) as whole kHz, rounded: "100.7" is 100700. Nothing when the text
