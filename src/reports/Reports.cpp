@@ -175,6 +175,7 @@ TRepForm::TRepForm(QWidget* owner) : QWidget(owner, Qt::Window)
     auto tvSys = std::make_unique<TTVSysReport>();
     TVSysReport = tvSys.get();
     addFamily(std::move(tvSys));
+    addPictureReports();
 
     FReportKind = 0;
     AlphaText = TranslateText("alpha");
@@ -462,6 +463,8 @@ TReportContext TRepForm::makeContext() const
         c.subHeading = FHost.reportString(FReportKind);
     if (FHost.tvSystemName)
         c.tvSystemName = FHost.tvSystemName();
+    if (FHost.planName && FPlan >= 0)
+        c.planName = FHost.planName(FPlan);
     if (FHost.deviceModel)
         c.deviceModel = FHost.deviceModel();
     if (FHost.serialNumbers)
@@ -535,6 +538,10 @@ void TRepForm::ShowReport(rpt::Report* report)
         setWindowState(windowState() | Qt::WindowMaximized);
         frPreview1->setZoom(1.0);
     }
+    // Shown from a modal window (the calibration window, the Data Logger),
+    // the report takes the input above it until it closes.
+    if (wasHidden)
+        setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
     show();
     raise();
     frPreview11Resize();
@@ -561,13 +568,6 @@ void TRepForm::notAvailable()
 
 void TRepForm::ShowChanTable(int)
 {
-    notAvailable();
-}
-
-void TRepForm::ShowFreqDiagramm(TGraphDisplay* display, int attenuation)
-{
-    FGraphDisplay = display;
-    FLevelOffset = attenuation;
     notAvailable();
 }
 

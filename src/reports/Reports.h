@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,12 +28,18 @@ class QPrinter;
 class QToolButton;
 class TAction;
 class TActionList;
+class TCalibrReport;
+class TChanDiagramReport;
+class TFreqDiagramReport;
 class TGraphDisplay;
 class TReportFamily;
 class TThreadBase;
 class TTVSysReport;
 struct TTvSysInfo;
 
+namespace plot {
+class Plot;
+}
 namespace rpt {
 class ReportPreview;
 }
@@ -52,6 +59,14 @@ struct TReportHost {
     std::function<QString(int kind)> reportString; // the sub-heading of a report kind
     std::function<void()> saveReportStrings;
     std::function<TThreadBase*()> deviceThread;
+    // The name of a plan of the instrument, for the channel reports' TV
+    // system line; empty when there is no such plan.
+    std::function<QString(int plan)> planName;
+    // A colour of the options' colour table (0x00BBGGRR); unset: the defaults.
+    std::function<std::uint32_t(int index)> optionColor;
+    // The page caption of the Data Logger window, which heads the title of
+    // a spectrum page's diagram.
+    std::function<QString()> loggerPageCaption;
     // Runs the Data Logger window's page report or error report again; false
     // when no Data Logger window exists.
     std::function<bool()> dataLoggerReport;
@@ -120,6 +135,9 @@ public:
     // The same by template name; a report not in this build says so.
     void ShowReport(const QString& templateName);
     void ShowChanTable(int plan);
+    // The spectrum diagram (kind 2; kind 8 for the Data Logger's display)
+    // of the display's frequency window, the attenuation in dB added to its
+    // levels. The display is read while the device thread is paused.
     void ShowFreqDiagramm(TGraphDisplay* display, int attenuation);
     void ShowFreqTable(TGraphDisplay* display, int attenuation);
     void ShowLabels(QWidget* markersList);
@@ -127,6 +145,12 @@ public:
     // window shows it.
     void ShowTVSys(const TTvSysInfo* tvSystem);
     TTVSysReport* TVSysReport = nullptr; // owned
+    // The calibration report (kind 7) of the calibration window's chart.
+    void ShowCalibrFreqDiagramm(const plot::Plot* chart);
+    // The picture reports (owned).
+    TChanDiagramReport* ChanDiagramReport = nullptr;
+    TFreqDiagramReport* FreqDiagramReport = nullptr;
+    TCalibrReport* CalibrReport = nullptr;
 
     // ---- handlers
     void FormCreate();
@@ -172,6 +196,7 @@ private:
     void buildControls();
     void addFamily(std::unique_ptr<TReportFamily> family);
     TReportContext makeContext() const;
+    void addPictureReports();
     void notAvailable();
     void pauseDevice();
     void resumeDevice();

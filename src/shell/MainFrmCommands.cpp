@@ -3,6 +3,7 @@
 #include "shell/MainFrm.h"
 
 #include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "platform/Language.h"
@@ -211,7 +212,12 @@ void TForm1::ActionShowChanDiagrammExecute()
     RepForm->CheckBox1->setChecked(false);
     RepForm->CheckBox1->setVisible(true);
     RepForm->Detail->setVisible(false);
-    RepForm->FPlan = currentPlanNumber();
+    // The instrument's current plan, when its plans hold it.
+    int plan = currentPlanNumber();
+    if (plan >= 0 && FDevice
+        && !FDevice->WithPlans([plan](const TFreqPlanMap& plans) { return FindPlan(plans, plan) != nullptr; }))
+        plan = -1;
+    RepForm->FPlan = plan;
     RepForm->FReportKind = 0;
     RepForm->ShowReport(QStringLiteral("ChanalsDiagrammReport"));
 }

@@ -7,10 +7,13 @@
 #include "device/RQDeviceInterface.h"
 #include "reports/Reports.h"
 #include "shell/Options.h"
+#include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 
 #include <QLabel>
+
+#include <algorithm>
 
 static_assert(ReportKindCount == ReportStringCount, "one sub-heading per report kind");
 
@@ -36,5 +39,18 @@ void TForm1::ConnectReportWindow(TRepForm* reports)
             FOptions->SaveReportStrings();
     };
     h.deviceThread = [this]() -> TThreadBase* { return FDevice; };
+    h.planName = [this](int plan) {
+        if (!FDevice || plan < 0 || plan > 255)
+            return QString();
+        return FDevice->WithPlans([plan](const TFreqPlanMap& plans) {
+            const TNotebookFreqPlan010* p = FindPlan(plans, plan);
+            return p ? p->nameText() : QString();
+        });
+    };
+    h.optionColor = [this](int index) -> std::uint32_t {
+        if (FOptions && index >= 0 && index < int(FOptions->FColors.size()))
+            return FOptions->FColors[size_t(index)].Color;
+        return ColorTable[size_t(std::clamp(index, 0, ColorCount - 1))].builtIn;
+    };
     h.mainSpectrumReport = [this, reports] { reports->ShowFreqDiagramm(FGraphDisplay, GetAttenuation()); };
 }
