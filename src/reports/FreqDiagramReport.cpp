@@ -108,7 +108,8 @@ QFont fittingFont(const QString& family, const QStringList& lines, QSizeF boxPx)
         for (const QString& l : lines)
             widest = std::max(widest, fm.horizontalAdvance(l));
         const double high = fm.lineSpacing() * static_cast<double>(lines.size());
-        if (widest + 2 * rpt::TextInsetXPx <= boxPx.width() && high + 2 * rpt::TextInsetYPx <= boxPx.height())
+        // A little room to spare: a printer's glyphs may come out wider.
+        if (widest * 1.04 + 2 * rpt::TextInsetXPx <= boxPx.width() && high + 2 * rpt::TextInsetYPx <= boxPx.height())
             return f;
     }
     return f;
@@ -153,7 +154,6 @@ TFreqDiagramReport::TFreqDiagramReport()
         data.objects.push_back(Picture("Picture1", PxRect(0, 0, FreqDiagram::kChartWidth, FreqDiagram::kChartHeight)));
         rpt::Object list = Memo("Memo2", PxRect(FreqDiagram::kChartWidth, 0, kListWidthPx, high), kListFontPx,
                                 Qt::AlignHCenter | Qt::AlignTop);
-        list.wordWrap = false;
         data.objects.push_back(list);
         data.objects.push_back(Picture("Picture2", PxRect(60, FreqDiagram::kChartHeight + kStripGapPx, 810, 29)));
         page.bands.push_back(data);
@@ -184,7 +184,6 @@ TFreqDiagramReport::TFreqDiagramReport()
         header.reprintOnNewColumn = true;
         header.reprintOnNewPage = true;
         rpt::Object heading = Memo("Memo6", QRectF(0, 0.5, kColumnWidth, 8), kListFontPx, Qt::AlignHCenter | Qt::AlignTop);
-        heading.wordWrap = false;
         header.objects.push_back(heading);
         rows.bands.push_back(header);
         second.bands.push_back(rows);

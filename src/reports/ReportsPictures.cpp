@@ -86,8 +86,12 @@ void TRepForm::addPictureReports()
 
 void TRepForm::ShowFreqDiagramm(TGraphDisplay* display, int attenuation)
 {
-    if (!display)
+    // Nothing to print: the window keeps the report it shows.
+    if (!display) {
+        if (isVisible())
+            restoreCallerState(m_shownState);
         return;
+    }
     FGraphDisplay = display;
     FLevelOffset = attenuation;
     TFreqDiagramInput in;
@@ -127,8 +131,11 @@ void TRepForm::ShowFreqDiagramm(TGraphDisplay* display, int attenuation)
 
 void TRepForm::ShowCalibrFreqDiagramm(const plot::Plot* chart)
 {
-    if (!chart)
+    if (!chart) {
+        if (isVisible())
+            restoreCallerState(m_shownState);
         return;
+    }
     CalibrReport->SetChart(*chart);
     FReportKind = rkCalibrFreqDiagramm;
     ShowReport(&CalibrReport->CalibrFreqDiagrammReport);

@@ -188,6 +188,9 @@ void TForm1::ActionShowFreqDiagrammExecute()
         return;
     RepForm->BlackWhite->setChecked(false);
     RepForm->BlackWhite->setVisible(true);
+    // "All Chanal" belongs to the channel diagram: left visible, its click
+    // and the black-white rebuild would show that diagram instead.
+    RepForm->CheckBox1->setVisible(false);
     RepForm->Detail->setVisible(false);
     RepForm->FReportKind = 2;
     RepForm->ShowFreqDiagramm(FGraphDisplay, GetAttenuation());
