@@ -121,7 +121,7 @@ std::vector<PlacedMarker> PlaceMarkers(const Source& s)
     std::vector<PlacedMarker> out;
     const LevelAxis axis = AxisOf(s);
     const int h = WindowHeightDb(s);
-    for (const Marker& m : s.markers) {
+    for (const MarkerRow& m : s.markers) {
         const int k = m.freqIndex;
         // The window first: nothing is read for a marker outside it.
         if (k < s.freqMin || k > s.freqMax || k < kFreqIndexMin || k > kFreqIndexMax)

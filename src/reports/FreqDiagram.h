@@ -31,7 +31,7 @@ constexpr int kStripHeight = 30;
 // 0, 600 (dBmV) or 1088 (dBm) tenths.
 int UnitOffset(int levelUnit);
 
-struct Marker {
+struct MarkerRow {
     int number = 0;    // the caption of its row in the markers list
     int freqIndex = 0; // 1/8 MHz
 };
@@ -52,7 +52,7 @@ struct Source {
     // dB added to every level (the attenuator of the main window's sweep).
     int attenuation = 0;
     // The markers of the list, in list order (empty when they do not print).
-    std::vector<Marker> markers;
+    std::vector<MarkerRow> markers;
 };
 
 // The level axis in whole units of the level unit: the window less the

@@ -387,3 +387,4 @@ TEST_F(FreqDiagramLayout, DataLoggerPageInDbm)
 }
 
 } // namespace
+
