@@ -109,7 +109,7 @@ protected:
         RepForm = reports.get();
         w->ConnectReportWindow(reports.get());
         w->show();
-        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FDeviceState3 != 255; }));
+        ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FCurrentPlan.load() >= 0; }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
         StopAndWaitIdle();
         w->LeftFreqChanger->setEditText("5");
