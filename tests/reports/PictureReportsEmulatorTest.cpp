@@ -32,6 +32,8 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/Transl.h"
 
+#include <QAction>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,6 +161,19 @@ protected:
         EXPECT_EQ(rpt::WritePdf(*r, out + u'/' + file + QStringLiteral(".pdf")), QString());
         return *r;
     }
+    // The report window as the user sees it, the whole page in view.
+    void Grab(const QString& name)
+    {
+        if (qEnvironmentVariable("TARVEL_REPORT_OUT").isEmpty())
+            return;
+        TranslateForm(RepForm);
+        RepForm->showNormal();
+        RepForm->resize(1200, 800);
+        QApplication::processEvents();
+        RepForm->N2->trigger();
+        QApplication::processEvents();
+        RepForm->grab().save(out + u'/' + name + QStringLiteral(".png"));
+    }
     void CloseReport()
     {
         RepForm->close();
@@ -192,6 +207,7 @@ TEST_F(MainWindowPictures, ChannelDiagramOfTheMetersLevels)
         // Shown from the main window, which is not modal: the report is not either.
         EXPECT_EQ(RepForm->windowModality(), Qt::NonModal);
         const rpt::PreparedReport& r = Shown("ChanalsDiagrammReport", 0, QStringLiteral("channel-diagram-") + language);
+        Grab(QStringLiteral("preview-channel-diagram-") + language);
         ASSERT_EQ(r.pageCount(), 1);
         // The meter scans with a plan of its own: the plan's title and names.
         ASSERT_GE(RepForm->FPlan, 0);
@@ -257,6 +273,7 @@ TEST_F(MainWindowPictures, SpectrumDiagramWithMarkersOfTheMetersSpectrum)
         ASSERT_TRUE(w->ActionShowFreqDiagramm->Execute());
         EXPECT_TRUE(RepForm->CheckBox1->isHidden());
         const rpt::PreparedReport& r = Shown("FreqDiagrammReport", 2, QStringLiteral("spectrum-diagram-") + language);
+        Grab(QStringLiteral("preview-spectrum-diagram-") + language);
         ASSERT_EQ(r.pageCount(), 1);
         // The markers in the window, in the list's order (the markers window
         // keeps it sorted by frequency), with the levels the meter measured.
