@@ -493,72 +493,107 @@ void TFreqPlanEditor::SyncFromModel()
 
 void TFreqPlanEditor::syncList()
 {
-    if (m_listSeen == m_model.ListRevision())
+    if (m_listSeen == m_model.ListRevision()) {
+        syncPlanSelection();
         return;
+    }
     m_listSeen = m_model.ListRevision();
     m_syncing = true;
-    const QSignalBlocker block(PlanListView);
-    PlanListView->clear();
-    QTreeWidgetItem* current = nullptr;
-    for (const TPlanListRow& r : m_model.ListRows()) {
-        auto* item = new QTreeWidgetItem(PlanListView);
-        item->setText(0, QString::number(r.Number));
-        item->setText(1, r.Name);
-        item->setText(2, QString::number(r.Points));
-        item->setData(0, Qt::UserRole, r.Number);
-        const auto& sel = m_model.SelectedPlans();
-        if (std::find(sel.begin(), sel.end(), r.Number) != sel.end()) {
-            item->setSelected(true);
-            if (!current)
-                current = item;
+    {
+        const QSignalBlocker block(PlanListView);
+        PlanListView->clear();
+        for (const TPlanListRow& r : m_model.ListRows()) {
+            auto* item = new QTreeWidgetItem(PlanListView);
+            item->setText(0, QString::number(r.Number));
+            item->setText(1, r.Name);
+            item->setText(2, QString::number(r.Points));
+            item->setData(0, Qt::UserRole, r.Number);
         }
+    }
+    NumPlans->setText(QString::number(m_model.ListRows().size()));
+    m_syncing = false;
+    m_planSelSeen = ~0u;
+    syncPlanSelection();
+}
+
+void TFreqPlanEditor::syncPlanSelection()
+{
+    if (m_planSelSeen == m_model.PlanSelectionRevision())
+        return;
+    m_planSelSeen = m_model.PlanSelectionRevision();
+    m_syncing = true;
+    const QSignalBlocker block(PlanListView);
+    const auto& sel = m_model.SelectedPlans();
+    QTreeWidgetItem* current = nullptr;
+    for (int i = 0; i < PlanListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = PlanListView->topLevelItem(i);
+        const bool on = std::find(sel.begin(), sel.end(), item->data(0, Qt::UserRole).toInt()) != sel.end();
+        item->setSelected(on);
+        if (on && !current)
+            current = item;
     }
     if (current) {
         PlanListView->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
         PlanListView->scrollToItem(current);
     }
-    NumPlans->setText(QString::number(m_model.ListRows().size()));
     m_syncing = false;
 }
 
 void TFreqPlanEditor::syncView()
 {
-    if (m_viewSeen == m_model.ViewRevision())
+    if (m_viewSeen == m_model.ViewRevision()) {
+        syncRowSelection();
         return;
+    }
     m_viewSeen = m_model.ViewRevision();
     m_syncing = true;
-    const QSignalBlocker block(PlanView);
-    PlanView->setUpdatesEnabled(false);
-    PlanView->clear();
-    QList<QTreeWidgetItem*> items;
-    const TPlanViewRows& rows = m_model.Rows();
-    items.reserve(qsizetype(rows.size()));
-    for (const TPlanViewRow& r : rows) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, r.Index);
-        for (int c = 0; c < PlanView::kCellCount; ++c)
-            item->setText(c + 1, r.Cells[std::size_t(c)]);
-        items << item;
-    }
-    PlanView->addTopLevelItems(items);
-    QTreeWidgetItem* current = nullptr;
-    for (int i : m_model.SelectedRows()) {
-        if (QTreeWidgetItem* item = PlanView->topLevelItem(i)) {
-            item->setSelected(true);
-            if (!current)
-                current = item;
+    {
+        const QSignalBlocker block(PlanView);
+        PlanView->setUpdatesEnabled(false);
+        PlanView->clear();
+        QList<QTreeWidgetItem*> items;
+        const TPlanViewRows& rows = m_model.Rows();
+        items.reserve(qsizetype(rows.size()));
+        for (const TPlanViewRow& r : rows) {
+            auto* item = new QTreeWidgetItem;
+            item->setText(0, r.Index);
+            for (int c = 0; c < PlanView::kCellCount; ++c)
+                item->setText(c + 1, r.Cells[std::size_t(c)]);
+            items << item;
         }
+        PlanView->addTopLevelItems(items);
+        PlanView->setUpdatesEnabled(true);
+    }
+    NumFreqs->setText(QString::number(m_model.Rows().size()));
+    const int shown = m_model.ShownPlan();
+    Panel6->setText(shown != 0 && m_model.RowOfPlan(shown) >= 0
+                        ? u' ' + TxtChannelPlan.text() + QStringLiteral(" '") + planName(shown).trimmed() + u'\''
+                        : QString());
+    m_syncing = false;
+    m_rowSelSeen = ~0u;
+    syncRowSelection();
+}
+
+void TFreqPlanEditor::syncRowSelection()
+{
+    if (m_rowSelSeen == m_model.RowSelectionRevision())
+        return;
+    m_rowSelSeen = m_model.RowSelectionRevision();
+    m_syncing = true;
+    const QSignalBlocker block(PlanView);
+    const auto& sel = m_model.SelectedRows();
+    QTreeWidgetItem* current = nullptr;
+    for (int i = 0; i < PlanView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = PlanView->topLevelItem(i);
+        const bool on = std::find(sel.begin(), sel.end(), i) != sel.end();
+        item->setSelected(on);
+        if (on && !current)
+            current = item;
     }
     if (current) {
         PlanView->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
         PlanView->scrollToItem(current);
     }
-    PlanView->setUpdatesEnabled(true);
-    NumFreqs->setText(QString::number(rows.size()));
-    const int shown = m_model.ShownPlan();
-    Panel6->setText(shown != 0 && m_model.RowOfPlan(shown) >= 0
-                        ? u' ' + TxtChannelPlan.text() + QStringLiteral(" '") + planName(shown).trimmed() + u'\''
-                        : QString());
     m_syncing = false;
 }
 
@@ -606,6 +641,10 @@ void TFreqPlanEditor::planSelectionChanged()
     for (QTreeWidgetItem* item : PlanListView->selectedItems())
         numbers.push_back(item->data(0, Qt::UserRole).toInt());
     m_model.SelectPlans(numbers);
+    // The list shows the user's selection already: only what followed from
+    // it (another plan shown) is brought in, and the list's items are never
+    // rebuilt from inside its own signal.
+    m_planSelSeen = m_model.PlanSelectionRevision();
     SyncFromModel();
 }
 
@@ -617,8 +656,7 @@ void TFreqPlanEditor::pointSelectionChanged()
     for (QTreeWidgetItem* item : PlanView->selectedItems())
         rows.push_back(PlanView->indexOfTopLevelItem(item));
     m_model.SelectRows(rows);
-    // The selection only: the rows stay as they are.
-    m_viewSeen = m_model.ViewRevision();
+    m_rowSelSeen = m_model.RowSelectionRevision();
     UpdateActions();
 }
 

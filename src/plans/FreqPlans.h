@@ -231,6 +231,8 @@ private:
     void buildActions();
     void syncList();
     void syncView();
+    void syncPlanSelection();
+    void syncRowSelection();
     void syncControls();
     void planSelectionChanged();
     void pointSelectionChanged();
@@ -252,6 +254,8 @@ private:
     FreqPlansModel m_model;
     unsigned m_listSeen = ~0u;
     unsigned m_viewSeen = ~0u;
+    unsigned m_planSelSeen = ~0u;
+    unsigned m_rowSelSeen = ~0u;
     unsigned m_controlsSeen = ~0u;
     bool m_syncing = false;
     bool m_closeDeferred = false;

@@ -56,6 +56,7 @@ void FreqPlansModel::Open(TRQDeviceInterface* device, const TFreqPlanMap& meterP
     m_plansUnsure = false;
     m_transfer = {};
     touchControls();
+    m_selectedPlans.clear();
     FillPlanList();
 }
 
@@ -125,7 +126,7 @@ void FreqPlansModel::SelectPlans(const std::vector<int>& numbers)
     if (selected == m_selectedPlans)
         return;
     m_selectedPlans = selected;
-    touchList();
+    touchPlanSelection();
     if (selected.size() == 1) {
         // Leaving a plan applies its edit first; the point list then shows
         // the plan selected.
@@ -174,7 +175,7 @@ void FreqPlansModel::SelectRows(const std::vector<int>& rows)
     if (selected == m_selectedRows)
         return;
     m_selectedRows = selected;
-    touchView();
+    touchRowSelection();
 }
 
 bool FreqPlansModel::PointActionsAllowed() const
@@ -328,7 +329,7 @@ QString FreqPlansModel::RemoveSelectedPoints()
 
 int FreqPlansModel::AddPoint(TPlanViewRow row)
 {
-    if (m_busy || m_closed || m_shown == 0 || m_rows.size() >= std::size_t(TNotebookFreqPlan010::kMaxPoints))
+    if (!PointActionsAllowed() || m_rows.size() >= std::size_t(TNotebookFreqPlan010::kMaxPoints))
         return -1;
     TNotebookFreqPlan010& plan = m_plans[std::uint8_t(m_shown)];
     const int pos = PlanChannels::InsertPosition(m_rows, row.Cells[PlanView::colFreq], m_sep);
@@ -476,9 +477,11 @@ void FreqPlansModel::handOut(TDeviceRequestBlock* block, bool extra)
         linkLost();
         return;
     }
-    if (m_startRead) {
+    // A read that starts, or one broken off, leaves Item at the first slot.
+    if (m_startRead || m_resetItem) {
         block->Item = 1;
         m_startRead = false;
+        m_resetItem = false;
     }
     block->Code = m_request;
     // Every slot has been read: the additional plans follow where the meter
@@ -575,7 +578,7 @@ void FreqPlansModel::linkLost()
     QString text = TranslateText("Connect loss freq plan");
     if (writing) {
         m_plansUnsure = true;
-        text += u'\n' + TranslateText("Some plans may have been written. The plans are read from the meter again once it answers.");
+        text += u'\n' + TranslateText("Some of the plans may have been written into the meter already.");
     }
     notify(text);
     if (m_hooks.Close)
@@ -591,6 +594,7 @@ bool FreqPlansModel::RequestClose()
     if (isRead(m_request)) {
         m_request = 0;
         m_readForSaved = false;
+        m_resetItem = true;
     }
     return false;
 }

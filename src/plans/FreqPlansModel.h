@@ -120,8 +120,9 @@ public:
     // The user's selection: one plan shows it (after applying a pending
     // edit), none empties the point list, several leave the shown plan.
     void SelectPlans(const std::vector<int>& numbers);
-    // Grows with every change of the list's rows or selection.
+    // Grow with every change of the list's rows, and of its selection alone.
     unsigned ListRevision() const { return m_listRevision; }
+    unsigned PlanSelectionRevision() const { return m_planSelRevision; }
 
     // ---- the point list of the shown plan
     int ShownPlan() const { return m_shown; }
@@ -133,6 +134,7 @@ public:
     // the map does not hold leaves the list empty.
     void ShowPlan(int number);
     unsigned ViewRevision() const { return m_viewRevision; }
+    unsigned RowSelectionRevision() const { return m_rowSelRevision; }
     // Exactly the shown plan is selected: the point actions may run.
     bool PointActionsAllowed() const;
 
@@ -219,6 +221,8 @@ private:
     void showRows();
     void touchList() { ++m_listRevision; }
     void touchView() { ++m_viewRevision; }
+    void touchPlanSelection() { ++m_planSelRevision; }
+    void touchRowSelection() { ++m_rowSelRevision; }
     void touchControls() { ++m_controlRevision; }
     void setBusy(bool busy);
     void setTransfer(bool apply, bool cancel);
@@ -256,6 +260,7 @@ private:
     // A read that only renews the saved copy (after a write overflow).
     bool m_readForSaved = false;
     bool m_startRead = false;
+    bool m_resetItem = false;
     bool m_closeWanted = false;
     bool m_closed = false;
     bool m_lostHandled = false;
@@ -263,5 +268,7 @@ private:
 
     unsigned m_listRevision = 0;
     unsigned m_viewRevision = 0;
+    unsigned m_planSelRevision = 0;
+    unsigned m_rowSelRevision = 0;
     unsigned m_controlRevision = 0;
 };
