@@ -61,7 +61,7 @@ bool holds(const Slot& slot, const TFreqPlanEditor* w)
     return h && h->w == w;
 }
 
-constexpr int kDefaultWidths[] = {40, 45, 70, 95, 40, 90, 95, 100, 90, 75, 120, 80, 85, 90, 85, 85};
+constexpr int kDefaultWidths[] = {56, 56, 70, 95, 40, 90, 95, 100, 90, 75, 120, 80, 85, 90, 85, 85};
 
 QLabel* titlePanel(QWidget* parent, const char* name, const QString& text)
 {
@@ -422,7 +422,7 @@ void TFreqPlanEditor::buildActions()
     ToolButton22 = named(ToolBar1, ActionPlanEdit, "ToolButton22");
     ToolButton11 = named(ToolBar1, ActionPlanAdd, "ToolButton11");
     ToolButton12 = named(ToolBar1, ActionPlanRemove, "ToolButton12");
-    ToolBar1->addSeparator();
+    m_transferSeparator = ToolBar1->addSeparator();
     ToolButton15 = button(ToolBar1, "ToolButton15", "Apply changes", QStyle::SP_DialogApplyButton);
     ToolButton15->setEnabled(false);
     ToolButton20 = named(ToolBar1, ActionRefresh, "ToolButton20");
@@ -757,6 +757,7 @@ void TFreqPlanEditor::FormShow()
             if (ToolBar1->widgetForAction(a) == b)
                 a->setVisible(live);
     }
+    m_transferSeparator->setVisible(live);
     SyncFromModel();
 }
 

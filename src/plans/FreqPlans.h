@@ -251,6 +251,7 @@ private:
     void setBusyCursor(bool busy);
 
     TFreqPlanServices m_services;
+    QAction* m_transferSeparator = nullptr;
     FreqPlansModel m_model;
     unsigned m_listSeen = ~0u;
     unsigned m_viewSeen = ~0u;

@@ -115,7 +115,9 @@ void TPlanListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 TWrapHeader::TWrapHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(false);
-    setDefaultAlignment(Qt::AlignCenter);
+    // The style draws the captions: wrapped at blanks, never cut short.
+    setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    setTextElideMode(Qt::ElideNone);
     connect(this, &QHeaderView::sectionResized, this, [this] {
         updateGeometry();
         emit geometriesChanged();
@@ -138,24 +140,4 @@ QSize TWrapHeader::sizeHint() const
     }
     s.setHeight(height);
     return s;
-}
-
-void TWrapHeader::paintSection(QPainter* p, const QRect& rect, int logicalIndex) const
-{
-    if (!rect.isValid())
-        return;
-    QStyleOptionHeader opt;
-    initStyleOption(&opt);
-    opt.rect = rect;
-    opt.section = logicalIndex;
-    opt.text.clear();
-    opt.position = QStyleOptionHeader::Middle;
-    p->save();
-    style()->drawControl(QStyle::CE_Header, &opt, p, this);
-    const QString text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                 : QString();
-    p->setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::ButtonText));
-    p->setFont(font());
-    p->drawText(rect.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, text);
-    p->restore();
 }

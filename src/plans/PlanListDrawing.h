@@ -52,7 +52,4 @@ class TWrapHeader : public QHeaderView {
 public:
     explicit TWrapHeader(QWidget* parent = nullptr);
     QSize sizeHint() const override;
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };

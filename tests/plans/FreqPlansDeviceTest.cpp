@@ -16,7 +16,14 @@
 #include "device/DeviceFrame.h"
 #include "device/RQDeviceInterface.h"
 #include "platform/ActionList.h"
+#include "platform/AnsiCodec.h"
+#include "shell/Painting.h"
+#include "shell/Transl.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSplitter>
 #include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -53,11 +60,13 @@ protected:
 
     // What the "Channel plans" command does up to showing the window: the
     // thread idle first, then the window, its handlers and column widths.
-    void OpenWindow()
+    void OpenWindow(TFreqPlanServices services = {})
     {
         owner->WaitRequestTaken(3000);
         ASSERT_EQ(device->FRequest.Code.load(), 0);
-        w = std::make_unique<TFreqPlanEditor>(nullptr, device.get(), RecordingServices(rec));
+        if (!services.Notify)
+            services = RecordingServices(rec);
+        w = std::make_unique<TFreqPlanEditor>(nullptr, device.get(), services);
         w->InstallDeviceHandlers();
         static const int widths[] = {100, 90, 75, 120, 80, 85, 90, 85, 85};
         for (int i = 0; i < 9; ++i)
@@ -96,13 +105,13 @@ protected:
     static emu::Plan EmulatorPlan(const TNotebookFreqPlan010& plan)
     {
         emu::Plan e;
-        e.name = plan.nameText().toLatin1();
+        e.name = AnsiCodec::encode(plan.nameText());
         for (const TNotebookFreqPlan010Point& p : plan.Points) {
             emu::PlanPoint q;
             q.freq = p.Freq;
             q.noise = p.NoiseShift;
             q.band = p.Band;
-            q.name = p.nameText().toLatin1();
+            q.name = AnsiCodec::encode(p.nameText());
             q.modulation = p.Tuning.Modulation;
             q.params = p.Tuning.Params;
             e.points.push_back(q);
@@ -335,4 +344,58 @@ TEST_F(PlanDevice, ClosedInTheMiddleOfAWriteTheWindowLetsTheWriteEndFirst)
     EXPECT_EQ(device->PlansCopy(), MeterHolds());
     EXPECT_EQ(ChangedPlans.Count, 0);
     EXPECT_TRUE(rec->notes.isEmpty());
+}
+
+// The window as users see it, in both languages: a plan of analogue and
+// digital points (QAM and COFDM, one outside every channel) read from the
+// meter, and the plan query dialog.
+TEST_F(PlanDevice, PicturesOfTheWindowWithAPlanOfAnalogueAndDigitalPoints)
+{
+    Start(136);
+    QTemporaryDir tmp;
+    const QString folder = PictureFolder(tmp);
+    // The theme the main window takes from the options' first colour.
+    RGBToHLS(0xD6D7CE, ThemeHue, ThemeLightness, ThemeSaturation);
+    struct ThemeBack {
+        ~ThemeBack() { ThemeHue = ThemeLightness = ThemeSaturation = 0; }
+    } themeBack;
+    const TNotebookFreqPlan010 mixed =
+        Plan("Кабель центр", {Point(1794, false, "S5"), Point(3770, false, "21"), Point(3856, true, "22 D", 64, 3, 6875),
+                              Point(3898, false, "23"), Point(3984, true, "24 D", 64, 8, 0x5446),
+                              Point(4026, false, "25"), Point(4112, true, "26 D", 64, 5, 6900),
+                              Point(4880, true, "610", 56, 7, 0x6A55)});
+    for (const char* lang : {"ru", "en"}) {
+        SCOPED_TRACE(lang);
+        Scope::SetLanguage(QString::fromLatin1(lang));
+        TFreqPlanServices services = RecordingServices(rec);
+        services.TranslateWindow = [](QWidget* window) { TranslateForm(window); };
+        services.PaintBackground = [](QWidget* window, QPainter& p) { PaintFormBackground(window, p); };
+        w.reset();
+        OpenWindow(services);
+        profile->plans().setPlan(1, EmulatorPlan(mixed));
+        w->ActionRefresh->trigger();
+        ASSERT_TRUE(WaitIdle());
+        SelectPlan(1);
+        w->PlanView->topLevelItem(2)->setSelected(true);
+        w->resize(1620, 560);
+        w->Splitter1->setSizes({300, 1320});
+        QApplication::processEvents();
+        EXPECT_EQ(w->Model().Plans().at(1).PointCount, 8);
+        EXPECT_EQ(w->PlanView->topLevelItem(7)->text(1), "");
+        for (TAction* a : {w->ActionFreqAdd, w->ActionEditFreq, w->ActionFreqRemove, w->ActionPlanRemove,
+                           w->ActionRefresh, w->ActionSavePlan})
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_FALSE(w->ToolButton15->isEnabled());
+        EXPECT_FALSE(w->ToolButton16->isEnabled());
+        const QImage image = w->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("plan-manager-%1.png").arg(QLatin1String(lang)))));
+
+        TInQueryFrm query(w.get(), -1, w->Model().ListCaptions(), w->Model().Limit());
+        query.PaintBackground = services.PaintBackground;
+        query.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(query.grab().toImage().save(
+            QDir(folder).filePath(QStringLiteral("plan-query-%1.png").arg(QLatin1String(lang)))));
+    }
 }

@@ -9,13 +9,17 @@
 #include "device/RQDeviceInterface.h"
 #include "plans/FreqPlanFile.h"
 #include "platform/ActionList.h"
+#include "shell/Painting.h"
+#include "shell/Transl.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QImage>
 #include <QProgressBar>
+#include <QSplitter>
 #include <QApplication>
 #include <QToolBar>
 #include <QToolButton>
@@ -385,4 +389,33 @@ TEST_F(PlanWindow, SelectAllTakesThePointsWhenOneIsSelectedElseThePlans)
     w->PlanView->topLevelItem(1)->setSelected(true);
     w->ActionSelectAll->trigger();
     EXPECT_EQ(w->PlanView->selectedItems().size(), 4);
+}
+
+// The window without a meter as users see it, in both languages: the offline
+// marker, no transfer buttons, a plan made in it.
+TEST_F(PlanWindow, PictureOfTheWindowWithoutAMeter)
+{
+    const QString folder = PictureFolder(tmp);
+    RGBToHLS(0xD6D7CE, ThemeHue, ThemeLightness, ThemeSaturation);
+    struct ThemeBack {
+        ~ThemeBack() { ThemeHue = ThemeLightness = ThemeSaturation = 0; }
+    } themeBack;
+    for (const char* lang : {"ru", "en"}) {
+        SCOPED_TRACE(lang);
+        Scope::SetLanguage(QString::fromLatin1(lang));
+        TFreqPlanServices services = RecordingServices(rec);
+        services.TranslateWindow = [](QWidget* window) { TranslateForm(window); };
+        services.PaintBackground = [](QWidget* window, QPainter& p) { PaintFormBackground(window, p); };
+        LinkAlive = false;
+        w = std::make_unique<TFreqPlanEditor>(nullptr, device.get(), services);
+        w->show();
+        rec->queries.push_back({QStringLiteral("Эфир"), std::nullopt, true});
+        w->ActionPlanAdd->trigger();
+        EXPECT_EQ(w->Panel5->text(), TranslateText("Offline mode"));
+        w->resize(1100, 420);
+        w->Splitter1->setSizes({280, 820});
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().toImage().save(
+            QDir(folder).filePath(QStringLiteral("plan-manager-offline-%1.png").arg(QLatin1String(lang)))));
+    }
 }
