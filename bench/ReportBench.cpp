@@ -4,8 +4,11 @@
 // the same rows as an HTML table to PDF. Both run in every round, one after
 // the other; the counters give both times and the ratio of ours to
 // QTextDocument (goal: 1 or less). The parts benchmark splits ours into the
-// layout and the PDF writing.
+// layout and the PDF writing. The export benchmark writes the laid-out table
+// as RTF, CSV and Excel beside the PDF of the same pages, each round both,
+// and gives the ratio of the export to the PDF (goal: 1 or less).
 #include "platform/TextFormat.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPaint.h"
 
@@ -231,5 +234,51 @@ void BM_SpectrumTableReportParts(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "layout" : "pdf");
 }
 BENCHMARK(BM_SpectrumTableReportParts)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The export of the shown spectrum table, as the report window's "save"
+// writes it, beside the PDF writer on the same laid-out pages.
+void BM_SpectrumTableExport_vs_Pdf(benchmark::State& state)
+{
+    static const char* const names[] = {"rtf", "csv", "xlsx"};
+    static const rpt::ExportFormat formats[] = {rpt::ExportFormat::Rtf, rpt::ExportFormat::Csv,
+                                                rpt::ExportFormat::Xlsx};
+    const int which = int(state.range(0));
+    QTemporaryDir dir;
+    const std::vector<Row> rows = spectrumRows();
+    SpectrumTable table(rows);
+    const rpt::PreparedReport prepared = rpt::Prepare(table.report);
+    const QString file = dir.filePath(QStringLiteral("export.") + QString::fromLatin1(names[which]));
+    const QString pdf = dir.filePath(QStringLiteral("baseline.pdf"));
+    rpt::ExportInfo info;
+    info.creator = QStringLiteral("Tarvel");
+    qint64 exportNs = 0;
+    qint64 pdfNs = 0;
+    qint64 rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!rpt::ExportReport(prepared, formats[which], file, info).isEmpty()) {
+            state.SkipWithError("the export could not be written");
+            return;
+        }
+        exportNs += t.nsecsElapsed();
+        t.restart();
+        if (!rpt::WritePdf(prepared, pdf).isEmpty()) {
+            state.SkipWithError("the PDF could not be written");
+            return;
+        }
+        pdfNs += t.nsecsElapsed();
+        ++rounds;
+    }
+    if (rounds == 0)
+        return;
+    state.SetLabel(names[which]);
+    state.counters["pages"] = prepared.pageCount();
+    state.counters["export_ms"] = double(exportNs) / double(rounds) / 1e6;
+    state.counters["pdf_ms"] = double(pdfNs) / double(rounds) / 1e6;
+    // Goal: 1 or less.
+    state.counters["export/pdf"] = double(exportNs) / double(pdfNs);
+}
+BENCHMARK(BM_SpectrumTableExport_vs_Pdf)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

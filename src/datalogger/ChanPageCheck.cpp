@@ -174,6 +174,25 @@ struct Extremes {
     int spread() const { return highValue - lowValue; }
 };
 
+// Whether the records of a two-channel criterion hold this pair (the records
+// of such a criterion are pairs, first and second one after the other).
+bool isPairListed(const TCheckRecords& records, const QString& first, const QString& second, int criterion)
+{
+    const TBadChannel* previous = nullptr;
+    for (const TBadChannel& bad : records.BadChannels) {
+        if (bad.Criterion != criterion)
+            continue;
+        if (!previous) {
+            previous = &bad;
+            continue;
+        }
+        if (previous->Freq == first && bad.Freq == second)
+            return true;
+        previous = nullptr;
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsBadChannelListed(const TCheckRecords& records, const QString& freqText, int criterion)
@@ -202,10 +221,16 @@ void CheckLevelSpread(TChanPageTable& table, int limitMHz, const TCheckContext& 
     // shifts all of them by the same amount.
     if (!e.any() || e.spread() <= table.Template.Limit(criterion) * 10)
         return;
-    for (const auto& [row, value] : {std::pair{*e.high, e.highValue}, std::pair{*e.low, e.lowValue}}) {
-        table.Rows[row].OverlayIndex = ctcLevel;
-        if (!IsBadChannelListed(table.Records, table.Rows[row].Cell(ctcFrequency), criterion))
-            record(table, row, criterion, value);
+    table.Rows[*e.high].OverlayIndex = ctcLevel;
+    table.Rows[*e.low].OverlayIndex = ctcLevel;
+    // The two rows are one failure: they are recorded together, as a pair,
+    // unless a run before already recorded this pair. (Each on its own would
+    // lose the second of two rows at one frequency and shift every later
+    // pair of the error report.)
+    if (!isPairListed(table.Records, table.Rows[*e.high].TrimmedCell(ctcFrequency),
+                      table.Rows[*e.low].TrimmedCell(ctcFrequency), criterion)) {
+        record(table, *e.high, criterion, e.highValue);
+        record(table, *e.low, criterion, e.lowValue);
     }
 }
 

@@ -579,7 +579,9 @@ public:
     int FLoggerPage = 0;
     int FPlanToWrite = 0;
     uint8_t FScanChannel = 0;
-    int FFailCount = 0;
+    // Failures in a row; the TV system editor's progress reads it while the
+    // thread runs.
+    std::atomic<int> FFailCount{0};
     int8_t FTemperatureMax = -100;
     // Set through RequestStop() only, which also wakes the thread.
     std::atomic<bool> FStopRequested{false};

@@ -151,7 +151,7 @@ bool SaveTvsFile(const QString& fileName, TTvSysInfo& record, QString* error)
             *error = SaveFailureText(fileName, f.errorString());
         return false;
     }
-    std::sort(record.Channels.begin(), record.Channels.end(), CompareSysChannels);
+    std::stable_sort(record.Channels.begin(), record.Channels.end(), CompareSysChannels);
     if (f.write(kMagic) != kMagic.size() || !WriteTvsBody(record, f, &why) || !f.commit()) {
         if (why.isEmpty())
             why = f.errorString();

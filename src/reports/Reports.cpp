@@ -7,6 +7,15 @@
 #include "platform/ThreadBase.h"
 #include "platform/report/ReportPaint.h"
 #include "platform/report/ReportPreview.h"
+#include "reports/TestReport.h"
+#include "datalogger/LoggerPages.h"
+#include "displays/ChanlsScreen.h"
+#include "displays/GraphScreen.h"
+#include "reports/ChanTableReport.h"
+#include "reports/FreqPlanReport.h"
+#include "reports/NBCTableReport.h"
+#include "reports/NBErorReport.h"
+#include "reports/SpectrumTableReport.h"
 #include "reports/TvSysReport.h"
 
 #include <QActionGroup>
@@ -23,8 +32,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TRepForm* RepForm = nullptr;
@@ -175,6 +186,15 @@ TRepForm::TRepForm(QWidget* owner) : QWidget(owner, Qt::Window)
     auto tvSys = std::make_unique<TTVSysReport>();
     TVSysReport = tvSys.get();
     addFamily(std::move(tvSys));
+    auto test = std::make_unique<TTestReport>();
+    TestReport = test.get();
+    addFamily(std::move(test));
+    ChanTableReport = addOwnFamily(std::make_unique<TChanTableReport>());
+    FreqTableReport = addOwnFamily(std::make_unique<TFreqTableReport>());
+    LabelsReport = addOwnFamily(std::make_unique<TLabelsReport>());
+    NBCTableReport = addOwnFamily(std::make_unique<TNBCTableReport>());
+    FreqPlanReport = addOwnFamily(std::make_unique<TFreqPlanReport>());
+    NBErorReport = addOwnFamily(std::make_unique<TNBErorReport>());
 
     FReportKind = 0;
     AlphaText = TranslateText("alpha");
@@ -186,6 +206,14 @@ TRepForm::~TRepForm()
     resumeDevice();
     if (RepForm == this)
         RepForm = nullptr;
+}
+
+template <typename Family>
+Family* TRepForm::addOwnFamily(std::unique_ptr<Family> family)
+{
+    Family* p = family.get();
+    addFamily(std::move(family));
+    return p;
 }
 
 void TRepForm::addFamily(std::unique_ptr<TReportFamily> family)
@@ -460,8 +488,12 @@ TReportContext TRepForm::makeContext() const
     TReportContext c;
     if (FHost.reportString && FReportKind >= 0 && FReportKind < ReportKindCount)
         c.subHeading = FHost.reportString(FReportKind);
+    // The settings keep the lines of a sub-heading joined by CR LF.
+    c.subHeading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (FHost.tvSystemName)
         c.tvSystemName = FHost.tvSystemName();
+    if (FHost.planName && FPlan >= 0)
+        c.planName = FHost.planName(FPlan);
     if (FHost.deviceModel)
         c.deviceModel = FHost.deviceModel();
     if (FHost.serialNumbers)
@@ -559,9 +591,28 @@ void TRepForm::notAvailable()
         Notify(TranslateText("Reports are not available yet."));
 }
 
-void TRepForm::ShowChanTable(int)
+namespace {
+
+// The channel table of the one channel display; null without a display.
+const ChannelTable* displayChannels()
 {
-    notAvailable();
+    return ChanalsDisplay ? &FreqAndChannTable() : nullptr;
+}
+
+} // namespace
+
+void TRepForm::ShowChanTable(int plan)
+{
+    FPlan = plan;
+    std::vector<TFreqAndChann> columns;
+    if (ChanalsDisplay) {
+        const ChanlsModel& data = ChanalsDisplay->FData;
+        const int n = std::clamp(data.FColumnCount, 0, static_cast<int>(data.FColumns.size()));
+        columns.assign(data.FColumns.begin(), data.FColumns.begin() + n);
+    }
+    ChanTableReport->SetColumns(std::move(columns), displayChannels());
+    FReportKind = rkChanTable;
+    ShowReport(&ChanTableReport->MChanTableReport);
 }
 
 void TRepForm::ShowFreqDiagramm(TGraphDisplay* display, int attenuation)
@@ -573,17 +624,63 @@ void TRepForm::ShowFreqDiagramm(TGraphDisplay* display, int attenuation)
 
 void TRepForm::ShowFreqTable(TGraphDisplay* display, int attenuation)
 {
+    if (!display)
+        return;
     FGraphDisplay = display;
     FLevelOffset = attenuation;
+    const SpectrumModel& data = display->FData;
+    FreqTableReport->SetSpectrum(&data.FSpectrum, data.FFreqMin, data.FFreqMax, attenuation);
     FReportKind = rkFreqTable;
-    notAvailable();
+    ShowReport(&FreqTableReport->FreqTableReport);
 }
 
-void TRepForm::ShowLabels(QWidget* markersList)
+void TRepForm::ShowLabels(QTreeWidget* markersList)
 {
     FMarkerList = markersList;
+    std::vector<TMarkerRow> rows;
+    if (markersList) {
+        for (int i = 0; i < markersList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = markersList->topLevelItem(i);
+            rows.push_back({item->text(0), item->text(1), item->text(2)});
+        }
+    }
+    LabelsReport->SetMarkers(std::move(rows));
     FReportKind = rkLabels;
-    notAvailable();
+    ShowReport(&LabelsReport->LabelsReport);
+}
+
+void TRepForm::ShowNBCTable(const TNotebookChan09* page, int, const TFreqPlanMap* plans,
+                            const TLoggerReportView& view)
+{
+    if (!page || !plans)
+        return;
+    const TNotebookFreqPlan010* plan = Logger::FindPagePlan(*page, *plans);
+    if (!plan)
+        return;
+    FReportKind = rkNBCTable;
+    ShowReport(NBCTableReport->SetPage(*page, *plan, FFromFile, view, displayChannels()));
+}
+
+void TRepForm::ShowFreqPlan(const TNotebookFreqPlan010* plan, int planNumber)
+{
+    if (!plan)
+        return;
+    FPlan = planNumber;
+    FreqPlanReport->SetPlan(*plan, planNumber, displayChannels(), AlphaText);
+    FReportKind = rkFreqPlan;
+    ShowReport(&FreqPlanReport->FreqPlanReport_88);
+}
+
+void TRepForm::ShowNBErorReport(const TNotebookChan09* page, int pageKey, const TFreqPlanMap* plans,
+                                const TLoggerReportView& view)
+{
+    if (!page || !plans)
+        return;
+    const TNotebookFreqPlan010* plan = Logger::FindPagePlan(*page, *plans);
+    if (!plan)
+        return;
+    FReportKind = rkNBErors;
+    ShowReport(NBErorReport->SetPage(*page, *plan, pageKey, FFromFile, view, Detail->isChecked()));
 }
 
 void TRepForm::ShowTVSys(const TTvSysInfo* tvSystem)
@@ -705,16 +802,4 @@ void TRepForm::DetailClick()
     SavedPreviewZoom = frPreview1->zoom();
     if (FHost.dataLoggerErrorReport)
         FHost.dataLoggerErrorReport();
-}
-
-void TRepForm::ExportClick()
-{
-    if (Notify)
-        Notify(TranslateText("This command is not available yet."));
-}
-
-void TRepForm::EditTextClick()
-{
-    if (Notify)
-        Notify(TranslateText("This command is not available yet."));
 }

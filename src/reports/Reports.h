@@ -5,7 +5,10 @@
 // report family and shows the family's template, laid out once, in the
 // preview. While the window is visible the device thread is paused, so the
 // data printed cannot change under the report.
+#include "device/FreqPlanRecord.h"
+#include "device/LoggerPageRecord.h"
 #include "platform/report/ReportLayout.h"
+#include "reports/LoggerReportView.h"
 #include "reports/ReportTexts.h"
 
 #include <QDateTime>
@@ -15,6 +18,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -25,12 +30,22 @@ class QLabel;
 class QMenu;
 class QPrinter;
 class QToolButton;
+class QTreeWidget;
 class TAction;
 class TActionList;
 class TGraphDisplay;
+class TRepHeaderEdit;
+class TChanTableReport;
+class TFreqPlanReport;
+class TFreqTableReport;
+class TLabelsReport;
+class TNBCTableReport;
+class TNBErorReport;
 class TReportFamily;
+class TTestReport;
 class TThreadBase;
 class TTVSysReport;
+struct TTestTableGrid;
 struct TTvSysInfo;
 
 namespace rpt {
@@ -52,12 +67,24 @@ struct TReportHost {
     std::function<QString(int kind)> reportString; // the sub-heading of a report kind
     std::function<void()> saveReportStrings;
     std::function<TThreadBase*()> deviceThread;
+    // The name of a plan of the instrument, for the channel reports' TV
+    // system line; empty when there is no such plan.
+    std::function<QString(int plan)> planName;
     // Runs the Data Logger window's page report or error report again; false
     // when no Data Logger window exists.
     std::function<bool()> dataLoggerReport;
     std::function<bool()> dataLoggerErrorReport;
     // The main window's spectrum diagram report.
     std::function<void()> mainSpectrumReport;
+    // Keeps an edited sub-heading of a report kind.
+    std::function<void(int kind, const QString& text)> setReportString;
+    // The program's save dialog (its folder follows the last saved file):
+    // title and filter in, the chosen file and its filter's mask out;
+    // nothing when cancelled.
+    std::function<std::optional<std::pair<QString, QString>>(const QString& title, const QString& filter)>
+        chooseSaveFile;
+    // Shows or closes the wait window.
+    std::function<void(bool shown)> waiting;
 };
 
 class TRepForm : public QWidget {
@@ -105,7 +132,7 @@ public:
     int FPlan = -1; // the channel reports' plan number; -1 for none
     TGraphDisplay* FGraphDisplay = nullptr;
     int FLevelOffset = 0;
-    QWidget* FMarkerList = nullptr;
+    QTreeWidget* FMarkerList = nullptr;
     TReportHost FHost;
 
     // ---- the report shown
@@ -119,14 +146,43 @@ public:
     void ShowReport(rpt::Report* report);
     // The same by template name; a report not in this build says so.
     void ShowReport(const QString& templateName);
+    // The channel table report (kind 1) of the channel display's columns;
+    // plan is the number of the plan the TV system line names (-1: none).
     void ShowChanTable(int plan);
     void ShowFreqDiagramm(TGraphDisplay* display, int attenuation);
+    // The spectrum level table (kind 3) of the display's frequency window,
+    // the attenuation in dB added to its levels.
     void ShowFreqTable(TGraphDisplay* display, int attenuation);
-    void ShowLabels(QWidget* markersList);
+    // The marker list (kind 4): the rows of the markers window's list.
+    void ShowLabels(QTreeWidget* markersList);
+    // The Data Logger page table (kind 5) of a channel page with its plan
+    // found in plans, and what the Data Logger window shows of it. Nothing
+    // happens without a page or without its plan.
+    void ShowNBCTable(const TNotebookChan09* page, int pageKey, const TFreqPlanMap* plans,
+                      const TLoggerReportView& view = {});
+    // The channel plan report (kind 6) of a plan and its number; nothing
+    // happens without a plan.
+    void ShowFreqPlan(const TNotebookFreqPlan010* plan, int planNumber);
+    // The check error report (kind 10) of a page checked by the Data Logger
+    // window (view.Table holds the check's records); nothing happens without
+    // a page or without its plan.
+    void ShowNBErorReport(const TNotebookChan09* page, int pageKey, const TFreqPlanMap* plans,
+                          const TLoggerReportView& view = {});
     // The TV system report (kind 9) of a record that stays valid while the
     // window shows it.
     void ShowTVSys(const TTvSysInfo* tvSystem);
     TTVSysReport* TVSysReport = nullptr; // owned
+    // The test table report of the tests window's grid, laid out for its
+    // spreadsheet; never shown. Exceptions of the layout pass through.
+    rpt::PreparedReport PrepareTestReport(const TTestTableGrid& grid);
+    TTestReport* TestReport = nullptr; // owned
+    // The other families (owned).
+    TChanTableReport* ChanTableReport = nullptr;
+    TFreqTableReport* FreqTableReport = nullptr;
+    TLabelsReport* LabelsReport = nullptr;
+    TNBCTableReport* NBCTableReport = nullptr;
+    TFreqPlanReport* FreqPlanReport = nullptr;
+    TNBErorReport* NBErorReport = nullptr;
 
     // ---- handlers
     void FormCreate();
@@ -161,6 +217,8 @@ public:
     static std::function<bool(QPrinter& printer, QWidget* owner)> ChoosePrinter;
     // The time the footer lines print.
     static std::function<QDateTime()> Now;
+    // Runs the sub-heading editor modally (tests replace it).
+    static std::function<int(TRepHeaderEdit& dialog)> RunHeaderEdit;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -171,6 +229,8 @@ protected:
 private:
     void buildControls();
     void addFamily(std::unique_ptr<TReportFamily> family);
+    template <typename Family>
+    Family* addOwnFamily(std::unique_ptr<Family> family);
     TReportContext makeContext() const;
     void notAvailable();
     void pauseDevice();

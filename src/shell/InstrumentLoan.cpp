@@ -10,17 +10,15 @@ TLoanTerms ChannelPlans()
 {
     TLoanTerms t;
     t.served = slotNeedRequest | slotJobDone | slotStatusChanged;
-    t.wait = TLoanTerms::Wait::AfterInstall;
-    t.swallowExceptions = true;
     return t;
 }
 
 TLoanTerms DataLogger()
 {
     TLoanTerms t;
-    t.served = slotNeedRequest | slotJobDone | slotConnectionLost;
+    // Its window shows the thread's progress itself.
+    t.served = slotNeedRequest | slotJobDone | slotConnectionLost | slotStatusChanged;
     t.wait = TLoanTerms::Wait::AfterInstall;
-    t.swallowExceptions = true;
     return t;
 }
 
@@ -35,6 +33,13 @@ TLoanTerms DigitalMeasuring()
 {
     TLoanTerms t;
     t.served = slotNeedRequest | slotJobDone | slotConnectionLost;
+    return t;
+}
+
+TLoanTerms DeviceInformation()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotJobDone;
     return t;
 }
 
@@ -82,6 +87,13 @@ TLoanTerms FileWriter()
     t.wait = TLoanTerms::Wait::None;
     t.pause = TLoanTerms::Pause::PortOpen;
     t.applyBand = false;
+    return t;
+}
+
+TLoanTerms TvSystems()
+{
+    TLoanTerms t;
+    t.served = slotNeedRequest | slotJobDone;
     return t;
 }
 

@@ -9,7 +9,7 @@
 //   1. The owner's standing request is remembered (when the loan is made).
 //   2. Take(): the thread is made idle (WaitRequestTaken) and the borrower's
 //      handlers go into the slots it serves, in the order the terms say (the
-//      channel plan and Data Logger windows install first and wait after);
+//      Data Logger window installs first and waits after);
 //      scanning stops where the terms say so (the firmware loader); the
 //      thread parks between two exchanges, with its port open or closed,
 //      where the terms say so (the file writer, the firmware loader).
@@ -24,20 +24,26 @@
 //
 // The commands differ only in their terms:
 //   command                 slots                       wait    standing  band  other
-//   channel plans           need, job done, status      after   yes       yes   swallows exceptions
-//   Data Logger             need*, job done, link lost  after   yes       yes   swallows exceptions
+//   channel plans           need, job done, status      before  yes       yes
+//   Data Logger             need*, job done, status,    after   yes       yes
+//                           link lost
 //   calibration             need, data block, job done  before  yes       yes
+//   device information      need, job done              before  yes       yes
 //   digital measuring       need (emptied), job done,   before  yes       yes
 //                           link lost
 //   temperature test        need, temperature maximum   before  no        no
 //   temperature table,      need, test table            before  no        no
 //   dynamic test
+//   TV systems              need, job done              before  yes       yes
 //   firmware loader         none                        before  yes       yes   stops scanning, port
 //                                                                               closed, restarts link
 //   serial-number refresh   need, job done              none    yes       yes   ends on a new standing
 //   measurement-file writer none                        none    yes       no    thread parked
 //   (* the Data Logger serves "need" only while the link is alive; its
 //   install function decides.)
+// The plan manager waits before its handlers go in: it copies the plans when
+// it is made, and the identification may still be reading them until the
+// thread has taken the idle request.
 #include <functional>
 #include <memory>
 
@@ -123,12 +129,15 @@ TLoanTerms ChannelPlans();
 TLoanTerms DataLogger();
 TLoanTerms Calibration();
 TLoanTerms DigitalMeasuring();
+TLoanTerms DeviceInformation();
 TLoanTerms TemperatureTest();
 // The temperature table and the dynamic test.
 TLoanTerms TestTable();
 TLoanTerms FirmwareLoader();
 TLoanTerms SerialRefresh();
 TLoanTerms FileWriter();
+// The TV system editor (the "TV systems" command).
+TLoanTerms TvSystems();
 } // namespace LoanTerms
 
 class TInstrumentLoan {

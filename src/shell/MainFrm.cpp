@@ -239,6 +239,7 @@ void TForm1::construct(const Parts& parts)
     buildComponents();
     buildMenus();
     buildTechPanel();
+    bindBorrowingCommands();
     ActionStoreNBList->setEnabled(true);
 
     // 3. The test panel belongs to the technological mode.
@@ -390,7 +391,6 @@ void TForm1::buildActions()
         a->setCheckable(true);
     ActionHRepScan->setChecked(true);
     ActionRepScan->setChecked(true);
-    ActionShowDevInfo->setVisible(false);
 
     auto on = [](TAction* a, std::function<void()> fn) { a->OnExecute = [fn](TAction*) { fn(); }; };
     auto upd = [](TAction* a, std::function<void()> fn) { a->OnUpdate = [fn](TAction*) { fn(); }; };
@@ -423,11 +423,10 @@ void TForm1::buildActions()
     on(ActionReload, [this] { guarded([this] { ActionReloadExecute(); }); });
     on(ActionSelectPlan, [this] { guarded([this] { ActionSelectPlanExecute(); }); });
     // Commands whose windows come later say so.
-    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionChangePlans, ActionShowNBList,
-                       ActionDigitalMeasure, ActionTVSystems, ActionShowDevInfo, ActionShowCalibr,
-                       ActionGetDynamicTest, ActionGetTempTable, ActionShowTemper, ActionStoreNBList, ActionDvbC,
+    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionTVSystems, ActionStoreNBList, ActionDvbC,
                        ActionDvbT})
         on(a, [this] { notAvailableYet(); });
+    on(ActionTVSystems, [this] { guarded([this] { ActionTVSystemsExecute(); }); });
 }
 
 void TForm1::buildComponents()
@@ -702,10 +701,9 @@ void TForm1::buildMenus()
     dev->addAction(ActionDigitalMeasure);
     dev->addAction(ActionTVSystems);
     dev->addSeparator();
-    dev->addAction(ActionShowDevInfo);
+    // The device information is offered in the menu "?"; its item here stays hidden.
     Loader1 = dev->addAction(QStringLiteral("Loader"));
     Loader1->setObjectName(QStringLiteral("Loader1"));
-    connect(Loader1, &QAction::triggered, this, [this] { notAvailableYet(); });
 
     TeshnologyMenu = menu("TeshnologyMenu", "Technological menu");
     TeshnologyMenu->addAction(ActionShowCalibr);
@@ -907,7 +905,7 @@ void TForm1::guarded(const std::function<void()>& command)
     try {
         command();
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, ApplicationTitle, QString::fromUtf8(e.what()));
+        showError(QString::fromUtf8(e.what()));
     }
 }
 

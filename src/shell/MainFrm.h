@@ -39,6 +39,7 @@ class TLabelsForm;
 class TGraphDisplay;
 class TInstrumentLoan;
 class TInstrumentOwner;
+struct TBorrowContext;
 class TOptionsForm;
 class TRepForm;
 class TRQDeviceInterface;
@@ -66,6 +67,12 @@ QString MenuTitleCaption(const QString& caption);
 // larger than the screen shrinks to it (not below the minimum size) and one
 // that would lie off screen is moved back onto it.
 QRect FitWindowToScreen(const QRect& wanted, const QRect& screen, const QSize& minimum);
+// The program's own small dialog for the choice of a channel table: the
+// prompt (and, when not empty, the reason it asks) above the list of the
+// tables; OK only while the list holds one. The chosen table's number, or
+// nothing when cancelled.
+std::optional<int> RunTemplateDialog(QWidget* owner, const QString& prompt, const QString& reason,
+                                     const QStringList& names, const QList<int>& numbers);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -253,6 +260,9 @@ public:
     void ActionRepScanExecute();
     void ActionReloadExecute();
     void ActionSelectPlanExecute();
+    // The "TV systems" command (MainFrmTvSystems.cpp): the TV system editor
+    // on the device thread's TV system, with the instrument lent to it.
+    void ActionTVSystemsExecute();
     // Every second: in store mode a port that cannot be opened ends the program.
     void Timer1Timer();
     // Scan mode of the options; continuous scanning (SpeedButton1 down).
@@ -462,6 +472,46 @@ private:
     void runChannelScanFirst();
     void setRangeTexts(int from, int to);
     int pointerFreq(const TFPointer* p) const;
+
+    // ==== The windows that borrow the instrument (MainFrmBorrow.cpp): each
+    // command lends the instrument to its window through InstrumentLoan and
+    // takes it back whatever way the window ends. A window not in this build
+    // (BorrowingWindows.h) makes its command say so.
+public:
+    void wwwwwwwwww(); // "Channel plans"
+    void ActionShowNBListExecute();
+    void ActionShowCalibrExecute();
+    void ActionShowCalibrUpdate();
+    void ActionDigitalMeasureExecute();
+    void ActionShowTemperExecute();
+    void ActionShowTemperUpdate();
+    void ActionGetTempTableExecute();
+    void ActionGetTempTableUpdate();
+    void ActionGetDynamicTestExecute();
+    void ActionGetDynamicTestUpdate();
+    void Loader1Click();
+    void ActionShowDevInfoExecute();
+    // The temperature test window's reset: the next reading starts a new
+    // maximum.
+    void RestoreTempTestByte();
+    // A mouse-down in the channel panel at x: 1 continuous scanning, 2 one
+    // scan, 3 the Data Logger.
+    void ChanlsPanelMouseDown(int x);
+    // The choice of a channel template when no instrument is connected: the
+    // chosen table goes into the channel display. False when cancelled.
+    bool ChooseChannelTemplate(const QString& prompt);
+    // The dialog of that choice: the prompt, the table names and numbers in;
+    // the chosen number, -1 for a TV system read from a file into the device
+    // thread object, nothing when cancelled. Tests replace it.
+    static std::function<std::optional<int>(QWidget* owner, const QString& prompt, const QStringList& names,
+                                            const QList<int>& numbers)>
+        ChooseTemplate;
+
+private:
+    void bindBorrowingCommands();
+    TBorrowContext borrowContext() const;
+    void runTestTable(bool temperature);
+    bool portOpen() const;
 
     // ==== The technological mode (MainFrmTech.cpp): the temperature
     // readout and its timer, the threshold test with its protocol, the

@@ -5,6 +5,7 @@
 #include "device/DeviceGlobals.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
+#include "displays/LabelsFrm.h"
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
@@ -222,8 +223,8 @@ void TForm1::ActionShowChanTableExecute()
         return;
     const int saved = FStandingRequest;
     try {
-        // Unmeasured channels are measured first (the channel scan comes
-        // with the device handlers).
+        // Unmeasured channels are measured first.
+        StartChannelScan();
         RepForm->BlackWhite->setVisible(false);
         RepForm->CheckBox1->setVisible(false);
         RepForm->Detail->setVisible(false);
@@ -244,7 +245,8 @@ void TForm1::ActionShowFreqLabelsExecute()
     RepForm->BlackWhite->setVisible(false);
     RepForm->CheckBox1->setVisible(false);
     RepForm->Detail->setVisible(false);
-    RepForm->ShowLabels(FLabelsForm);
+    TLabelsForm* markers = LabelsForm();
+    RepForm->ShowLabels(markers ? markers->Labels : nullptr);
 }
 
 // ---------------------------------------------------------------- enabling rules

@@ -46,21 +46,16 @@ QString rqFilter()
 
 } // namespace
 
-std::function<std::optional<int>(QWidget* owner, const QStringList& names, const QList<int>& numbers)>
-    TForm1::ChooseTvTable = [](QWidget* owner, const QStringList& names, const QList<int>& numbers)
-    -> std::optional<int> {
+std::optional<int> RunTemplateDialog(QWidget* owner, const QString& prompt, const QString& reason,
+                                     const QStringList& names, const QList<int>& numbers)
+{
     QDialog dlg(owner);
     dlg.setObjectName(QStringLiteral("SelectTVsys"));
     dlg.setWindowTitle(ApplicationTitle);
     auto* v = new QVBoxLayout(&dlg);
-    auto* label = new QLabel(TranslateText("Select channel template."), &dlg);
+    auto* label = new QLabel(prompt, &dlg);
     label->setObjectName(QStringLiteral("Label1"));
-    // Why it asks: the file's channels need names, and no instrument gives them.
-    auto* reason = new QLabel(
-        TranslateText("No instrument is connected: the channels of the file are named after the channel template chosen here."),
-        &dlg);
-    reason->setObjectName(QStringLiteral("Label2"));
-    reason->setWordWrap(true);
+    label->setWordWrap(true);
     auto* combo = new QComboBox(&dlg);
     combo->setObjectName(QStringLiteral("ComboTVsystem"));
     combo->addItems(names);
@@ -70,17 +65,36 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     buttons->button(QDialogButtonBox::Ok)->setText(TranslateText("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(TranslateText("Cancel"));
+    // Without a table there is nothing to choose.
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(combo->count() > 0);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    v->addWidget(reason);
+    if (!reason.isEmpty()) {
+        auto* why = new QLabel(reason, &dlg);
+        why->setObjectName(QStringLiteral("Label2"));
+        why->setWordWrap(true);
+        v->addWidget(why);
+    }
     v->addWidget(label);
     v->addWidget(combo);
     v->addWidget(buttons);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     const int i = combo->currentIndex();
-    return i >= 0 && i < numbers.size() ? numbers[i] : -1;
-};
+    if (i < 0 || i >= numbers.size())
+        return std::nullopt;
+    return numbers[i];
+}
+
+std::function<std::optional<int>(QWidget* owner, const QStringList& names, const QList<int>& numbers)>
+    TForm1::ChooseTvTable = [](QWidget* owner, const QStringList& names, const QList<int>& numbers) {
+        // Why it asks: the file's channels need names, and no instrument gives them.
+        return RunTemplateDialog(
+            owner, TranslateText("Select channel template."),
+            TranslateText(
+                "No instrument is connected: the channels of the file are named after the channel template chosen here."),
+            names, numbers);
+    };
 
 void TForm1::ShowProgress(const QString& text, int percent)
 {

@@ -11,6 +11,7 @@
 #include "shell/ScanLogic.h"
 
 #include <QLabel>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -26,7 +27,18 @@ public:
     void ReinstallHandlers(TDeviceSlots which) override { m_form->ReinstallHandlers(which); }
     void ApplyBand() override { m_form->ApplyBand(nullptr); }
     void StopScanning() override { m_form->ActionStopExecute(); }
-    void StartContinuousScan() override { m_form->ActionRepScanExecute(); }
+    void StartContinuousScan() override
+    {
+        m_form->ActionRepScanExecute();
+        // Without a live link (the loader had the port, so the link is never
+        // alive here) the command only rebuilds it; the rebuilt link scans
+        // continuously all the same.
+        if (!LinkAlive) {
+            for (TAction* a : {m_form->ActionRepScan, m_form->ActionHRepScan})
+                a->setChecked(true);
+            m_form->SpeedButton1->setChecked(true);
+        }
+    }
     void ResetDeviceLink() override { m_form->ResetDeviceLink(); }
     bool OwnerClosing() const override { return m_form->m_closing || m_form->m_destroyed; }
     void SetLent(bool lent) override { m_form->m_lent += lent ? 1 : -1; }
@@ -70,11 +82,10 @@ void TForm1::ReinstallHandlers(unsigned which)
         d.OnDataBlock = [this](int start, const uint8_t* l, int n, int att) { OnSpectrumChunk(start, l, n, att); };
     if (which & slotConnectionLost)
         d.OnConnectionLost = [this](int zero) { OnLinkLost(zero); };
-    // The main window has no handler of its own here yet: the temperature
-    // display of the technological mode and the test tables come with their
-    // windows.
+    // The temperature readout of the technological mode; the test tables
+    // have no handler of the main window.
     if (which & slotTemperatureMaximum)
-        d.OnTemperatureMaximum = nullptr;
+        d.OnTemperatureMaximum = [this](const uint8_t* t, const uint8_t* l) { OnTemperature(t, l); };
     if (which & slotTestTableRead)
         d.OnTestTableRead = nullptr;
 }

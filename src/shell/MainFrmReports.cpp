@@ -5,10 +5,13 @@
 #include "shell/MainFrm.h"
 
 #include "device/RQDeviceInterface.h"
+#include "platform/Language.h"
 #include "reports/Reports.h"
 #include "shell/Options.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
+#include "shell/Wait.h"
+#include "tools/TempTest.h"
 
 #include <QLabel>
 
@@ -18,6 +21,31 @@ void TForm1::InstallReportWindowServices()
 {
     TRepForm::TranslateWindow = [](QWidget* w) { TranslateForm(w); };
     TRepForm::PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
+    // The tests window saves its grid through the report window's test
+    // table report and the main window's file dialog.
+    TTemptForm::PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
+    TTemptForm::PrepareReport = [](const TTestTableGrid& grid) {
+        if (!RepForm)
+            throw std::runtime_error(TranslateText("Reports are not available yet.").toStdString());
+        return RepForm->PrepareTestReport(grid);
+    };
+    TTemptForm::ChooseFile = [](QWidget*, const QString& title,
+                                const QString& filter) -> std::optional<TTemptForm::FileChoice> {
+        if (!Form1)
+            return std::nullopt;
+        FileRequest r;
+        r.title = title;
+        r.filter = filter;
+        r.save = true;
+        const std::optional<FileChoice> c = Form1->chooseFile(r);
+        if (!c)
+            return std::nullopt;
+        return TTemptForm::FileChoice{c->fileName, c->mask};
+    };
+    TTemptForm::TermoTimer = [](bool on) {
+        if (Form1)
+            Form1->EnableTermoTimer(on);
+    };
 }
 
 void TForm1::ConnectReportWindow(TRepForm* reports)
@@ -36,5 +64,40 @@ void TForm1::ConnectReportWindow(TRepForm* reports)
             FOptions->SaveReportStrings();
     };
     h.deviceThread = [this]() -> TThreadBase* { return FDevice; };
+    h.planName = [this](int plan) {
+        if (!FDevice || plan < 0 || plan > 255)
+            return QString();
+        return FDevice->WithPlans([plan](const TFreqPlanMap& plans) {
+            const TNotebookFreqPlan010* p = FindPlan(plans, plan);
+            return p ? p->nameText() : QString();
+        });
+    };
     h.mainSpectrumReport = [this, reports] { reports->ShowFreqDiagramm(FGraphDisplay, GetAttenuation()); };
+    h.setReportString = [this](int kind, const QString& text) {
+        if (FOptions && kind >= 0 && kind < ReportStringCount)
+            FOptions->FReportStrings[size_t(kind)] = text;
+    };
+    h.chooseSaveFile = [this](const QString& title,
+                              const QString& filter) -> std::optional<std::pair<QString, QString>> {
+        FileRequest r;
+        r.title = title;
+        r.filter = filter;
+        r.save = true;
+        const std::optional<FileChoice> c = chooseFile(r);
+        if (!c)
+            return std::nullopt;
+        return std::make_pair(c->fileName, c->mask);
+    };
+    h.waiting = [](bool shown) {
+        if (!Waiting)
+            return;
+        if (shown) {
+            Waiting->show();
+            Waiting->raise();
+            // Painted before the long export starts.
+            Waiting->repaint();
+        } else {
+            Waiting->hide();
+        }
+    };
 }

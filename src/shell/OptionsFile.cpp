@@ -32,6 +32,49 @@ QString DefaultSaveFolder()
     return WorkFolder + QStringLiteral("Save/");
 }
 
+QString EscapeLineBreaks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\') {
+            out += QStringLiteral("\\\\");
+        } else if (c == u'\r' || c == u'\n') {
+            out += QStringLiteral("\\n");
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString UnescapeLineBreaks(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'\\' && i + 1 < value.size()) {
+            const QChar next = value.at(i + 1);
+            if (next == u'n') {
+                out += QStringLiteral("\r\n");
+                ++i;
+                continue;
+            }
+            if (next == u'\\') {
+                out += u'\\';
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 int ReadClampedInteger(const MemIniFile& ini, const QString& section, const QString& key, int def, int lo, int hi)
 {
     return std::clamp(ini.readInteger(section, key, def), lo, hi);
@@ -281,7 +324,8 @@ void TOptionsData::LoadOptions()
     SetScanModeIndex(FIni->readInteger(ScanSettings, QStringLiteral("ScanMode"), FScanMode));
 
     for (int i = 0; i < ReportStringCount; ++i)
-        FReportStrings[size_t(i)] = FIni->readString(ReportStringsSection(), QString::number(i), QString());
+        FReportStrings[size_t(i)] =
+            UnescapeLineBreaks(FIni->readString(ReportStringsSection(), QString::number(i), QString()));
     StateChanged();
 }
 
@@ -330,7 +374,7 @@ bool TOptionsData::SaveReportStrings()
 {
     const QString section = ReportStringsSection();
     for (int i = 0; i < ReportStringCount; ++i)
-        FIni->writeString(section, QString::number(i), FReportStrings[size_t(i)]);
+        FIni->writeString(section, QString::number(i), EscapeLineBreaks(FReportStrings[size_t(i)]));
     return UpdateSettingsFile();
 }
 

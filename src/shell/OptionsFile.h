@@ -51,6 +51,12 @@ inline const QString ReportStringsPrefix = QStringLiteral("ReportStrings.");
 // The default of every folder setting: WorkFolder + "Save/".
 QString DefaultSaveFolder();
 
+// A text of several lines in one INI value: every line break (CR LF, CR or
+// LF) is written as "\n" and a backslash as "\\"; reading gives the lines
+// back joined by CR LF. Any other backslash is read as it stands.
+QString EscapeLineBreaks(const QString& text);
+QString UnescapeLineBreaks(const QString& value);
+
 // Every number of the settings file is read within its range: a value
 // outside it comes back at the nearest bound (the file may be edited by hand).
 int ReadClampedInteger(const MemIniFile& ini, const QString& section, const QString& key, int def, int lo, int hi);

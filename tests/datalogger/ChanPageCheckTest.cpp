@@ -160,6 +160,8 @@ TEST_F(ChanPageCheckTest, LevelSpreadCriteria)
          {L, L}, {{7, "200.000", 62}, {7, "100.000", -38}}},
         {"dBm: the same spread passes a limit of 10", ccDeltaL300, 10, 2, {A(100, 105), A(200, 115)}, {0, 0}, {}},
         {"no candidate passes", ccDeltaL300, 5, 0, {D(100, 60), A(300, 99), A(20, 30)}, {0, 0, 0}, {}},
+        {"two rows at one frequency are recorded as the pair they are", ccDeltaL600, 7, 0,
+         {A(100, 60), A(100, 70)}, {L, L}, {{6, "100.000", 700}, {6, "100.000", 600}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -287,14 +287,15 @@ TEST_F(DeviceThread, CodesWithoutAnOperationOrNotYetPerformedDoNotSpinOrTouchThe
         const bool known = code >= 7 && code <= 40 && code != 29;
         EXPECT_EQ(owner->statuses.contains(QStringLiteral("Request is not supported: %1").arg(code)), known) << code;
     }
-    // Idle shows "Stop" once, however many idle passes follow.
-    const auto stopsBefore = owner->statuses.count("Stop");
+    // Idle shows "Stop" once, however many idle passes follow (a pass of the
+    // owner's own hand-over may already have shown it).
     owner->SetStandingRequest(0);
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
+    const auto stops = owner->statuses.count("Stop");
     const int needs = owner->count("need");
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->count("need") >= needs + 5; }));
     EXPECT_TRUE(owner->statuses.endsWith("Stop"));
-    EXPECT_EQ(owner->statuses.count("Stop") - stopsBefore, 1);
+    EXPECT_EQ(owner->statuses.count("Stop"), stops);
 }
 
 TEST_F(DeviceThread, ModuleDataRequestCompletesEvenWhenItsReadFails)

@@ -291,13 +291,6 @@ TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
              form->FReportKind = 0;
              form->ShowReport(QStringLiteral("ChanalsDiagrammReport"));
          }},
-        {"spectrum table", [&] { form->ShowFreqTable(nullptr, 20); }},
-        {"markers", [&] { form->ShowLabels(nullptr); }},
-        {"channel table",
-         [&] {
-             form->FReportKind = 1;
-             form->ShowChanTable(-1);
-         }},
         {"spectrum diagram",
          [&] {
              form->BlackWhite->setVisible(true);
@@ -316,11 +309,6 @@ TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
         EXPECT_TRUE(form->CheckBox1->isHidden());
         EXPECT_EQ(form->FReportKind, 9);
     }
-    // The export and the sub-heading editor come later.
-    messages.clear();
-    form->ToolButton3->click();
-    form->ToolButton4->click();
-    EXPECT_EQ(messages, QStringList(2, QStringLiteral("This command is not available yet.")));
 }
 
 TEST_F(RepFormTest, ClosingSavesTheSubHeadingsAndHidesTheBoxes)

@@ -11,6 +11,11 @@
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPaint.h"
+#include "reports/ReportTexts.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -107,6 +112,38 @@ inline QStringList TextsNamed(const rpt::PreparedReport& r, const QString& name)
             out << i->object.text;
     }
     return out;
+}
+
+// The context a report window gives a family in the tests.
+inline TReportContext TestContext()
+{
+    TReportContext c;
+    c.subHeading = QStringLiteral("Head end 3, hall B");
+    c.tvSystemName = QStringLiteral("B/G");
+    c.deviceModel = QStringLiteral("RQ311");
+    c.serialNumbers = QStringLiteral("1234/5678");
+    c.now = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+    c.fontFamily = QStringLiteral("DejaVu Sans");
+    c.decimalSeparator = u'.';
+    return c;
+}
+
+// Writes a laid-out report as a PDF file into $TARVEL_REPORT_OUT (for a
+// look) or a temporary folder; returns its page count as the file has it,
+// -1 when it was not written.
+inline int WriteReportPdf(const rpt::PreparedReport& r, const QString& name)
+{
+    QTemporaryDir tmp;
+    QString folder = qEnvironmentVariable("TARVEL_REPORT_OUT");
+    if (folder.isEmpty())
+        folder = tmp.path();
+    const QString file = folder + u'/' + name + QStringLiteral(".pdf");
+    if (!rpt::WritePdf(r, file, {name, QStringLiteral("Tarvel"), QString(), QString()}).isEmpty())
+        return -1;
+    const QByteArray pdf = testsupport::readFile(file);
+    if (!pdf.startsWith("%PDF-"))
+        return -1;
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "));
 }
 
 } // namespace reporttest

@@ -164,17 +164,21 @@ TEST_P(LoanTermsOf, TakesAndGivesBackInItsOrder)
 INSTANTIATE_TEST_SUITE_P(
     Commands, LoanTermsOf,
     ::testing::Values(
+        // The plan manager copies the plans when it is made: the thread idles first.
         TermsCase{"ChannelPlans", LoanTerms::ChannelPlans,
-                  {"install", "wait", "run", "reinstall:11", "band", "standing:5"}},
-        TermsCase{"DataLogger", LoanTerms::DataLogger, {"install", "wait", "run", "reinstall:25", "band", "standing:5"}},
+                  {"wait", "install", "run", "reinstall:11", "band", "standing:5"}},
+        TermsCase{"DataLogger", LoanTerms::DataLogger, {"install", "wait", "run", "reinstall:27", "band", "standing:5"}},
         TermsCase{"Calibration", LoanTerms::Calibration,
                   {"wait", "install", "run", "reinstall:13", "band", "standing:5"}},
         TermsCase{"DigitalMeasuring", LoanTerms::DigitalMeasuring,
                   {"wait", "install", "run", "reinstall:25", "band", "standing:5"}},
+        TermsCase{"DeviceInformation", LoanTerms::DeviceInformation,
+                  {"wait", "install", "run", "reinstall:9", "band", "standing:5"}},
         TermsCase{"TemperatureTest", LoanTerms::TemperatureTest, {"wait", "install", "run", "reinstall:33"}},
         TermsCase{"TestTable", LoanTerms::TestTable, {"wait", "install", "run", "reinstall:65"}},
         TermsCase{"FirmwareLoader", LoanTerms::FirmwareLoader,
                   {"wait", "install", "stop", "run", "standing:5", "continuous", "reset", "band"}},
+        TermsCase{"TvSystems", LoanTerms::TvSystems, {"wait", "install", "run", "reinstall:9", "band", "standing:5"}},
         TermsCase{"SerialRefresh", LoanTerms::SerialRefresh, {"install", "run", "reinstall:9", "band", "standing:5"}},
         TermsCase{"FileWriter", LoanTerms::FileWriter, {"install", "run", "standing:5"}}),
     [](const ::testing::TestParamInfo<TermsCase>& i) { return std::string(i.param.name); });
@@ -194,11 +198,22 @@ TEST_F(LoanWayOut, ExceptionOfTheBorrowerStillGivesEverythingBack)
                  std::runtime_error);
     EXPECT_EQ(owner.events, (QStringList{"wait", "reinstall:13", "band", "standing:5"}));
     EXPECT_EQ(owner.lent, 0);
-    // The commands that swallow their window's failures end quietly.
+    // No command's window fails silently: the plan manager's and the Data
+    // Logger's failures reach their command too.
+    for (TLoanTerms (*terms)() : {LoanTerms::ChannelPlans, LoanTerms::DataLogger}) {
+        owner.events.clear();
+        EXPECT_THROW(LendInstrument(owner, terms(), {},
+                                    [](TInstrumentLoan&) { throw std::runtime_error("window failed"); }),
+                     std::runtime_error);
+        EXPECT_TRUE(owner.events.contains("band"));
+        EXPECT_EQ(owner.events.last(), "standing:5");
+    }
+    // Terms that swallow end quietly, after the same give-back.
+    TLoanTerms quiet = LoanTerms::DataLogger();
+    quiet.swallowExceptions = true;
     owner.events.clear();
-    EXPECT_FALSE(LendInstrument(owner, LoanTerms::DataLogger(), {},
-                                [](TInstrumentLoan&) { throw std::runtime_error("window failed"); }));
-    EXPECT_EQ(owner.events, (QStringList{"wait", "reinstall:25", "band", "standing:5"}));
+    EXPECT_FALSE(LendInstrument(owner, quiet, {}, [](TInstrumentLoan&) { throw std::runtime_error("window failed"); }));
+    EXPECT_EQ(owner.events, (QStringList{"wait", "reinstall:27", "band", "standing:5"}));
 }
 
 TEST_F(LoanWayOut, OwnerThatClosesMeanwhileGetsNothingBack)

@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, UpdateRuleDecidesEveryCommand)
     EXPECT_FALSE(w->ActionShowFreqLabels->Execute());
     EXPECT_TRUE(messages.isEmpty());
     // An enabled command runs its handler once.
-    EXPECT_TRUE(w->ActionShowFreqTable->Execute());
+    EXPECT_TRUE(w->ActionShowFreqDiagramm->Execute());
     EXPECT_EQ(messages, QStringList{TranslateText("Reports are not available yet.")});
 }
 
@@ -322,7 +322,6 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
     };
     const Case cases[] = {
         {w->ActionShowFreqDiagramm, true, false, 2},
-        {w->ActionShowFreqTable, false, false, 3},
         {w->ActionShowChanDiagramm, true, true, 0},
     };
     w->AttClick(w->Att10);
@@ -333,6 +332,7 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
         RepForm->CheckBox1->setVisible(false);
         RepForm->FReportKind = -1;
         ASSERT_TRUE(c.action->Execute());
+        // These two reports are not in this build yet.
         EXPECT_EQ(messages.size(), ++calls);
         EXPECT_EQ(!RepForm->BlackWhite->isHidden(), c.blackWhite) << c.kind;
         if (c.blackWhite) {
@@ -344,10 +344,30 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
     }
     EXPECT_EQ(messages.size(), calls);
     EXPECT_EQ(messages.first(), TranslateText("Reports are not available yet."));
-    // The channel table report keeps the standing request.
+    // The table reports open with their boxes hidden, in their kinds.
+    const Case tables[] = {
+        {w->ActionShowFreqTable, false, false, 3},
+    };
+    for (const Case& c : tables) {
+        RepForm->BlackWhite->setVisible(true);
+        RepForm->CheckBox1->setVisible(true);
+        RepForm->Detail->setVisible(true);
+        ASSERT_TRUE(c.action->Execute());
+        EXPECT_TRUE(RepForm->isVisible()) << c.kind;
+        EXPECT_TRUE(RepForm->BlackWhite->isHidden()) << c.kind;
+        EXPECT_TRUE(RepForm->CheckBox1->isHidden()) << c.kind;
+        EXPECT_TRUE(RepForm->Detail->isHidden()) << c.kind;
+        EXPECT_EQ(RepForm->FReportKind, c.kind);
+        ASSERT_NE(RepForm->Prepared(), nullptr);
+        RepForm->close();
+    }
+    EXPECT_EQ(messages.size(), calls);
+    // The channel table report keeps the standing request (without a
+    // device object it shows nothing).
     w->SetStandingRequest(14);
     ASSERT_TRUE(w->ActionShowChanTable->Execute());
     EXPECT_EQ(w->FStandingRequest, 14);
+    EXPECT_FALSE(RepForm->isVisible());
 }
 
 TEST_F(MainWindowTest, HelpOpensThePageOfTheLanguage)

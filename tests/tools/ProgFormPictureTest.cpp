@@ -113,7 +113,7 @@ TEST_P(LoaderPictures, DuringAnUpload)
     EXPECT_EQ(form->FileNameEdit->text(), imagePath) << "a path is not a text to translate";
     expectTextsFit(form.get());
     form->BitBtn1->click();
-    EXPECT_EQ(form->BitBtn1->text(), pick(russian, "Старт", "Start"));
+    EXPECT_EQ(form->BitBtn1->text(), pick(russian, "Пуск", "Start"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].startsWith(QStringLiteral("Загрузка программы в прибор выполнена не полностью!")), russian);
 }

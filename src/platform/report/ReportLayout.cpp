@@ -36,6 +36,25 @@ public:
         return DesignPxToMm(r.height() + 2 * TextInsetYPx);
     }
 
+    // Makes the font smaller until the text fits (see Object::shrinkToFit).
+    void shrink(Object& o, bool widthOnly)
+    {
+        constexpr double kSmallest = 6.0;
+        constexpr double kStep = 0.25;
+        const double widthPx = std::max(1.0, MmToDesignPx(o.rect.width()) - 2 * TextInsetXPx);
+        const double heightPx = std::max(1.0, MmToDesignPx(o.rect.height()) - 2 * TextInsetYPx);
+        const int flags = TextFlags(o);
+        for (;;) {
+            const QFontMetricsF fm(o.font, &m_reference);
+            const QRectF r = fm.boundingRect(QRectF(0, 0, widthPx, 1e7), flags, o.text);
+            const bool fits = r.width() <= widthPx + 0.01 && (widthOnly || r.height() <= heightPx + 0.01);
+            const double size = o.font.pointSizeF();
+            if (fits || size <= kSmallest || size < 0)
+                return;
+            o.font.setPointSizeF(std::max(kSmallest, size - kStep));
+        }
+    }
+
 private:
     QImage m_reference;
 };
@@ -49,6 +68,9 @@ struct Instance {
     double height = 0;
     std::vector<Object> objects;
     std::vector<char> macros; // per object: its text may hold page macros
+    // A detail row: the header of its detail band, printed again above it
+    // when the row starts a new page or column (as the header asks).
+    const Band* detailHeader = nullptr;
 };
 
 class Layout {
@@ -216,6 +238,8 @@ private:
                         o.text.replace(kLineMacro, QString::number(row + 1));
                     macros = o.text.contains(kPageMacro) || o.text.contains(kTotalPagesMacro);
                 }
+                if (o.shrinkToFit && !o.text.isEmpty())
+                    m_measure.shrink(o, band.stretch && o.stretch != Stretch::None);
                 if (band.stretch && o.stretch == Stretch::ActualHeight) {
                     o.rect.setHeight(std::max(o.rect.height(), m_measure.heightMm(o)));
                     measured = true;
@@ -284,7 +308,14 @@ private:
         if (!fits(together) && !atColumnTop() && together <= columnRoom() + kEps)
             newColumnOrPage();
         for (Instance& i : block) {
+            const std::size_t pages = m_out.pages.size();
+            const int column = m_column;
             ensureRoom(i.height);
+            const bool newPage = m_out.pages.size() != pages;
+            const bool newColumn = !newPage && m_column != column;
+            if (i.detailHeader
+                && ((newPage && i.detailHeader->reprintOnNewPage) || (newColumn && i.detailHeader->reprintOnNewColumn)))
+                placeChainAt(*i.detailHeader, false);
             place(i);
         }
     }
@@ -327,8 +358,15 @@ private:
         if (!data)
             data = &once;
         data->first();
-        if (data->eof())
+        if (data->eof()) {
+            if (band.printHeaderIfEmpty) {
+                if (header)
+                    placeChainInFlow(*header, -1, nullptr);
+                if (footer)
+                    placeChainInFlow(*footer, -1, nullptr);
+            }
             return;
+        }
         bool headerPending = header != nullptr;
         int rows = 0;
         while (!data->eof()) {
@@ -380,15 +418,22 @@ private:
         data->first();
         if (data->eof())
             return false;
+        const Band* header = nullptr;
         for (const Band& c : detail.bands) {
-            if (c.kind == BandKind::Header)
+            if (c.kind == BandKind::Header) {
                 collectChain(c, -1, nullptr, false, block);
+                if (!header)
+                    header = &c;
+            }
         }
         int rows = 0;
         while (!data->eof()) {
             if (++rows > kMaxRows)
                 throw ReportError("A dataset of the report gives no end of its rows.");
+            const std::size_t first = block.size();
             collectChain(detail, data->recNo, data, false, block);
+            if (first < block.size())
+                block[first].detailHeader = header;
             data->next();
         }
         for (const Band& c : detail.bands) {

@@ -265,9 +265,10 @@ namespace {
 QString saveBytes(const QByteArray& bytes, const QString& fileName)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write cut short shows in write()'s count.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return openFailure(fileName);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return writeFailure(fileName);
     }
@@ -313,14 +314,43 @@ QString PageFileName(const QString& fileName, int page)
     return fileName.left(fileName.size() - suffix.size()) + number + u'.' + suffix;
 }
 
+QImage CropToContent(const QImage& image, int margin)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb white = qRgb(255, 255, 255);
+    int left = rgb.width();
+    int right = -1;
+    int top = rgb.height();
+    int bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) != (white & 0xFFFFFF)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return image;
+    const QRect content = QRect(QPoint(left, top), QPoint(right, bottom))
+                              .adjusted(-margin, -margin, margin, margin)
+                              .intersected(image.rect());
+    return image.copy(content);
+}
+
 QString WritePageImages(const PreparedReport& report, const QString& fileName, const char* format, double dpi,
-                        int quality)
+                        int quality, bool crop)
 {
     if (report.pages.empty())
         return TranslateText("The report has no pages.");
     for (int i = 0; i < report.pageCount(); ++i) {
         const QString name = PageFileName(fileName, i);
-        const QImage image = RenderPageImage(report.pages[static_cast<std::size_t>(i)], dpi);
+        QImage image = RenderPageImage(report.pages[static_cast<std::size_t>(i)], dpi);
+        if (crop)
+            image = CropToContent(image, int(std::lround(dpi / 24)));
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, format, quality))

@@ -54,10 +54,14 @@ QString WritePdf(const PreparedReport& report, const QString& fileName, const Pd
 // The file name of page n (0-based) when every page goes into a file of its
 // own: the name as given for the first page, then "name.2.ext", "name.3.ext".
 QString PageFileName(const QString& fileName, int page);
+// The part of an image that is not white, with a margin of white around it;
+// a white image comes back whole.
+QImage CropToContent(const QImage& image, int margin);
 // Writes every page as an image file ("JPG" or "BMP"; quality 0..100 or -1
-// for the default), each a complete new file. Returns an empty text on
-// success, else the reason; files already written stay.
+// for the default), each a complete new file, cropped to what the page
+// prints when asked. Returns an empty text on success, else the reason;
+// files already written stay.
 QString WritePageImages(const PreparedReport& report, const QString& fileName, const char* format,
-                        double dpi = DesignDpi, int quality = -1);
+                        double dpi = DesignDpi, int quality = -1, bool crop = false);
 
 } // namespace rpt

@@ -79,6 +79,10 @@ struct Object {
     QColor color = Qt::black;
     QColor fill = Qt::transparent;
     Stretch stretch = Stretch::None;
+    // The font gets smaller (down to 6 points) until the final text fits
+    // the rectangle: no word wider than it, no more lines than its height
+    // holds (an object that stretches with its band: the width alone).
+    bool shrinkToFit = false;
 
     // ---- frame of a text or picture; the pen of a line
     Frame frame;
@@ -137,6 +141,8 @@ struct Band {
     bool reprintOnNewColumn = false;
     // A master row whose detail has no rows is printed anyway.
     bool printIfDetailEmpty = true;
+    // A data band without rows still prints its header (and footer).
+    bool printHeaderIfEmpty = false;
     DataSet* dataset = nullptr; // data bands: their rows (not owned)
     std::vector<Object> objects;
     // A data band's Header, Footer and DetailData bands; any band's Child.

@@ -180,6 +180,68 @@ TEST(ReportLayout, EmptyDatasetPrintsNoHeaderNoFooter)
     EXPECT_EQ(textsNamed(r, "PageNo"), QStringList{"Page 1 of 1"});
 }
 
+TEST(ReportLayout, EmptyDatasetCanKeepItsHeaderAndFooter)
+{
+    Table t(0);
+    t.report.findBand(QStringLiteral("Data"))->printHeaderIfEmpty = true;
+    const PreparedReport r = Prepare(t.report);
+    ASSERT_EQ(r.pageCount(), 1);
+    EXPECT_EQ(textsNamed(r, "Heading"), QStringList{"N"});
+    EXPECT_EQ(textsNamed(r, "Total"), QStringList{"End"});
+    EXPECT_TRUE(textsNamed(r, "Cell").isEmpty());
+    // With rows the flag changes nothing.
+    Table full(3);
+    full.report.findBand(QStringLiteral("Data"))->printHeaderIfEmpty = true;
+    EXPECT_EQ(textsNamed(Prepare(full.report), "Heading").size(), 1);
+}
+
+// Texts that do not fit their boxes get a smaller font, down to 6 points;
+// texts that fit keep theirs.
+TEST(ReportLayout, ShrinkToFit)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        double width;
+        double height;
+        bool wrap;
+        bool stretch; // the band and the object stretch: the width alone counts
+        bool smaller;
+        bool smallest;
+    };
+    const Case cases[] = {
+        {"fits", "Name", 30, 6, true, false, false, false},
+        {"a word wider than the box", "Frequencies", 18, 6, true, false, true, false},
+        {"two lines in one line's height", "Level, dBuV", 14, 5, true, false, true, false},
+        {"a line without wrap", "Video/audio ratio, dB", 32, 5, false, false, true, false},
+        {"nothing fits", "Ridiculously long heading", 2, 2, true, false, true, true},
+        {"stretching: more lines are fine", "Level, dBuV", 14, 5, true, true, false, false},
+        {"stretching: a word still must fit", "Frequencies", 18, 5, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object o = text("Cell", {0, 0, c.width, c.height}, c.text);
+        o.shrinkToFit = true;
+        o.wordWrap = c.wrap;
+        if (c.stretch)
+            o.stretch = Stretch::ActualHeight;
+        Band b = band("Data", BandKind::MasterData, c.height, {o});
+        b.stretch = c.stretch;
+        Page page;
+        page.bands.push_back(b);
+        Report report;
+        report.pages.push_back(page);
+        const PreparedReport r = Prepare(report);
+        const auto cells = named(r.pages[0], "Cell");
+        ASSERT_EQ(cells.size(), 1u);
+        const double size = cells[0]->object.font.pointSizeF();
+        EXPECT_EQ(size < 9, c.smaller) << size;
+        EXPECT_EQ(size == 6, c.smallest) << size;
+        EXPECT_GE(size, 6);
+        EXPECT_EQ(cells[0]->object.text, QString::fromLatin1(c.text));
+    }
+}
+
 TEST(ReportLayout, NewspaperColumnsFlowDownThenAcross)
 {
     // Three columns of 63.3 mm: 45 rows in each column of the first page.
@@ -331,6 +393,31 @@ TEST(ReportLayout, KeepTogetherMovesAGroupToTheNextPage)
     EXPECT_EQ(named(r.pages[1], "Group").size(), 1u);
     EXPECT_EQ(named(r.pages[1], "Item").size(), 3u);
     EXPECT_DOUBLE_EQ(named(r.pages[1], "Group")[0]->object.rect.top(), 10);
+}
+
+TEST(ReportLayout, DetailHeaderAgainOnTheNextPageOfItsRows)
+{
+    // 277 mm of room: a group (10), its header (6) and 52 items (260) fill
+    // the first page; the items after them go on under their header again.
+    MasterDetail md({60, 2});
+    for (const bool reprint : {false, true}) {
+        md.report.findBand("DetailHead")->reprintOnNewPage = reprint;
+        const PreparedReport r = Prepare(md.report);
+        ASSERT_EQ(r.pageCount(), 2);
+        EXPECT_EQ(named(r.pages[0], "Item").size(), 52u);
+        EXPECT_EQ(named(r.pages[0], "ItemsHead").size(), 1u);
+        const auto heads = named(r.pages[1], "ItemsHead");
+        // Page 2: the rest of group 0 (under its header again, if asked),
+        // then group 1 with its own header.
+        ASSERT_EQ(heads.size(), reprint ? 2u : 1u);
+        const auto items = named(r.pages[1], "Item");
+        ASSERT_EQ(items.size(), 10u);
+        EXPECT_EQ(items[0]->object.text, "G0.52");
+        if (reprint) {
+            EXPECT_DOUBLE_EQ(heads[0]->object.rect.top(), 10);
+            EXPECT_DOUBLE_EQ(items[0]->object.rect.top(), heads[0]->object.rect.bottom());
+        }
+    }
 }
 
 TEST(ReportLayout, StretchingBandGrowsWithItsText)

@@ -1,0 +1,33 @@
+#include "shell/BorrowingWindows.h"
+
+#include <cmath>
+
+TDataLoggerWindow* OpenLoggerWindow = nullptr;
+TTestWindow* OpenTestWindow = nullptr;
+bool UnattendedStore = true;
+
+TBorrowingWindowMakers& BorrowingWindowMakers()
+{
+    // Each window's maker goes here once its window is in the build.
+    static TBorrowingWindowMakers makers;
+    return makers;
+}
+
+std::optional<int> TestFrequencyKHz(const QString& text, QChar decimalSeparator)
+{
+    QString plain = text.trimmed();
+    if (plain.isEmpty())
+        return std::nullopt;
+    // A point is a separator only where the user's separator is one.
+    if (decimalSeparator != u'.') {
+        if (plain.contains(u'.'))
+            return std::nullopt;
+        plain.replace(decimalSeparator, u'.');
+    }
+    bool ok = false;
+    const double mhz = plain.toDouble(&ok);
+    // kHz as the settings keep them: a whole number that fits an int.
+    if (!ok || !std::isfinite(mhz) || std::fabs(mhz) > 2.0e6)
+        return std::nullopt;
+    return int(std::llround(mhz * 1000.0));
+}
