@@ -1,5 +1,7 @@
 #include "shell/BorrowingWindows.h"
 
+#include "shell/PlanManagerLink.h"
+
 #include <cmath>
 
 TDataLoggerWindow* OpenLoggerWindow = nullptr;
@@ -9,7 +11,11 @@ bool UnattendedStore = true;
 TBorrowingWindowMakers& BorrowingWindowMakers()
 {
     // Each window's maker goes here once its window is in the build.
-    static TBorrowingWindowMakers makers;
+    static TBorrowingWindowMakers makers = [] {
+        TBorrowingWindowMakers m;
+        m.PlanManager = MakePlanManagerWindow;
+        return m;
+    }();
     return makers;
 }
 
