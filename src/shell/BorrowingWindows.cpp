@@ -1,5 +1,7 @@
 #include "shell/BorrowingWindows.h"
 
+#include "shell/PlanManagerLink.h"
+
 #include <cmath>
 
 TDataLoggerWindow* OpenLoggerWindow = nullptr;
@@ -8,7 +10,11 @@ TTestWindow* OpenTestWindow = nullptr;
 TBorrowingWindowMakers& BorrowingWindowMakers()
 {
     // Each window's maker goes here once its window is in the build.
-    static TBorrowingWindowMakers makers;
+    static TBorrowingWindowMakers makers = [] {
+        TBorrowingWindowMakers m;
+        m.PlanManager = MakePlanManagerWindow;
+        return m;
+    }();
     return makers;
 }
 

@@ -55,6 +55,9 @@ public:
     virtual void SetPlanDir(const QString& dir) = 0;
     // How many times its changes were applied (Tag).
     virtual int Tag() const = 0;
+    // The link was lost while it wrote plans: the meter's plans are read
+    // again (the link is rebuilt, so the next identification reads them).
+    virtual bool PlansNeedReading() const { return false; }
 };
 
 // The Data Logger window.

@@ -202,8 +202,14 @@ void TForm1::wwwwwwwwww()
         failure = std::current_exception();
     }
     busy.end();
+    // Plans were being written when the link was lost: what the meter holds
+    // is unknown, so the link is rebuilt and the next identification reads
+    // every plan again.
+    const bool reread = editor && editor->PlansNeedReading();
     // The window goes once the main window's handlers are back in its slots.
     editor.reset();
+    if (reread && !m_closing && !m_destroyed)
+        guarded([this] { ResetDeviceLink(); });
     guarded([this] { ListBox2Click(); });
     if (failure)
         std::rethrow_exception(failure);
