@@ -25,9 +25,11 @@
 #include "platform/SerialPort.h"
 #include "platform/TextFormat.h"
 #include "platform/ThreadBase.h"
+#include "shell/BorrowingAdapters.h"
 #include "shell/BorrowingWindows.h"
 #include "shell/DigWindowServices.h"
 #include "shell/Options.h"
+#include "shell/OptionsFile.h"
 #include "shell/ShellTestSupport.h"
 #include "tools/CalibrForm.h"
 #include "tools/ConstDiagramm.h"
@@ -50,6 +52,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -861,6 +865,272 @@ TEST_F(PluggedLoader, ClosedMidRunOnTheMainWindowsOwnPortTheDeviceThreadGetsItBa
     EXPECT_TRUE(w->SpeedButton1->isChecked());
     EXPECT_TRUE(Scanning()) << w->MsgPan->text().toStdString();
     ExpectNoWindowLeft();
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the windows as users see them
+
+struct PictureCase {
+    const char* name;
+    uint8_t type;
+    void (*run)(TForm1& w);
+    // The window has something to show.
+    bool (*ready)(QDialog* window);
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+bool CalibrationRead(QDialog* d)
+{
+    auto* f = qobject_cast<TCalibrFrm*>(d);
+    return f && f->FRequestCode() == 0 && f->Model().Tables().curves[2].size() == 896;
+}
+
+bool DigitalLocked(QDialog* d)
+{
+    auto* f = qobject_cast<TDigWindowBase*>(d);
+    if (!f)
+        return false;
+    // Once: a new interval starts a running timer again.
+    if (f->Timer2->interval() != 20) {
+        f->Timer2->setInterval(20);
+        if (auto* c = qobject_cast<TDigMeasureForm2*>(f))
+            c->Timer3->setInterval(5);
+    }
+    return f->View().lampColor == TDigLampColor::Green && !f->MerShow->text().isEmpty() &&
+           f->FConstellation->Model().PositionCount() > 0;
+}
+
+bool TestRows(QDialog* d)
+{
+    auto* f = qobject_cast<TTemptForm*>(d);
+    return f && (f->FTableArrived == 1 || f->RowCount() >= 6);
+}
+
+bool Shown(QDialog* d)
+{
+    return d && d->isVisible();
+}
+
+const PictureCase kPictures[] = {
+    {"calibration", 145, [](TForm1& f) { f.ActionShowCalibr->Execute(); }, CalibrationRead},
+    {"digital-qam", 145, [](TForm1& f) { f.ActionDigitalMeasure->Execute(); }, DigitalLocked},
+    {"digital-cofdm", 146, [](TForm1& f) { f.ActionDigitalMeasure->Execute(); }, DigitalLocked},
+    {"temperature-test", 145, [](TForm1& f) { f.ActionShowTemper->Execute(); }, TestRows},
+    {"temperature-table", 145, [](TForm1& f) { f.ActionGetTempTable->Execute(); }, TestRows},
+    {"dynamic-test", 145, [](TForm1& f) { f.ActionGetDynamicTest->Execute(); }, TestRows},
+    {"loader", 145, [](TForm1& f) { f.Loader1->trigger(); }, Shown},
+};
+
+class PluggedPictures : public PluggedWindows, public ::testing::WithParamInterface<PictureCase> {
+protected:
+    void TearDown() override
+    {
+        PluggedWindows::TearDown();
+        SetLanguageTable(QString(), nullptr);
+    }
+    // No caption, button text or column heading of the window is cut.
+    static void ExpectNothingClipped(QDialog* d)
+    {
+        for (QLabel* l : d->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(d) || l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text()))
+                continue;
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                << l->objectName().toStdString() << " '" << l->text().toStdString() << "'";
+        }
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+            const auto* tool = qobject_cast<QToolButton*>(b);
+            if (!b->isVisibleTo(d) || b->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
+                continue;
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width())
+                << b->objectName().toStdString() << " '" << b->text().toStdString() << "'";
+        }
+        for (QTableWidget* t : d->findChildren<QTableWidget*>()) {
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QTableWidgetItem* h = t->horizontalHeaderItem(c);
+                if (!h)
+                    continue;
+                EXPECT_LE(t->horizontalHeader()->fontMetrics().horizontalAdvance(h->text()) + 6, t->columnWidth(c))
+                    << "heading '" << h->text().toStdString() << "'";
+            }
+        }
+    }
+};
+
+TEST_P(PluggedPictures, TheWindowOpenedByItsCommandInBothLanguages)
+{
+    const PictureCase& c = GetParam();
+    const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR");
+    for (const char* lang : {"ru", "en"}) {
+        SCOPED_TRACE(lang);
+        LoadLanguage(testsupport::binDir() + "/Locale", QString::fromLatin1(lang));
+        // The loader shows the image it used last.
+        emu::BootImageParams image;
+        const QString imagePath = tmp.filePath("rq32.bsk");
+        ASSERT_TRUE(testsupport::writeFile(imagePath, emu::BuildBootImage(image)));
+        Open(c.type, 2000, QString("[Common]\r\nFileName=%1\r\n").arg(imagePath));
+        tables.setTemperature(20);
+        bool ready = false;
+        OnShown<QDialog> user([&](QDialog* d) {
+            ready = waitUntil([&] { return c.ready(d); }, 30000);
+            PumpedWait([] { return false; }, 50);
+            ExpectNothingClipped(d);
+            if (!dir.isEmpty()) {
+                EXPECT_TRUE(d->grab().save(QDir(dir).filePath(QString("%1-%2.png").arg(c.name, lang))));
+            }
+        });
+        c.run(*w);
+        ASSERT_TRUE(user.ran());
+        EXPECT_TRUE(ready);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        w->EnableTermoTimer(false);
+        w.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PluggedPictures, ::testing::ValuesIn(kPictures),
+                         [](const ::testing::TestParamInfo<PictureCase>& i) {
+                             return QString::fromLatin1(i.param.name).remove(u'-').toStdString();
+                         });
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the adapters
+
+// A window its owner freed first: the command's calls through the adapter,
+// and the adapter's own end, do nothing.
+TEST(BorrowingAdapters, WindowFreedByItsOwnerFirstIsLeftAlone)
+{
+    SetLanguageTable(QString(), nullptr);
+    TRQDeviceInterface device;
+    TBorrowingWindowMakers& m = BorrowingWindowMakers();
+    struct Kind {
+        const char* name;
+        std::function<std::unique_ptr<TBorrowingWindow>(const TBorrowContext&)> make;
+        std::function<void(TBorrowingWindow&)> calls;
+    };
+    TDeviceRequestBlock block;
+    const uint8_t bytes[64] = {};
+    const Kind kinds[] = {
+        {"calibration", [&](const TBorrowContext& c) { return m.Calibration(c); },
+         [&](TBorrowingWindow& b) {
+             auto& w = dynamic_cast<TCalibrationWindow&>(b);
+             w.InstallHandlers(device);
+             w.OnNextRequest(&block);
+             w.OnDataBlock(5, bytes, 40, 0);
+             w.EndScan(0);
+             w.SetLastDir("x");
+             EXPECT_TRUE(w.LastDir().isEmpty());
+         }},
+        {"QAM", [&](const TBorrowContext& c) { return m.DigitalQam(c); },
+         [](TBorrowingWindow& b) {
+             auto& w = dynamic_cast<TDigitalWindow&>(b);
+             w.OnRequestDone(0);
+             w.OnLinkLost(0);
+         }},
+        {"COFDM", [&](const TBorrowContext& c) { return m.DigitalCofdm(c); },
+         [](TBorrowingWindow& b) {
+             auto& w = dynamic_cast<TDigitalWindow&>(b);
+             w.OnRequestDone(0);
+             w.OnLinkLost(0);
+         }},
+        {"tests", [&](const TBorrowContext& c) { return m.TestWindow(c, true); },
+         [&](TBorrowingWindow& b) {
+             auto& w = dynamic_cast<TTestWindow&>(b);
+             w.SetResetMaximum([] {});
+             w.SetTestFrequency(100);
+             w.SetAttenuatorIndex(1);
+             EXPECT_TRUE(w.FrequencyText().isEmpty());
+             EXPECT_EQ(w.AttenuatorIndex(), 0);
+             w.OnNextRequest(&block);
+             w.OnTemperatureRow(bytes, bytes);
+             w.OnTempTableRequest(&block);
+             w.OnDynamicTableRequest(&block);
+             w.OnTempTable(bytes, 40);
+             w.OnDynamicTable(bytes, 40);
+             w.HideTopPanel();
+         }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        auto owner = std::make_unique<QWidget>();
+        TBorrowContext c;
+        c.owner = owner.get();
+        c.device = &device;
+        std::unique_ptr<TBorrowingWindow> adapter = k.make(c);
+        ASSERT_TRUE(adapter);
+        const QList<QDialog*> windows = owner->findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(windows.size(), 1);
+        owner.reset();
+        EXPECT_EQ(adapter->Exec(), 0);
+        k.calls(*adapter);
+        adapter.reset();
+    }
+    // The slots the calibration window would have filled stay empty.
+    EXPECT_FALSE(device.OnNeedRequest);
+    EXPECT_FALSE(device.OnDataBlock);
+}
+
+// What the loader takes of the options: their settings store and its
+// file, the port, and the program's file dialog opening where the image
+// lies.
+TEST(BorrowingAdapters, LoaderServicesFromTheOptions)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    SetLanguageTable(QString(), nullptr);
+    const QString iniPath = tmp.filePath("Tarvel.ini");
+    ASSERT_TRUE(testsupport::writeFile(iniPath, QByteArray("[Settings]\r\nPortName=/dev/ttyUSB3\r\n[Common]\r\nFileName=") +
+                                                    tmp.filePath("images/rq32.bsk").toUtf8() + "\r\n"));
+    TOptionsData options(iniPath, [] { return QStringList(); });
+    options.FPortName = QStringLiteral("/dev/ttyUSB3");
+    const auto savedChoose = TForm1::ChooseFile;
+    std::vector<TForm1::FileRequest> requests;
+    std::optional<QString> answer = tmp.filePath("other/new.bsk");
+    TForm1::ChooseFile = [&](QWidget*, const TForm1::FileRequest& r) -> std::optional<TForm1::FileChoice> {
+        requests.push_back(r);
+        if (!answer)
+            return std::nullopt;
+        return TForm1::FileChoice{*answer, "*.bsk"};
+    };
+    TFirmwareLoaderServices s = FirmwareLoaderServices(&options);
+    EXPECT_EQ(s.settings, options.FIni.get());
+    EXPECT_EQ(s.mainPortName, "/dev/ttyUSB3");
+    EXPECT_TRUE(s.translateWindow);
+    EXPECT_TRUE(s.paintBackground);
+    // The dialog opens where the image lies, then where the user chose one.
+    EXPECT_EQ(s.chooseImageFile("Open", "RQ software|*.bsk"), tmp.filePath("other/new.bsk"));
+    answer.reset();
+    EXPECT_EQ(s.chooseImageFile("Open", "RQ software|*.bsk"), std::nullopt);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].directory, tmp.filePath("images") + '/');
+    EXPECT_EQ(requests[0].filter, "RQ software|*.bsk");
+    EXPECT_FALSE(requests[0].save);
+    EXPECT_EQ(requests[1].directory, tmp.filePath("other") + '/');
+    // The settings go to their file; a file that cannot be written says why.
+    QString error;
+    s.settings->writeString("Common", "PortIndex", "1");
+    EXPECT_TRUE(s.saveSettings(error));
+    EXPECT_TRUE(testsupport::readFile(iniPath).contains("PortIndex=1"));
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath("blocked")));
+    s.settings->setFileName(tmp.filePath("blocked"));
+    EXPECT_FALSE(s.saveSettings(error));
+    EXPECT_TRUE(error.startsWith("Cannot save the settings: " + tmp.filePath("blocked"))) << error.toStdString();
+    TForm1::ChooseFile = savedChoose;
+    // Without options: no settings, no port, the dialog still.
+    const TFirmwareLoaderServices none = FirmwareLoaderServices(nullptr);
+    EXPECT_EQ(none.settings, nullptr);
+    EXPECT_FALSE(none.saveSettings);
+    EXPECT_TRUE(none.mainPortName.isEmpty());
+    EXPECT_TRUE(none.chooseImageFile);
 }
 
 } // namespace
