@@ -371,6 +371,8 @@ TEST_F(PluggedCalibration, ClosedMidReadTheBlockOnItsWayGoesToTheWindowNotToTheS
     int windowBlocks = 0;
     OnShown<TCalibrFrm> user([&](TCalibrFrm* f) {
         TRQDeviceInterface& d = *w->FDevice;
+        // The blocks it has already (40 values each), then those to come.
+        windowBlocks = int(f->Model().Tables().curves[0].size()) / 40;
         const auto own = d.OnDataBlock;
         d.OnDataBlock = [&windowBlocks, own](int start, const uint8_t* data, int count, int tag) {
             ++windowBlocks;
