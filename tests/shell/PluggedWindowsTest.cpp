@@ -408,6 +408,27 @@ TEST_F(PluggedCalibration, ClosedMidReadTheBlockOnItsWayGoesToTheWindowNotToTheS
     ExpectNoWindowLeft();
 }
 
+TEST_F(PluggedCalibration, SilentMeterTheMainWindowHearsTheLossAndTheReadingGoesOnWhenItIsBack)
+{
+    Open(145, 1000);
+    bool stayedOpen = false;
+    OnShown<TCalibrFrm> user([&](TCalibrFrm* f) {
+        ASSERT_TRUE(waitUntil([&] { return !f->Model().Tables().curves[0].empty(); }));
+        GoSilent();
+        ASSERT_TRUE(waitUntil([&] { return !w->SpeedButton1->isChecked(); }));
+        stayedOpen = f->isVisible();
+        EXPECT_TRUE(w->FDevice->IsConnected());
+        emulator.clearFaults();
+        ASSERT_TRUE(waitUntil([&] { return TablesRead(f); }, 30000));
+    });
+    w->ActionShowCalibr->Execute();
+    ASSERT_TRUE(user.ran());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    ExpectNoWindowLeft();
+    ExpectScanAfterTheMeterIsBack();
+}
+
 TEST_F(PluggedCalibration, ACalibrationBlockInTheMainWindowsHandlerIsNoSpectrum)
 {
     // A block that comes after the main window's handler is back (the link
