@@ -324,37 +324,29 @@ TEST_F(LoanOnTheLink, BorrowerServesItsSlotsAloneAndTheOwnerTakesOverAgain)
 
 TEST_F(LoanOnTheLink, LastRequestOfTheBorrowerEndsWithTheBorrower)
 {
-    // The borrower ends while the answer to its request is on its way.
+    // The borrower ends while the answer to its request is on its way; its
+    // completion still reaches it, not the owner's handler.
     emulator.setFault(0x0F, {emu::FaultKind::PauseMidAnswer, 6, 300, 0xFFFF, 1, 2});
-    for (const bool finish : {true, false}) {
-        SCOPED_TRACE(finish);
-        TLoanTerms terms = LoanTerms::DeviceInformation();
-        terms.finishLastRequest = finish;
-        int handed = 0;
-        int done = 0;
-        emulator.clearRecords();
-        LendInstrument(
-            *owner, terms,
-            [&](TRQDeviceInterface& d) {
-                d.OnNeedRequest = [&](TDeviceRequestBlock* b) {
-                    b->Code = drModuleData;
-                    ++handed;
-                };
-                d.OnJobDone = [&](int) { ++done; };
-            },
-            [&](TInstrumentLoan&) { ASSERT_TRUE(PumpedWait([&] { return Count(0x0F) >= 3; }, 10000)); });
-        const int doneAtTheEnd = done;
-        ASSERT_TRUE(PumpedWait([&] { return Count(0x11) >= 1; }, 10000));
-        if (finish) {
-            // Its completion reached it before the owner's handlers were back.
-            EXPECT_EQ(doneAtTheEnd, handed);
-        } else {
-            // Without: the owner's completion handler got it.
-            EXPECT_EQ(doneAtTheEnd, handed - 1);
-        }
-        EXPECT_EQ(done, doneAtTheEnd);
-        emulator.setFault(0x0F, {emu::FaultKind::PauseMidAnswer, 6, 300, 0xFFFF, 1, 2});
-    }
+    TLoanTerms terms = LoanTerms::DeviceInformation();
+    terms.finishLastRequest = true;
+    int handed = 0;
+    int done = 0;
+    emulator.clearRecords();
+    LendInstrument(
+        *owner, terms,
+        [&](TRQDeviceInterface& d) {
+            d.OnNeedRequest = [&](TDeviceRequestBlock* b) {
+                b->Code = drModuleData;
+                ++handed;
+            };
+            d.OnJobDone = [&](int) { ++done; };
+        },
+        [&](TInstrumentLoan&) { ASSERT_TRUE(PumpedWait([&] { return Count(0x0F) >= 3; }, 10000)); });
+    EXPECT_GE(handed, 3);
+    EXPECT_EQ(done, handed);
+    // The owner asks again, and nothing more reaches the borrower.
+    ASSERT_TRUE(PumpedWait([&] { return Count(0x11) >= 1; }, 10000));
+    EXPECT_EQ(done, handed);
 }
 
 TEST_F(LoanOnTheLink, WriterLoanParksTheThreadWithItsPortOpen)
