@@ -1,6 +1,8 @@
 #include "shell/BorrowingWindows.h"
 
 #include "shell/PlanManagerLink.h"
+#include "device/RQDeviceInterface.h"
+#include "shell/BorrowingAdapters.h"
 
 #include <cmath>
 
@@ -13,9 +15,17 @@ TBorrowingWindowMakers& BorrowingWindowMakers()
     static TBorrowingWindowMakers makers = [] {
         TBorrowingWindowMakers m;
         m.PlanManager = MakePlanManagerWindow;
+        PlugToolWindows(m);
         return m;
     }();
     return makers;
+}
+
+void TCalibrationWindow::InstallHandlers(TRQDeviceInterface& d)
+{
+    d.OnNeedRequest = [this](TDeviceRequestBlock* b) { OnNextRequest(b); };
+    d.OnDataBlock = [this](int start, const uint8_t* data, int count, int tag) { OnDataBlock(start, data, count, tag); };
+    d.OnJobDone = [this](int item) { EndScan(item); };
 }
 
 std::optional<int> TestFrequencyKHz(const QString& text, QChar decimalSeparator)

@@ -292,14 +292,9 @@ void TForm1::ActionShowCalibrExecute()
             window = make(borrowContext());
             if (!window)
                 return;
-            TCalibrationWindow* w = window.get();
             // The table is read from 5 MHz.
             d.FTablePos = 5;
-            d.OnNeedRequest = [w](TDeviceRequestBlock* b) { w->OnNextRequest(b); };
-            d.OnDataBlock = [w](int start, const uint8_t* data, int count, int tag) {
-                w->OnDataBlock(start, data, count, tag);
-            };
-            d.OnJobDone = [w](int item) { w->EndScan(item); };
+            window->InstallHandlers(d);
         },
         [&](TInstrumentLoan&) {
             busy.end();
