@@ -257,8 +257,29 @@ TEST_F(MainWindowPictures, SpectrumDiagramWithMarkersOfTheMetersSpectrum)
     ASSERT_EQ(g->FData.FFreqMin, 3200);
     ASSERT_EQ(g->FData.FFreqMax, 4240);
     // A peak, its slope, a digital plateau, the floor beside a carrier, the
-    // floor between channels, and one outside the window.
-    const int at[] = {3598, 3596, 3534, 3602, 3700, 1000};
+    // floor between channels, and one outside the window, taken from the
+    // emulator's cable: the first analogue carrier and the first digital
+    // channel of the window, and a frequency no channel reaches.
+    const std::vector<emu::ScanChannel> cable = scan->channels();
+    int peak = 0, plateau = 0, between = 0;
+    for (const emu::ScanChannel& c : cable) {
+        if (c.visionIndex < 3200 + 8 || c.visionIndex > 4240 - 48)
+            continue;
+        if (!c.digital && !peak)
+            peak = c.visionIndex;
+        if (c.digital && !plateau)
+            plateau = c.visionIndex;
+    }
+    // The floor between channels: the lowest point of the window that no
+    // channel covers.
+    for (int k = 3200 + 8; k < 4240 - 8; ++k) {
+        if (emu::ScanResponder::channelAt(cable, k) || std::abs(k - peak) < 16)
+            continue;
+        if (!between || scan->spectrumAt(k, 1) < scan->spectrumAt(between, 1))
+            between = k;
+    }
+    ASSERT_TRUE(peak && plateau && between) << peak << ' ' << plateau << ' ' << between;
+    const int at[] = {peak, peak - 2, plateau, peak + 4, between, 1000};
     for (int f : at)
         g->AddLabel(f, 0);
     w->SetLabelsPanelVisible(true);
@@ -300,10 +321,10 @@ TEST_F(MainWindowPictures, SpectrumDiagramWithMarkersOfTheMetersSpectrum)
             ASSERT_EQ(std::lround(curve.points[std::size_t(k - 3200)].y * 10), scan->spectrumAt(k, 1)) << k;
         // The peak's label above it, the plateau's high above with an arrow.
         for (const FreqDiagram::PlacedMarker& p : RepForm->FreqDiagramReport->FMarkers) {
-            if (p.freqIndex == 3598) {
+            if (p.freqIndex == peak) {
                 EXPECT_EQ(p.place.series, FreqDiagram::MarkerSeries::Series3);
             }
-            if (p.freqIndex == 3534) {
+            if (p.freqIndex == plateau) {
                 EXPECT_EQ(p.place.series, FreqDiagram::MarkerSeries::Series7);
             }
         }

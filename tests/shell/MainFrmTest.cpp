@@ -195,7 +195,11 @@ TEST_F(MainWindowTest, UpdateRuleDecidesEveryCommand)
     EXPECT_TRUE(messages.isEmpty());
     // An enabled command runs its handler once.
     EXPECT_TRUE(w->ActionShowFreqDiagramm->Execute());
-    EXPECT_EQ(messages, QStringList{TranslateText("Reports are not available yet.")});
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_NE(RepForm, nullptr);
+    EXPECT_TRUE(RepForm->isVisible());
+    EXPECT_EQ(RepForm->FReportKind, 2);
+    RepForm->close();
 }
 
 TEST_F(MainWindowTest, MissingWindowSettingsGiveTheDefaults)
