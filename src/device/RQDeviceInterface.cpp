@@ -529,15 +529,16 @@ void TRQDeviceInterface::ConnectAttempt()
     FComm->SetSetupString(SerialSetupString());
     try {
         FComm->Connect();
+        m_portProblemTold.clear();
         HostCall([](TDeviceHost& host) {
             host.DisableDeviceActions();
             host.ClearSerialLabel();
         });
-    } catch (const EFOpenError&) {
+    } catch (const EFOpenError& e) {
         PortLost();
         if (StoreMode)
             HostCall([](TDeviceHost& host) { host.StorePortFailed(); });
-        FStatus.Text = portName + TranslateText(": port is unavailable");
+        FStatus.Text = PortOpenFailed(portName, e.error());
         FRequest.Code = drIdle;
         HostCall([](TDeviceHost& host) {
             host.ClearSerialLabel();
