@@ -109,7 +109,8 @@ void Installed::checkTree()
         int rc = 0;
         const QString out = run(validator, {desktop}, &rc);
         EXPECT_EQ(rc, 0) << out.toStdString();
-        EXPECT_TRUE(out.trimmed().isEmpty()) << out.toStdString();
+        // Hints (suggestions) are no faults; errors and warnings are.
+        EXPECT_FALSE(out.contains("error:") || out.contains("warning:")) << out.toStdString();
     }
 
 }
