@@ -72,7 +72,7 @@ Check CheckFrequency(const QString& text, const ChannelTable& table, QChar sep)
         c.result = Check::Result::OutOfRange;
         c.accepted = false;
         c.message = TranslateText("TAddFreqForm::MSG1") + u' ' + QString::number(int(kMinFreqMHz)) +
-                    QStringLiteral(" - ") + QString::number(int(kMaxFreqMHz)) + TranslateText(" MHz.");
+                    QStringLiteral(" - ") + QString::number(int(kMaxFreqMHz)) + u' ' + TranslateText("MHz.");
         c.text = FreqText(f < kMinFreqMHz ? kMinFreqMHz : kMaxFreqMHz, sep);
         return c;
     }
