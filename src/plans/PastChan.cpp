@@ -55,6 +55,8 @@ TReplaceChan::TReplaceChan(QWidget* owner, const PlanView::Cells& copied, const 
     View->setObjectName(QStringLiteral("View"));
     View->setRootIsDecorated(false);
     View->setSelectionBehavior(QAbstractItemView::SelectRows);
+    View->setFocusPolicy(Qt::NoFocus);
+    View->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     View->setColumnCount(PlanView::kCellCount + 1);
     QStringList captions;
     captions << TranslateText("String");
@@ -85,11 +87,15 @@ TReplaceChan::TReplaceChan(QWidget* owner, const PlanView::Cells& copied, const 
         int w = 0;
         for (int r = 0; r < 2; ++r)
             w = std::max(w, fm.horizontalAdvance(View->topLevelItem(r)->text(c)));
-        const int want = std::max({w + 16, 56, fm.horizontalAdvance(captions[c].section(u' ', 0, 0)) + 12});
+        // The header wraps its captions at blanks: the longest word must fit.
+        int word = 0;
+        for (const QString& part : captions[c].split(u' ', Qt::SkipEmptyParts))
+            word = std::max(word, View->header()->fontMetrics().horizontalAdvance(part));
+        const int want = std::max({w + 16, 48, word + 14});
         View->setColumnWidth(c, want);
         total += want;
     }
-    View->setMinimumWidth(std::min(total + 4, 1100));
+    View->setMinimumWidth(std::min(total + 2 * View->frameWidth() + 2, 1600));
     View->setFixedHeight(View->header()->sizeHint().height() + 2 * fm.height() + 24);
     v->addWidget(View);
 

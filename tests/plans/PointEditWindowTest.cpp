@@ -9,7 +9,9 @@
 #include "platform/ActionList.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -261,4 +263,29 @@ TEST_F(PointEditWindow, CopyAndPasteLimitsAndTheBufferEmptiedOnClose)
     EXPECT_EQ(w->PlanView->topLevelItemCount(), 112);
     w->close();
     EXPECT_EQ(ChannalBuffer.Count(), 0);
+}
+
+TEST_F(PointEditWindow, PicturesOfTheReplaceQuestionInBothLanguages)
+{
+    QTemporaryDir tmp;
+    const QString folder = PictureFolder(tmp);
+    Make();
+    const TPlanViewRows rows = w->Model().Rows();
+    ASSERT_GE(rows.size(), 2u);
+    for (const char* lang : {"", "ru"}) {
+        Scope::SetLanguage(QString::fromLatin1(lang));
+        TReplaceChan d(nullptr, rows[1].Cells, rows[0]);
+        d.show();
+        d.adjustSize();
+        QApplication::processEvents();
+        EXPECT_TRUE(d.grab().toImage().save(QStringLiteral("%1/replace-question-%2.png").arg(folder, *lang ? lang : "en")));
+        // The row captions and the question are whole.
+        const QFontMetrics fm = d.View->fontMetrics();
+        EXPECT_GE(d.View->columnWidth(0), fm.horizontalAdvance(d.View->topLevelItem(0)->text(0)));
+        EXPECT_GE(d.Label1->width(), d.Label1->fontMetrics().horizontalAdvance(d.Label1->text()));
+        if (*lang) {
+            EXPECT_NE(d.windowTitle(), "Channel already exists");
+            EXPECT_NE(d.Button4->text(), "Skip all");
+        }
+    }
 }
