@@ -289,3 +289,34 @@ TEST_F(PointEditWindow, PicturesOfTheReplaceQuestionInBothLanguages)
         }
     }
 }
+
+TEST_F(PointEditWindow, APointWithoutAFrequencyIsRefusedAndARowWithoutAChannelEditsWithNone)
+{
+    Make();
+    SelectPlan(0);
+    TPlanViewRow bad;
+    bad.Cells.fill(QStringLiteral("-"));
+    bad.Cells[PlanView::colFreq] = QStringLiteral("abc");
+    EXPECT_EQ(w->Model().AddPoint(bad), -1);
+    EXPECT_EQ(w->Model().Rows().size(), 4u);
+    // A point outside every channel: its row has no "No.".
+    TPlanViewRow free;
+    free.Cells.fill(QStringLiteral("-"));
+    free.Cells[PlanView::colNo].clear();
+    free.Cells[PlanView::colName] = QStringLiteral("FREE");
+    free.Cells[PlanView::colFreq] = QStringLiteral("300.000");
+    free.Cells[PlanView::colType] = QStringLiteral("A");
+    free.Cells[PlanView::colNoise] = QStringLiteral("+6.000");
+    // Below every row: the first one.
+    ASSERT_EQ(w->Model().AddPoint(free), 0);
+    w->SyncFromModel();
+    SelectPoints({0});
+    int selected = 0;
+    rec->pointDialogs.push_back([&](TAddFreqForm& d) {
+        selected = d.ChanCombo->currentIndex();
+        return false;
+    });
+    w->ActionEditFreq->trigger();
+    EXPECT_EQ(rec->pointTitles, QStringList{"Edit properties of frequency point"});
+    EXPECT_EQ(selected, -1);
+}
