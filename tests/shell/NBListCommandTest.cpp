@@ -1,13 +1,15 @@
-// The Data Logger window lent the instrument by the real main window, as the
-// "Data Logger" command lends it (the hand-over routine with the command's
-// terms, the window's three handlers, the wait for the idle request, the
-// folder and the flag), against the emulator: every page of a digital model
-// listed and shown, one deleted and the change written; the same with the
-// meter's memory full; a cable pulled in the middle of the list. Each time
-// the window closes cleanly and the main window scans again.
+// The Data Logger window opened by the real main window's "Data Logger"
+// command against the emulator: every page of a digital model listed and
+// shown, one deleted and the change written; the same with the meter's
+// memory full; a cable pulled in the middle of the list; the page table, the
+// check error report and a spectrum page's diagram printed from the window
+// (written as PDF files into $TARVEL_REPORT_OUT when set, for a look), in
+// Russian and in English. Each time the window closes cleanly and the main
+// window scans again.
 #include "shell/MainFrm.h"
 
 #include "FastTiming.h"
+#include "common/TestSupport.h"
 #include "RqEmulator.h"
 #include "RqLogger.h"
 #include "RqProfiles.h"
@@ -16,13 +18,21 @@
 #include "device/DeviceFrame.h"
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
-#include "shell/InstrumentLoan.h"
+#include "platform/report/ReportPaint.h"
+#include "reports/Reports.h"
+#include "shell/BorrowingWindows.h"
 #include "shell/NBListWindowLink.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/Transl.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <memory>
@@ -42,6 +52,16 @@ protected:
         savedInfo = TForm1::ShowInfoMessage;
         savedQuestion = NBListQuestion;
         TForm1::ShowInfoMessage = [this](QWidget*, const QString& text) { notes << text; };
+        savedNotify = TRepForm::Notify;
+        savedError = TRepForm::ShowError;
+        savedTranslate = TRepForm::TranslateWindow;
+        savedFont = UIFontName;
+        TRepForm::Notify = [this](const QString& t) { notes << t; };
+        TRepForm::ShowError = [this](const QString& t) { notes << t; };
+        TRepForm::TranslateWindow = [](QWidget* window) { TranslateForm(window); };
+        out = qEnvironmentVariable("TARVEL_REPORT_OUT");
+        if (out.isEmpty())
+            out = tmp.path();
         NBListQuestion = [this](QWidget*, const QString& text) {
             questions << text;
             return true;
@@ -49,7 +69,14 @@ protected:
     }
     void TearDown() override
     {
+        reports.reset();
+        RepForm = nullptr;
         w.reset();
+        TRepForm::Notify = savedNotify;
+        TRepForm::ShowError = savedError;
+        TRepForm::TranslateWindow = savedTranslate;
+        UIFontName = savedFont;
+        ResetGlobalTexts();
         TForm1::ShowInfoMessage = savedInfo;
         NBListQuestion = savedQuestion;
         shelltest::WorkFolderTest::TearDown();
@@ -64,6 +91,46 @@ protected:
         w->show();
         ASSERT_TRUE(Identified());
     }
+    // The report window of the program, connected to the main window.
+    void OpenReports()
+    {
+        reports = std::make_unique<TRepForm>();
+        RepForm = reports.get();
+        w->ConnectReportWindow(reports.get());
+    }
+    // The report language, with the program's language file.
+    static void Language(const char* name)
+    {
+        UIFontName = QStringLiteral("DejaVu Sans");
+        LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QString::fromLatin1(name));
+        TranslateGlobalTexts();
+    }
+    // The report shown, checked to be the one asked for, written as a PDF.
+    const rpt::PreparedReport& Shown(const char* templateName, int kind, const QString& file)
+    {
+        EXPECT_TRUE(notes.isEmpty()) << notes.join(u'\n').toStdString();
+        EXPECT_TRUE(RepForm->isVisible());
+        EXPECT_EQ(RepForm->FReportKind, kind);
+        const rpt::PreparedReport* r = RepForm->Prepared();
+        EXPECT_NE(r, nullptr);
+        static const rpt::PreparedReport none;
+        if (!r)
+            return none;
+        EXPECT_EQ(r->name, QString::fromLatin1(templateName));
+        EXPECT_EQ(rpt::WritePdf(*r, out + u'/' + file + QStringLiteral(".pdf")), QString());
+        return *r;
+    }
+    static QStringList TextsNamed(const rpt::PreparedReport& r, const QString& name)
+    {
+        QStringList texts;
+        for (const rpt::LaidPage& p : r.pages) {
+            for (const rpt::LaidItem& i : p.items) {
+                if (i.object.name == name)
+                    texts << i.object.text;
+            }
+        }
+        return texts;
+    }
     bool Identified()
     {
         return waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() &&
@@ -71,44 +138,33 @@ protected:
     }
     static bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return PumpedWait(done, ms); }
 
-    // What the main window's "Data Logger" command does with an instrument
-    // that answers: the window made with the options and the device
-    // thread's maps, its list request, completion and link-lost handlers in
-    // the slots, the wait for the idle request; the folder in, the flag
-    // cleared, the window shown (exec() in the program: here the script runs
-    // it until it closes), the flag and the folder back; everything given
-    // back on the way out. The command serves the status slot too, since the
-    // window puts its progress handler there.
+    // The main window's "Data Logger" command, the user's script run from
+    // inside the window's modal loop once it shows (the window closed
+    // afterwards if the script left it open). While the window is shown it
+    // is the program's Data Logger window, its page files open in the
+    // folder of the options and no page is stored unattended; afterwards
+    // all of it is as before, with the folder the window last used.
     void RunDataLogger(const std::function<void(TNBList&)>& script)
     {
-        TLoanTerms terms = LoanTerms::DataLogger();
-        terms.served |= slotStatusChanged;
-        std::unique_ptr<TNBList> window;
-        const bool unattended = UnattendedStore;
-        LendInstrument(
-            w->InstrumentOwner(), terms,
-            [&](TRQDeviceInterface& d) {
-                window = std::make_unique<TNBList>(w.get(), NBListWindowOptions(w.get()), &d, &d.FPlans,
-                                                   &d.FSpecPages, &d.FChanPages);
-                NBList = window.get();
-                TNBList* nb = window.get();
-                if (LinkAlive)
-                    d.OnNeedRequest = [nb](TDeviceRequestBlock* b) { nb->OnListRequest(b); };
-                d.OnConnectionLost = [nb](int zero) { nb->OnLinkLost(zero); };
-                d.OnJobDone = [nb](int item) { nb->OnListsRead(item); };
-            },
-            [&](TInstrumentLoan&) {
-                window->FLastDir = w->FOptions->FLastNBDir;
-                UnattendedStore = false;
-                window->show();
-                script(*window);
-                EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 30000));
-                UnattendedStore = unattended;
-                w->FOptions->FLastNBDir = window->FLastDir;
-            });
-        window.reset();
-        NBList = nullptr;
+        const QString folder = w->FOptions->FLastNBDir;
+        const QString used = tmp.path() + QStringLiteral("/pages/");
+        shelltest::OnModalShown<TNBList> user([&](TNBList* nb) {
+            EXPECT_EQ(NBList, nb);
+            EXPECT_NE(OpenLoggerWindow, nullptr);
+            EXPECT_FALSE(UnattendedStore);
+            EXPECT_EQ(nb->FLastDir, folder);
+            nb->FLastDir = used;
+            script(*nb);
+            if (!::testing::Test::HasFatalFailure()) {
+                EXPECT_TRUE(waitUntil([&] { return !nb->isVisible(); }, 30000));
+            }
+        });
+        ASSERT_TRUE(w->ActionShowNBList->Execute());
+        EXPECT_TRUE(user.ran());
+        EXPECT_EQ(NBList, nullptr);
+        EXPECT_EQ(OpenLoggerWindow, nullptr);
         EXPECT_TRUE(UnattendedStore);
+        EXPECT_EQ(w->FOptions->FLastNBDir, used);
     }
     // The window's work is done: its list read and the page asked for shown.
     static bool Idle(TNBList& nb, int ms = 30000)
@@ -157,10 +213,16 @@ protected:
     std::unique_ptr<emu::ScanResponder> scan;
     std::unique_ptr<emu::LoggerResponder> logger;
     std::unique_ptr<TForm1> w;
+    std::unique_ptr<TRepForm> reports;
+    QString out;
     QStringList notes;
     QStringList questions;
     std::function<void(QWidget*, const QString&)> savedInfo;
     std::function<bool(QWidget*, const QString&)> savedQuestion;
+    std::function<void(const QString&)> savedNotify;
+    std::function<void(const QString&)> savedError;
+    std::function<void(QWidget*)> savedTranslate;
+    QString savedFont;
 };
 
 } // namespace
@@ -238,4 +300,96 @@ TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
     ASSERT_TRUE(emulator.reopen());
     ASSERT_TRUE(Identified());
     EXPECT_TRUE(ScansAgain());
+}
+
+// The window's report commands open the report window's Data Logger reports:
+// the page table of the page shown, titled with its caption; the check error
+// report of its check, detailed or not as the report window's box says; the
+// diagram of a spectrum page, titled with its caption, rebuilt by the window
+// when the black-and-white box changes. Each report pauses the meter while
+// it shows; after the window the main window scans again.
+TEST_F(NBListCommand, ReportsOfAPageItsCheckAndASpectrumPage)
+{
+    Open();
+    OpenReports();
+    for (const char* language : {"ru", "en"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        const QString lang = QString::fromLatin1(language);
+        notes.clear();
+        RunDataLogger([&](TNBList& nb) {
+            ASSERT_TRUE(Idle(nb));
+            const int key = TNBList::RowKey(nb.ListView->topLevelItem(0)).value_or(0);
+            nb.ListView->setCurrentItem(Row(nb, key));
+            ASSERT_TRUE(Idle(nb));
+            const QString caption = nb.Panel13->text();
+            ASSERT_TRUE(caption.startsWith(TranslateText("Page of Data Logger") + u' ' + QString::number(key)))
+                << caption.toStdString();
+            const int points = int(nb.ChanTable().Rows.size());
+            ASSERT_GT(points, 0);
+
+            ASSERT_TRUE(nb.ActionShow->Execute());
+            {
+                const rpt::PreparedReport& r = Shown("NBCTableReport", 5, "logger-command-page-" + lang);
+                EXPECT_FALSE(RepForm->FFromFile);
+                EXPECT_TRUE(TextsNamed(r, "Memo50").value(0).startsWith(caption));
+                EXPECT_EQ(TextsNamed(r, "Memo150").size(), points);
+                for (const QCheckBox* box : {RepForm->BlackWhite, RepForm->CheckBox1, RepForm->Detail})
+                    EXPECT_TRUE(box->isHidden()) << box->objectName().toStdString();
+                RepForm->close();
+            }
+
+            // Every C/N below the template's L/N minimum fails.
+            nb.ListView1->topLevelItem(ccLNMin)->setText(2, QStringLiteral("1000"));
+            ASSERT_TRUE(nb.ActionShowER->Execute());
+            ASSERT_GT(nb.FBadChannels().BadChannelCount(), 0);
+            {
+                const rpt::PreparedReport& r = Shown("NBErorReport", 10, "logger-command-errors-" + lang);
+                const QStringList counts = TextsNamed(r, "Memo6");
+                ASSERT_EQ(counts.size(), CheckCriterionCount);
+                EXPECT_EQ(counts[ccLNMin].toInt(), nb.FBadChannels().CheckResults[ccLNMin]);
+                EXPECT_GT(counts[ccLNMin].toInt(), 0);
+                EXPECT_FALSE(TextsNamed(r, "Num").isEmpty());
+            }
+            // The report window's box asks the window for its check again:
+            // the short form.
+            RepForm->Detail->setChecked(false);
+            RepForm->DetailClick();
+            Shown("NBErorReportND", 10, "logger-command-errors-short-" + lang);
+            RepForm->Detail->setChecked(true);
+            RepForm->close();
+
+            nb.PageControl1->setCurrentIndex(1);
+            ASSERT_TRUE(Idle(nb));
+            nb.SpListView->setCurrentItem(nb.SpListView->topLevelItem(0));
+            ASSERT_TRUE(Idle(nb));
+            const QTreeWidgetItem* fm = nullptr;
+            for (int i = 0; i < nb.SpListView->topLevelItemCount(); ++i) {
+                if (nb.SpListView->topLevelItem(i)->text(0) == QStringLiteral("7"))
+                    fm = nb.SpListView->topLevelItem(i);
+            }
+            ASSERT_NE(fm, nullptr);
+            nb.SpListView->setCurrentItem(const_cast<QTreeWidgetItem*>(fm));
+            ASSERT_TRUE(Idle(nb));
+            const QString spectrum = nb.Panel13->text();
+            ASSERT_TRUE(spectrum.startsWith(TranslateText("Spectrum page") + QStringLiteral(" 7"))) << spectrum.toStdString();
+            ASSERT_TRUE(nb.ActionShow->Execute());
+            {
+                const rpt::PreparedReport& r = Shown("FreqDiagrammReportNL", 8, "logger-command-spectrum-" + lang);
+                EXPECT_EQ(TextsNamed(r, "RoundRect1").value(0).section(u'\n', 0, 0), spectrum);
+                EXPECT_TRUE(RepForm->BlackWhite->isVisible());
+            }
+            // Black and white: the window builds the diagram again.
+            RepForm->BlackWhite->setChecked(!RepForm->BlackWhite->isChecked());
+            RepForm->BlackWhiteClick();
+            {
+                const rpt::PreparedReport& r = Shown("FreqDiagrammReportNL", 8, "logger-command-spectrum-bw-" + lang);
+                EXPECT_EQ(TextsNamed(r, "RoundRect1").value(0).section(u'\n', 0, 0), spectrum);
+            }
+            RepForm->close();
+            nb.reject();
+        });
+        EXPECT_TRUE(notes.isEmpty()) << notes.join(u'\n').toStdString();
+        EXPECT_TRUE(ScansAgain());
+    }
 }
