@@ -310,11 +310,15 @@ TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
 // it shows; after the window the main window scans again.
 TEST_F(NBListCommand, ReportsOfAPageItsCheckAndASpectrumPage)
 {
-    Open();
-    OpenReports();
     for (const char* language : {"ru", "en"}) {
         SCOPED_TRACE(language);
+        // The main window made in the language, as the program starts.
+        reports.reset();
+        w.reset();
+        LinkAlive = false;
         Language(language);
+        Open();
+        OpenReports();
         const QString lang = QString::fromLatin1(language);
         notes.clear();
         RunDataLogger([&](TNBList& nb) {
