@@ -25,6 +25,7 @@
 #include "platform/report/ReportPaint.h"
 #include "reports/Reports.h"
 #include "shell/BorrowingWindows.h"
+#include "shell/NBListReports.h"
 #include "shell/NBListWindowLink.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
@@ -37,10 +38,15 @@
 
 #include <memory>
 
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 class NBListCommand : public shelltest::WorkFolderTest {
-protected:
+public:
     void SetUp() override
     {
         shelltest::WorkFolderTest::SetUp();
@@ -396,4 +402,88 @@ TEST_F(NBListCommand, ReportsOfAPageItsCheckAndASpectrumPage)
         EXPECT_TRUE(notes.isEmpty()) << notes.join(u'\n').toStdString();
         EXPECT_TRUE(ScansAgain());
     }
+}
+
+// Faults met in the field while the window reads the meter: the meter goes
+// silent with the port still open (during the list the window stays open
+// and empty; while a page is read it closes with the loss of contact),
+// answers garbled once (the answer is asked again), or the user closes the
+// window in the middle of the list. Nothing half-read is kept, and once the
+// meter answers again the main window identifies it and scans again.
+TEST_F(NBListCommand, FieldFaultsWhileTheWindowReadsTheMeter)
+{
+    struct Case {
+        const char* name;
+        uint8_t command;
+        emu::Fault fault;
+        // What the user does; the meter's fault is set before the window opens.
+        std::function<void(NBListCommand& t, TNBList& nb, int asked)> user;
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {"silent meter during the list", dcChanLoggerHeader, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1, 8},
+         [](NBListCommand& t, TNBList& nb, int) {
+             ASSERT_TRUE(t.waitUntil([&] { return !LinkAlive && nb.FExchange.Idle(); }, 30000));
+             EXPECT_TRUE(nb.isVisible());
+             EXPECT_EQ(nb.ListView->topLevelItemCount(), 0);
+             nb.reject();
+         },
+         {}},
+        {"silent meter while a page is read", dcChanLoggerPage, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1, 1},
+         [](NBListCommand& t, TNBList& nb, int) {
+             ASSERT_TRUE(Idle(nb));
+             ASSERT_GE(nb.ListView->topLevelItemCount(), 2);
+             QTreeWidgetItem* row = nb.ListView->topLevelItem(1);
+             const int key = TNBList::RowKey(row).value_or(0);
+             nb.ListView->setCurrentItem(row);
+             // The window closes by itself; the page keeps no half-read points.
+             EXPECT_TRUE(t.waitUntil([&] { return !nb.isVisible(); }, 30000));
+             EXPECT_TRUE(nb.FDevice->FChanPages.at(uint8_t(key)).Points.empty());
+         },
+         {"Connect loss autotest"}},
+        {"garbled answer", dcChanLoggerHeader, {emu::FaultKind::BadCheck, 0, 0, 0xFFFF, 1, 8},
+         [](NBListCommand& t, TNBList& nb, int) {
+             ASSERT_TRUE(Idle(nb));
+             EXPECT_EQ(nb.ListView->topLevelItemCount(), int(t.PagesInUse().size()));
+             nb.reject();
+         },
+         {}},
+        {"closed in the middle of the list", dcChanLoggerHeader, {emu::FaultKind::PauseMidAnswer, 10, 400, 0xFFFF, 1, 8},
+         [](NBListCommand& t, TNBList& nb, int asked) {
+             ASSERT_TRUE(t.waitUntil([&] { return t.logger->asked().chanHeaders >= asked + 9; }));
+             EXPECT_FALSE(nb.FExchange.Idle());
+             nb.reject();
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.reset();
+        LinkAlive = false;
+        emulator.clearFaults();
+        notes.clear();
+        Open();
+        const int asked = logger->asked().chanHeaders;
+        emulator.setFault(c.command, c.fault);
+        RunDataLogger([&](TNBList& nb) { c.user(*this, nb, asked); });
+        EXPECT_EQ(notes, c.notes);
+        emulator.clearFaults();
+        // Identified again: the model and serial numbers a loss empties.
+        ASSERT_TRUE(Identified());
+        EXPECT_TRUE(ScansAgain());
+    }
+}
+
+// Without a Data Logger window the report window's hooks give nothing and
+// leave the rebuild to the report window.
+TEST(NBListReportHooks, WithoutTheWindow)
+{
+    ASSERT_EQ(NBList, nullptr);
+    TReportHost host;
+    ConnectLoggerReports(host);
+    EXPECT_TRUE(host.loggerPageCaption().isEmpty());
+    EXPECT_FALSE(host.dataLoggerReport());
+    EXPECT_FALSE(host.dataLoggerErrorReport());
+    EXPECT_TRUE(LoggerReportViewOf(nullptr).PageCaption.isEmpty());
+    EXPECT_EQ(LoggerReportViewOf(nullptr).Table, nullptr);
 }
