@@ -26,15 +26,15 @@
 #include "reports/Reports.h"
 #include "shell/BorrowingWindows.h"
 #include "shell/NBListReports.h"
+#include "shell/Transl.h"
 #include "shell/NBListWindowLink.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
-#include "shell/Transl.h"
 
-#include <QCheckBox>
 #include <QLabel>
-#include <QTabWidget>
 #include <QTreeWidget>
+#include <QCheckBox>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -292,22 +292,6 @@ TEST_F(NBListCommand, FullMemoryIsReportedAndThePageStaysToWrite)
     EXPECT_TRUE(ScansAgain());
 }
 
-TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
-{
-    Open();
-    const TChanPageMap before = w->FDevice->FChanPages;
-    emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 30});
-    RunDataLogger([&](TNBList&) {
-        // The window closes by itself.
-    });
-    EXPECT_EQ(notes, QStringList{"Connect loss autotest"});
-    EXPECT_EQ(w->FDevice->FChanPages, before);
-    // The cable back in: the main window identifies the meter and scans.
-    ASSERT_TRUE(emulator.reopen());
-    ASSERT_TRUE(Identified());
-    EXPECT_TRUE(ScansAgain());
-}
-
 // The window's report commands open the report window's Data Logger reports:
 // the page table of the page shown, titled with its caption; the check error
 // report of its check, detailed or not as the report window's box says; the
@@ -486,4 +470,20 @@ TEST(NBListReportHooks, WithoutTheWindow)
     EXPECT_FALSE(host.dataLoggerErrorReport());
     EXPECT_TRUE(LoggerReportViewOf(nullptr).PageCaption.isEmpty());
     EXPECT_EQ(LoggerReportViewOf(nullptr).Table, nullptr);
+}
+
+TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
+{
+    Open();
+    const TChanPageMap before = w->FDevice->FChanPages;
+    emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 30});
+    RunDataLogger([&](TNBList&) {
+        // The window closes by itself.
+    });
+    EXPECT_EQ(notes, QStringList{"Connect loss autotest"});
+    EXPECT_EQ(w->FDevice->FChanPages, before);
+    // The cable back in: the main window identifies the meter and scans.
+    ASSERT_TRUE(emulator.reopen());
+    ASSERT_TRUE(Identified());
+    EXPECT_TRUE(ScansAgain());
 }
