@@ -149,8 +149,9 @@ public:
     // afterwards if the script left it open). While the window is shown it
     // is the program's Data Logger window, its page files open in the
     // folder of the options and no page is stored unattended; afterwards
-    // all of it is as before, with the folder the window last used.
-    void RunDataLogger(const std::function<void(TNBList&)>& script)
+    // all of it is as before, with the folder the window last used. A
+    // window that closes by itself may be gone before the script can run.
+    void RunDataLogger(const std::function<void(TNBList&)>& script, bool mayCloseFirst = false)
     {
         const QString folder = w->FOptions->FLastNBDir;
         const QString used = tmp.path() + QStringLiteral("/pages/");
@@ -166,11 +167,11 @@ public:
             }
         });
         ASSERT_TRUE(w->ActionShowNBList->Execute());
-        EXPECT_TRUE(user.ran());
+        EXPECT_TRUE(user.ran() || mayCloseFirst);
         EXPECT_EQ(NBList, nullptr);
         EXPECT_EQ(OpenLoggerWindow, nullptr);
         EXPECT_TRUE(UnattendedStore);
-        EXPECT_EQ(w->FOptions->FLastNBDir, used);
+        EXPECT_EQ(w->FOptions->FLastNBDir, user.ran() ? used : folder);
     }
     // The window's work is done: its list read and the page asked for shown.
     static bool Idle(TNBList& nb, int ms = 30000)
@@ -477,9 +478,8 @@ TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
     Open();
     const TChanPageMap before = w->FDevice->FChanPages;
     emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 30});
-    RunDataLogger([&](TNBList&) {
-        // The window closes by itself.
-    });
+    // The window closes by itself.
+    RunDataLogger([&](TNBList&) {}, true);
     EXPECT_EQ(notes, QStringList{"Connect loss autotest"});
     EXPECT_EQ(w->FDevice->FChanPages, before);
     // The cable back in: the main window identifies the meter and scans.
