@@ -232,7 +232,8 @@ void TForm1::ActionShowNBListExecute()
     std::unique_ptr<TDataLoggerWindow> window;
     std::exception_ptr failure;
     const bool unattended = UnattendedStore;
-    // A loss of contact while the window is open goes to the window alone.
+    // A loss of contact while the window is open goes to the window alone
+    // (so does a full memory, which leaves the link alive).
     const auto lost = std::make_shared<bool>(false);
     BusyCursor busy;
     try {
@@ -247,7 +248,8 @@ void TForm1::ActionShowNBListExecute()
                 if (LinkAlive)
                     d.OnNeedRequest = [w](TDeviceRequestBlock* b) { w->OnListRequest(b); };
                 d.OnConnectionLost = [w, lost](int zero) {
-                    *lost = true;
+                    if (!LinkAlive)
+                        *lost = true;
                     w->OnLinkLost(zero);
                 };
                 d.OnJobDone = [w](int item) { w->OnListsRead(item); };
