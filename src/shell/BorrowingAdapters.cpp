@@ -1,4 +1,5 @@
-// The device tools' windows behind the main window's borrowing commands.
+// The Data Logger window and the device tools' windows behind the main
+// window's borrowing commands.
 // Each adapter makes its window with the main window as owner and forwards
 // the command's calls to it; the window is held by a guarded pointer, so a
 // handler the device thread calls after the window has gone (freed with its
@@ -11,9 +12,12 @@
 #include "shell/BorrowingWindows.h"
 #include "shell/CalibrWindowLink.h"
 #include "shell/MainFrm.h"
+#include "shell/NBListWindowLink.h"
 #include "shell/Options.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
+#include "datalogger/NBListForm.h"
+#include "device/RQDeviceInterface.h"
 #include "tools/CalibrForm.h"
 #include "tools/DigHolder.h"
 #include "tools/DigHolder2.h"
@@ -39,6 +43,63 @@ void freeWindow(QPointer<W>& window)
     delete window.data();
     window.clear();
 }
+
+// ---------------------------------------------------------------- Data Logger
+
+class DataLoggerAdapter final : public TDataLoggerWindow {
+public:
+    // The window works on the device thread's plans and page maps; while it
+    // lives it is the program's Data Logger window (NBList), which the
+    // report window reads.
+    explicit DataLoggerAdapter(const TBorrowContext& c)
+    {
+        TRQDeviceInterface* d = c.device;
+        auto* f = new TNBList(c.owner, NBListWindowOptions(dynamic_cast<TForm1*>(c.owner)), d, &d->FPlans,
+                              &d->FSpecPages, &d->FChanPages);
+        m_form = f;
+        NBList = f;
+    }
+    ~DataLoggerAdapter() override
+    {
+        if (NBList && NBList == m_form.data())
+            NBList = nullptr;
+        freeWindow(m_form);
+    }
+
+    int Exec() override
+    {
+        auto* f = m_form.data();
+        return f ? f->exec() : 0;
+    }
+    void OnListRequest(TDeviceRequestBlock* block) override
+    {
+        if (auto* f = m_form.data())
+            f->OnListRequest(block);
+    }
+    void OnListsRead(int item) override
+    {
+        if (auto* f = m_form.data())
+            f->OnListsRead(item);
+    }
+    void OnLinkLost(int zero) override
+    {
+        if (auto* f = m_form.data())
+            f->OnLinkLost(zero);
+    }
+    QString LastDir() const override
+    {
+        auto* f = m_form.data();
+        return f ? f->FLastDir : QString();
+    }
+    void SetLastDir(const QString& dir) override
+    {
+        if (auto* f = m_form.data())
+            f->FLastDir = dir;
+    }
+
+private:
+    QPointer<TNBList> m_form;
+};
 
 // ---------------------------------------------------------------- calibration table
 
@@ -276,6 +337,7 @@ TFirmwareLoaderServices FirmwareLoaderServices(TOptionsData* options)
 
 void PlugToolWindows(TBorrowingWindowMakers& m)
 {
+    m.DataLogger = [](const TBorrowContext& c) { return std::make_unique<DataLoggerAdapter>(c); };
     m.Calibration = [](const TBorrowContext& c) { return std::make_unique<CalibrationAdapter>(c); };
     m.DigitalQam = [](const TBorrowContext& c) { return std::make_unique<DigitalAdapter>(c, false); };
     m.DigitalCofdm = [](const TBorrowContext& c) { return std::make_unique<DigitalAdapter>(c, true); };

@@ -1,8 +1,9 @@
 #pragma once
-// The device tools' windows as the main window's borrowing commands see
-// them: the calibration characteristic window, the two digital measurement
-// windows, the temperature and dynamic tests window and the firmware loader,
-// each wrapped in the interface of its kind (BorrowingWindows.h).
+// The Data Logger window and the device tools' windows as the main window's
+// borrowing commands see them: the calibration characteristic window, the
+// two digital measurement windows, the temperature and dynamic tests window
+// and the firmware loader, each wrapped in the interface of its kind
+// (BorrowingWindows.h).
 #include <QString>
 
 struct TBorrowingWindowMakers;

@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -231,6 +232,9 @@ void TForm1::ActionShowNBListExecute()
     std::unique_ptr<TDataLoggerWindow> window;
     std::exception_ptr failure;
     const bool unattended = UnattendedStore;
+    // A loss of contact while the window is open goes to the window alone
+    // (so does a full memory, which leaves the link alive).
+    const auto lost = std::make_shared<bool>(false);
     BusyCursor busy;
     try {
         LendInstrument(
@@ -243,7 +247,11 @@ void TForm1::ActionShowNBListExecute()
                 TDataLoggerWindow* w = window.get();
                 if (LinkAlive)
                     d.OnNeedRequest = [w](TDeviceRequestBlock* b) { w->OnListRequest(b); };
-                d.OnConnectionLost = [w](int zero) { w->OnLinkLost(zero); };
+                d.OnConnectionLost = [w, lost](int zero) {
+                    if (!LinkAlive)
+                        *lost = true;
+                    w->OnLinkLost(zero);
+                };
                 d.OnJobDone = [w](int item) { w->OnListsRead(item); };
             },
             [&](TInstrumentLoan&) {
@@ -261,6 +269,11 @@ void TForm1::ActionShowNBListExecute()
     }
     busy.end();
     UnattendedStore = unattended;
+    // The loss emptied the model panel and the serial numbers: unless the
+    // link is being rebuilt already (the port went away), it is rebuilt now,
+    // so the meter is identified again before it scans.
+    if (*lost && !m_identifying && !m_closing && !m_destroyed)
+        guarded([this] { ResetDeviceLink(); });
     guarded([this] { ListBox2Click(); });
     window.reset();
     OpenLoggerWindow = nullptr;

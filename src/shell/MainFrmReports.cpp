@@ -7,6 +7,7 @@
 #include "device/RQDeviceInterface.h"
 #include "platform/Language.h"
 #include "reports/Reports.h"
+#include "shell/NBListReports.h"
 #include "shell/Options.h"
 #include "shell/OptionsFile.h"
 #include "shell/Painting.h"
@@ -81,6 +82,7 @@ void TForm1::ConnectReportWindow(TRepForm* reports)
         return ColorTable[size_t(std::clamp(index, 0, ColorCount - 1))].builtIn;
     };
     h.mainSpectrumReport = [this, reports] { reports->ShowFreqDiagramm(FGraphDisplay, GetAttenuation()); };
+    ConnectLoggerReports(h);
     h.setReportString = [this](int kind, const QString& text) {
         if (FOptions && kind >= 0 && kind < ReportStringCount)
             FOptions->FReportStrings[size_t(kind)] = text;

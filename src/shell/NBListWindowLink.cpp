@@ -1,6 +1,7 @@
 #include "shell/NBListWindowLink.h"
 
 #include "displays/GraphScreen.h"
+#include "shell/NBListReports.h"
 #include "reports/Reports.h"
 #include "shell/MainFrm.h"
 #include "shell/Options.h"
@@ -56,6 +57,9 @@ TNBListOptions NBListWindowOptions(TForm1* form)
             TForm1::ShowErrorMessage(owner, text);
     };
     o.AskYesNo = [](QWidget* owner, const QString& text) { return NBListQuestion && NBListQuestion(owner, text); };
+    // The page table (kind 5) and the check error report (kind 10).
+    o.ShowPageTable = ShowLoggerPageTable;
+    o.ShowErrorReport = ShowLoggerErrorReport;
     // The spectrum diagram of the graph the window shows (report kind 8).
     o.ShowSpectrumDiagram = [](TGraphDisplay* graph) {
         if (!RepForm)
@@ -67,6 +71,6 @@ TNBListOptions NBListWindowOptions(TForm1* form)
         RepForm->ShowFreqDiagramm(graph, 0);
     };
     // The page table and check error reports come with the report window's
-    // Data Logger families; until then the window says they are not there.
+    // Data Logger families (ShowPageTable and ShowErrorReport, above).
     return o;
 }

@@ -1,13 +1,15 @@
-// The Data Logger window lent the instrument by the real main window, as the
-// "Data Logger" command lends it (the hand-over routine with the command's
-// terms, the window's three handlers, the wait for the idle request, the
-// folder and the flag), against the emulator: every page of a digital model
-// listed and shown, one deleted and the change written; the same with the
-// meter's memory full; a cable pulled in the middle of the list. Each time
-// the window closes cleanly and the main window scans again.
+// The Data Logger window opened by the real main window's "Data Logger"
+// command against the emulator: every page of a digital model listed and
+// shown, one deleted and the change written; the same with the meter's
+// memory full; a cable pulled in the middle of the list; the page table, the
+// check error report and a spectrum page's diagram printed from the window
+// (written as PDF files into $TARVEL_REPORT_OUT when set, for a look), in
+// Russian and in English. Each time the window closes cleanly and the main
+// window scans again.
 #include "shell/MainFrm.h"
 
 #include "FastTiming.h"
+#include "common/TestSupport.h"
 #include "RqEmulator.h"
 #include "RqLogger.h"
 #include "RqProfiles.h"
@@ -16,21 +18,35 @@
 #include "device/DeviceFrame.h"
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
-#include "shell/InstrumentLoan.h"
+#include "platform/report/ReportPaint.h"
+#include "reports/Reports.h"
+#include "shell/BorrowingWindows.h"
+#include "shell/NBListReports.h"
+#include "shell/Transl.h"
 #include "shell/NBListWindowLink.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 
 #include <QLabel>
 #include <QTreeWidget>
+#include <QCheckBox>
+#include <QTabWidget>
 
 #include <memory>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
 class NBListCommand : public shelltest::WorkFolderTest {
-protected:
+public:
     void SetUp() override
     {
         shelltest::WorkFolderTest::SetUp();
@@ -42,6 +58,16 @@ protected:
         savedInfo = TForm1::ShowInfoMessage;
         savedQuestion = NBListQuestion;
         TForm1::ShowInfoMessage = [this](QWidget*, const QString& text) { notes << text; };
+        savedNotify = TRepForm::Notify;
+        savedError = TRepForm::ShowError;
+        savedTranslate = TRepForm::TranslateWindow;
+        savedFont = UIFontName;
+        TRepForm::Notify = [this](const QString& t) { notes << t; };
+        TRepForm::ShowError = [this](const QString& t) { notes << t; };
+        TRepForm::TranslateWindow = [](QWidget* window) { TranslateForm(window); };
+        out = qEnvironmentVariable("TARVEL_REPORT_OUT");
+        if (out.isEmpty())
+            out = tmp.path();
         NBListQuestion = [this](QWidget*, const QString& text) {
             questions << text;
             return true;
@@ -49,7 +75,14 @@ protected:
     }
     void TearDown() override
     {
+        reports.reset();
+        RepForm = nullptr;
         w.reset();
+        TRepForm::Notify = savedNotify;
+        TRepForm::ShowError = savedError;
+        TRepForm::TranslateWindow = savedTranslate;
+        UIFontName = savedFont;
+        ResetGlobalTexts();
         TForm1::ShowInfoMessage = savedInfo;
         NBListQuestion = savedQuestion;
         shelltest::WorkFolderTest::TearDown();
@@ -64,6 +97,46 @@ protected:
         w->show();
         ASSERT_TRUE(Identified());
     }
+    // The report window of the program, connected to the main window.
+    void OpenReports()
+    {
+        reports = std::make_unique<TRepForm>();
+        RepForm = reports.get();
+        w->ConnectReportWindow(reports.get());
+    }
+    // The report language, with the program's language file.
+    static void Language(const char* name)
+    {
+        UIFontName = QStringLiteral("DejaVu Sans");
+        LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QString::fromLatin1(name));
+        TranslateGlobalTexts();
+    }
+    // The report shown, checked to be the one asked for, written as a PDF.
+    const rpt::PreparedReport& Shown(const char* templateName, int kind, const QString& file)
+    {
+        EXPECT_TRUE(notes.isEmpty()) << notes.join(u'\n').toStdString();
+        EXPECT_TRUE(RepForm->isVisible());
+        EXPECT_EQ(RepForm->FReportKind, kind);
+        const rpt::PreparedReport* r = RepForm->Prepared();
+        EXPECT_NE(r, nullptr);
+        static const rpt::PreparedReport none;
+        if (!r)
+            return none;
+        EXPECT_EQ(r->name, QString::fromLatin1(templateName));
+        EXPECT_EQ(rpt::WritePdf(*r, out + u'/' + file + QStringLiteral(".pdf")), QString());
+        return *r;
+    }
+    static QStringList TextsNamed(const rpt::PreparedReport& r, const QString& name)
+    {
+        QStringList texts;
+        for (const rpt::LaidPage& p : r.pages) {
+            for (const rpt::LaidItem& i : p.items) {
+                if (i.object.name == name)
+                    texts << i.object.text;
+            }
+        }
+        return texts;
+    }
     bool Identified()
     {
         return waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() &&
@@ -71,44 +144,34 @@ protected:
     }
     static bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return PumpedWait(done, ms); }
 
-    // What the main window's "Data Logger" command does with an instrument
-    // that answers: the window made with the options and the device
-    // thread's maps, its list request, completion and link-lost handlers in
-    // the slots, the wait for the idle request; the folder in, the flag
-    // cleared, the window shown (exec() in the program: here the script runs
-    // it until it closes), the flag and the folder back; everything given
-    // back on the way out. The command serves the status slot too, since the
-    // window puts its progress handler there.
-    void RunDataLogger(const std::function<void(TNBList&)>& script)
+    // The main window's "Data Logger" command, the user's script run from
+    // inside the window's modal loop once it shows (the window closed
+    // afterwards if the script left it open). While the window is shown it
+    // is the program's Data Logger window, its page files open in the
+    // folder of the options and no page is stored unattended; afterwards
+    // all of it is as before, with the folder the window last used. A
+    // window that closes by itself may be gone before the script can run.
+    void RunDataLogger(const std::function<void(TNBList&)>& script, bool mayCloseFirst = false)
     {
-        TLoanTerms terms = LoanTerms::DataLogger();
-        terms.served |= slotStatusChanged;
-        std::unique_ptr<TNBList> window;
-        const bool unattended = UnattendedStore;
-        LendInstrument(
-            w->InstrumentOwner(), terms,
-            [&](TRQDeviceInterface& d) {
-                window = std::make_unique<TNBList>(w.get(), NBListWindowOptions(w.get()), &d, &d.FPlans,
-                                                   &d.FSpecPages, &d.FChanPages);
-                NBList = window.get();
-                TNBList* nb = window.get();
-                if (LinkAlive)
-                    d.OnNeedRequest = [nb](TDeviceRequestBlock* b) { nb->OnListRequest(b); };
-                d.OnConnectionLost = [nb](int zero) { nb->OnLinkLost(zero); };
-                d.OnJobDone = [nb](int item) { nb->OnListsRead(item); };
-            },
-            [&](TInstrumentLoan&) {
-                window->FLastDir = w->FOptions->FLastNBDir;
-                UnattendedStore = false;
-                window->show();
-                script(*window);
-                EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 30000));
-                UnattendedStore = unattended;
-                w->FOptions->FLastNBDir = window->FLastDir;
-            });
-        window.reset();
-        NBList = nullptr;
+        const QString folder = w->FOptions->FLastNBDir;
+        const QString used = tmp.path() + QStringLiteral("/pages/");
+        shelltest::OnModalShown<TNBList> user([&](TNBList* nb) {
+            EXPECT_EQ(NBList, nb);
+            EXPECT_NE(OpenLoggerWindow, nullptr);
+            EXPECT_FALSE(UnattendedStore);
+            EXPECT_EQ(nb->FLastDir, folder);
+            nb->FLastDir = used;
+            script(*nb);
+            if (!::testing::Test::HasFatalFailure()) {
+                EXPECT_TRUE(waitUntil([&] { return !nb->isVisible(); }, 30000));
+            }
+        });
+        ASSERT_TRUE(w->ActionShowNBList->Execute());
+        EXPECT_TRUE(user.ran() || mayCloseFirst);
+        EXPECT_EQ(NBList, nullptr);
+        EXPECT_EQ(OpenLoggerWindow, nullptr);
         EXPECT_TRUE(UnattendedStore);
+        EXPECT_EQ(w->FOptions->FLastNBDir, user.ran() ? used : folder);
     }
     // The window's work is done: its list read and the page asked for shown.
     static bool Idle(TNBList& nb, int ms = 30000)
@@ -157,10 +220,16 @@ protected:
     std::unique_ptr<emu::ScanResponder> scan;
     std::unique_ptr<emu::LoggerResponder> logger;
     std::unique_ptr<TForm1> w;
+    std::unique_ptr<TRepForm> reports;
+    QString out;
     QStringList notes;
     QStringList questions;
     std::function<void(QWidget*, const QString&)> savedInfo;
     std::function<bool(QWidget*, const QString&)> savedQuestion;
+    std::function<void(const QString&)> savedNotify;
+    std::function<void(const QString&)> savedError;
+    std::function<void(QWidget*)> savedTranslate;
+    QString savedFont;
 };
 
 } // namespace
@@ -224,14 +293,193 @@ TEST_F(NBListCommand, FullMemoryIsReportedAndThePageStaysToWrite)
     EXPECT_TRUE(ScansAgain());
 }
 
+// The window's report commands open the report window's Data Logger reports:
+// the page table of the page shown, titled with its caption; the check error
+// report of its check, detailed or not as the report window's box says; the
+// diagram of a spectrum page, titled with its caption, rebuilt by the window
+// when the black-and-white box changes. Each report pauses the meter while
+// it shows; after the window the main window scans again.
+TEST_F(NBListCommand, ReportsOfAPageItsCheckAndASpectrumPage)
+{
+    for (const char* language : {"ru", "en"}) {
+        SCOPED_TRACE(language);
+        // The main window made in the language, as the program starts.
+        reports.reset();
+        w.reset();
+        LinkAlive = false;
+        Language(language);
+        Open();
+        OpenReports();
+        const QString lang = QString::fromLatin1(language);
+        notes.clear();
+        RunDataLogger([&](TNBList& nb) {
+            ASSERT_TRUE(Idle(nb));
+            const int key = TNBList::RowKey(nb.ListView->topLevelItem(0)).value_or(0);
+            nb.ListView->setCurrentItem(Row(nb, key));
+            ASSERT_TRUE(Idle(nb));
+            const QString caption = nb.Panel13->text();
+            ASSERT_TRUE(caption.startsWith(TranslateText("Page of Data Logger") + u' ' + QString::number(key)))
+                << caption.toStdString();
+            const int points = int(nb.ChanTable().Rows.size());
+            ASSERT_GT(points, 0);
+
+            ASSERT_TRUE(nb.ActionShow->Execute());
+            {
+                const rpt::PreparedReport& r = Shown("NBCTableReport", 5, "logger-command-page-" + lang);
+                EXPECT_FALSE(RepForm->FFromFile);
+                EXPECT_TRUE(TextsNamed(r, "Memo50").value(0).startsWith(caption));
+                EXPECT_EQ(TextsNamed(r, "Memo150").size(), points);
+                for (const QCheckBox* box : {RepForm->BlackWhite, RepForm->CheckBox1, RepForm->Detail})
+                    EXPECT_TRUE(box->isHidden()) << box->objectName().toStdString();
+                RepForm->close();
+            }
+
+            // Every C/N below the template's L/N minimum fails.
+            nb.ListView1->topLevelItem(ccLNMin)->setText(2, QStringLiteral("1000"));
+            ASSERT_TRUE(nb.ActionShowER->Execute());
+            ASSERT_GT(nb.FBadChannels().BadChannelCount(), 0);
+            {
+                const rpt::PreparedReport& r = Shown("NBErorReport", 10, "logger-command-errors-" + lang);
+                const QStringList counts = TextsNamed(r, "Memo6");
+                ASSERT_EQ(counts.size(), CheckCriterionCount);
+                EXPECT_EQ(counts[ccLNMin].toInt(), nb.FBadChannels().CheckResults[ccLNMin]);
+                EXPECT_GT(counts[ccLNMin].toInt(), 0);
+                EXPECT_FALSE(TextsNamed(r, "Num").isEmpty());
+            }
+            // The report window's box asks the window for its check again:
+            // the short form.
+            RepForm->Detail->setChecked(false);
+            RepForm->DetailClick();
+            Shown("NBErorReportND", 10, "logger-command-errors-short-" + lang);
+            RepForm->Detail->setChecked(true);
+            RepForm->close();
+
+            nb.PageControl1->setCurrentIndex(1);
+            ASSERT_TRUE(Idle(nb));
+            nb.SpListView->setCurrentItem(nb.SpListView->topLevelItem(0));
+            ASSERT_TRUE(Idle(nb));
+            const QTreeWidgetItem* fm = nullptr;
+            for (int i = 0; i < nb.SpListView->topLevelItemCount(); ++i) {
+                if (nb.SpListView->topLevelItem(i)->text(0) == QStringLiteral("7"))
+                    fm = nb.SpListView->topLevelItem(i);
+            }
+            ASSERT_NE(fm, nullptr);
+            nb.SpListView->setCurrentItem(const_cast<QTreeWidgetItem*>(fm));
+            ASSERT_TRUE(Idle(nb));
+            const QString spectrum = nb.Panel13->text();
+            ASSERT_TRUE(spectrum.startsWith(TranslateText("Spectrum page") + QStringLiteral(" 7"))) << spectrum.toStdString();
+            ASSERT_TRUE(nb.ActionShow->Execute());
+            {
+                const rpt::PreparedReport& r = Shown("FreqDiagrammReportNL", 8, "logger-command-spectrum-" + lang);
+                EXPECT_EQ(TextsNamed(r, "RoundRect1").value(0).section(u'\n', 0, 0), spectrum);
+                EXPECT_TRUE(RepForm->BlackWhite->isVisible());
+            }
+            // Black and white: the window builds the diagram again.
+            RepForm->BlackWhite->setChecked(!RepForm->BlackWhite->isChecked());
+            RepForm->BlackWhiteClick();
+            {
+                const rpt::PreparedReport& r = Shown("FreqDiagrammReportNL", 8, "logger-command-spectrum-bw-" + lang);
+                EXPECT_EQ(TextsNamed(r, "RoundRect1").value(0).section(u'\n', 0, 0), spectrum);
+            }
+            RepForm->close();
+            nb.reject();
+        });
+        EXPECT_TRUE(notes.isEmpty()) << notes.join(u'\n').toStdString();
+        EXPECT_TRUE(ScansAgain());
+    }
+}
+
+// Faults met in the field while the window reads the meter: the meter goes
+// silent with the port still open (during the list the window stays open
+// and empty; while a page is read it closes with the loss of contact),
+// answers garbled once (the answer is asked again), or the user closes the
+// window in the middle of the list. Nothing half-read is kept, and once the
+// meter answers again the main window identifies it and scans again.
+TEST_F(NBListCommand, FieldFaultsWhileTheWindowReadsTheMeter)
+{
+    struct Case {
+        const char* name;
+        uint8_t command;
+        emu::Fault fault;
+        // What the user does; the meter's fault is set before the window opens.
+        std::function<void(NBListCommand& t, TNBList& nb, int asked)> user;
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {"silent meter during the list", dcChanLoggerHeader, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1, 8},
+         [](NBListCommand& t, TNBList& nb, int) {
+             ASSERT_TRUE(t.waitUntil([&] { return !LinkAlive && nb.FExchange.Idle(); }, 30000));
+             EXPECT_TRUE(nb.isVisible());
+             EXPECT_EQ(nb.ListView->topLevelItemCount(), 0);
+             nb.reject();
+         },
+         {}},
+        {"silent meter while a page is read", dcChanLoggerPage, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1, 1},
+         [](NBListCommand& t, TNBList& nb, int) {
+             ASSERT_TRUE(Idle(nb));
+             ASSERT_GE(nb.ListView->topLevelItemCount(), 2);
+             QTreeWidgetItem* row = nb.ListView->topLevelItem(1);
+             const int key = TNBList::RowKey(row).value_or(0);
+             nb.ListView->setCurrentItem(row);
+             // The window closes by itself; the page keeps no half-read points.
+             EXPECT_TRUE(t.waitUntil([&] { return !nb.isVisible(); }, 30000));
+             EXPECT_TRUE(nb.FDevice->FChanPages.at(uint8_t(key)).Points.empty());
+         },
+         {"Connect loss autotest"}},
+        {"garbled answer", dcChanLoggerHeader, {emu::FaultKind::BadCheck, 0, 0, 0xFFFF, 1, 8},
+         [](NBListCommand& t, TNBList& nb, int) {
+             ASSERT_TRUE(Idle(nb));
+             EXPECT_EQ(nb.ListView->topLevelItemCount(), int(t.PagesInUse().size()));
+             nb.reject();
+         },
+         {}},
+        {"closed in the middle of the list", dcChanLoggerHeader, {emu::FaultKind::PauseMidAnswer, 10, 400, 0xFFFF, 1, 8},
+         [](NBListCommand& t, TNBList& nb, int asked) {
+             ASSERT_TRUE(t.waitUntil([&] { return t.logger->asked().chanHeaders >= asked + 9; }));
+             EXPECT_FALSE(nb.FExchange.Idle());
+             nb.reject();
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.reset();
+        LinkAlive = false;
+        emulator.clearFaults();
+        notes.clear();
+        Open();
+        const int asked = logger->asked().chanHeaders;
+        emulator.setFault(c.command, c.fault);
+        RunDataLogger([&](TNBList& nb) { c.user(*this, nb, asked); });
+        EXPECT_EQ(notes, c.notes);
+        emulator.clearFaults();
+        // Identified again: the model and serial numbers a loss empties.
+        ASSERT_TRUE(Identified());
+        EXPECT_TRUE(ScansAgain());
+    }
+}
+
+// Without a Data Logger window the report window's hooks give nothing and
+// leave the rebuild to the report window.
+TEST(NBListReportHooks, WithoutTheWindow)
+{
+    ASSERT_EQ(NBList, nullptr);
+    TReportHost host;
+    ConnectLoggerReports(host);
+    EXPECT_TRUE(host.loggerPageCaption().isEmpty());
+    EXPECT_FALSE(host.dataLoggerReport());
+    EXPECT_FALSE(host.dataLoggerErrorReport());
+    EXPECT_TRUE(LoggerReportViewOf(nullptr).PageCaption.isEmpty());
+    EXPECT_EQ(LoggerReportViewOf(nullptr).Table, nullptr);
+}
+
 TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
 {
     Open();
     const TChanPageMap before = w->FDevice->FChanPages;
     emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 30});
-    RunDataLogger([&](TNBList&) {
-        // The window closes by itself.
-    });
+    // The window closes by itself.
+    RunDataLogger([&](TNBList&) {}, true);
     EXPECT_EQ(notes, QStringList{"Connect loss autotest"});
     EXPECT_EQ(w->FDevice->FChanPages, before);
     // The cable back in: the main window identifies the meter and scans.

@@ -16,6 +16,7 @@
 #include "RqScan.h"
 #include "RqTables.h"
 #include "common/TestSupport.h"
+#include "datalogger/NBListForm.h"
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
 #include "displays/ChannelTable.h"
@@ -1053,6 +1054,16 @@ TEST(BorrowingAdapters, WindowFreedByItsOwnerFirstIsLeftAlone)
              w.SetLastDir("x");
              EXPECT_TRUE(w.LastDir().isEmpty());
          }},
+        {"Data Logger", [&](const TBorrowContext& c) { return m.DataLogger(c); },
+         [&](TBorrowingWindow& b) {
+             auto& w = dynamic_cast<TDataLoggerWindow&>(b);
+             EXPECT_EQ(NBList, nullptr);
+             w.OnListRequest(&block);
+             w.OnListsRead(0);
+             w.OnLinkLost(0);
+             w.SetLastDir("x");
+             EXPECT_TRUE(w.LastDir().isEmpty());
+         }},
         {"QAM", [&](const TBorrowContext& c) { return m.DigitalQam(c); },
          [](TBorrowingWindow& b) {
              auto& w = dynamic_cast<TDigitalWindow&>(b);
@@ -1097,6 +1108,7 @@ TEST(BorrowingAdapters, WindowFreedByItsOwnerFirstIsLeftAlone)
         k.calls(*adapter);
         adapter.reset();
     }
+    EXPECT_EQ(NBList, nullptr);
     // The slots the calibration window would have filled stay empty.
     EXPECT_FALSE(device.OnNeedRequest);
     EXPECT_FALSE(device.OnDataBlock);

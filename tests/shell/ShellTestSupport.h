@@ -1,14 +1,19 @@
 #pragma once
 // Shared set-up of the shell tests: a temporary work folder with its settings
-// file, and a language table.
+// file, a language table, and a user's script run inside a modal window.
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace shelltest {
@@ -50,6 +55,39 @@ protected:
         ini.setText(text);
         ASSERT_TRUE(ini.updateFile());
     }
+};
+
+// Runs a script once a modal window of class T shows (so from inside its own
+// event loop, as a user works in it) and closes the window afterwards if the
+// script left it open.
+template <class T>
+class OnModalShown {
+public:
+    explicit OnModalShown(std::function<void(T*)> script) : m_script(std::move(script))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    bool ran() const { return m_ran; }
+
+private:
+    void poll()
+    {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        m_timer.stop();
+        m_ran = true;
+        QPointer<T> window(w);
+        m_script(w);
+        if (T* still = window.data(); still && still->isVisible())
+            still->close();
+    }
+
+    std::function<void(T*)> m_script;
+    QTimer m_timer;
+    bool m_ran = false;
 };
 
 } // namespace shelltest
