@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -244,7 +245,12 @@ void TForm1::construct(const Parts& parts)
 
     // 3. The test panel belongs to the technological mode.
     Panel20->setVisible(TechMenuMode);
-    TestReportFile = ProgramDataFolder() + QStringLiteral("TestReport.txt");
+    // The threshold test's protocol lies beside the program's data, unless
+    // that folder is not ours to write (an installed program): then in the
+    // work folder, where the user keeps the rest of the program's files.
+    const QString dataFolder = ProgramDataFolder();
+    TestReportFile = (QFileInfo(dataFolder).isWritable() || WorkFolder.isEmpty() ? dataFolder : WorkFolder)
+                     + QStringLiteral("TestReport.txt");
     FFileName.clear();
 
     // 4. The options with the settings file. A write of it that fails is
