@@ -281,12 +281,15 @@ void runWindowRounds(benchmark::State& state, WindowBench& b, const char* label)
         QElapsedTimer t;
         t.start();
         b.window->ActionOpenFile->Execute();
+        // What the command left to paint is part of what the user waits for.
+        QApplication::processEvents();
         openNs += t.nsecsElapsed();
         t.restart();
         benchmark::DoNotOptimize(readWithQSettings(b.file));
         readNs += t.nsecsElapsed();
         t.restart();
         b.window->ActionSaveFile->Execute();
+        QApplication::processEvents();
         saveNs += t.nsecsElapsed();
         t.restart();
         writeWithQSettings(qsettingsFile, content);

@@ -7,13 +7,57 @@
 #include "platform/TextFormat.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
+
+// What was made of a table file, kept with the file's bytes: the table
+// folder is listed and a table parsed each time a file is opened without an
+// instrument, and a table file is a few kilobytes to read but many lines to
+// parse. A file whose bytes changed in any way is parsed again.
+template <class T>
+class ParsedFiles {
+public:
+    std::optional<T> find(const QString& path, const QByteArray& bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_files.find(path);
+        if (it == m_files.end() || it->second.first != bytes)
+            return std::nullopt;
+        return it->second.second;
+    }
+    void put(const QString& path, const QByteArray& bytes, T value)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_files.size() >= kMaxFiles)
+            m_files.clear();
+        m_files[path] = {bytes, std::move(value)};
+    }
+
+private:
+    static constexpr std::size_t kMaxFiles = 64;
+    std::mutex m_mutex;
+    std::map<QString, std::pair<QByteArray, T>> m_files;
+};
+
+// The bytes of a file that can be read; nothing for a missing or unreadable
+// one (those take the reader's own way, with its error).
+std::optional<QByteArray> fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
 
 // A number of a channel line: the file's separator is turned into '.', so the
 // file reads the same whatever the system's decimal separator is.
@@ -92,6 +136,20 @@ QString ChannelTable::StripChannelPrefix(const QString& name)
 }
 
 ChannelTable ChannelTable::ParseFile(const QString& fileName)
+{
+    static ParsedFiles<ChannelTable> parsed;
+    const std::optional<QByteArray> bytes = fileBytes(fileName);
+    if (bytes) {
+        if (std::optional<ChannelTable> table = parsed.find(fileName, *bytes))
+            return std::move(*table);
+    }
+    ChannelTable table = parseTableFile(fileName);
+    if (bytes)
+        parsed.put(fileName, *bytes, table);
+    return table;
+}
+
+ChannelTable ChannelTable::parseTableFile(const QString& fileName)
 {
     MemIniFile ini(fileName, MemIniFile::Encoding::Ansi, MemIniFile::Flavour::PrivateProfile);
     if (!ini.lastError().isEmpty())
@@ -251,10 +309,20 @@ std::vector<TvSystemTableInfo> ListTvSystemTables(const QString& folder)
         // Only the name the loader would open for this number ("005.ini", not "0005.ini").
         if (QFileInfo(TvSystemFileName(folder, number)).fileName() != n)
             continue;
-        MemIniFile ini(folder + QLatin1Char('/') + n, MemIniFile::Encoding::Ansi,
-                       MemIniFile::Flavour::PrivateProfile);
-        out.push_back({number, ini.readString(QStringLiteral("Common"), QStringLiteral("Name"),
-                                              TranslateText("No name"))});
+        // The name as written, or nothing when the file names none.
+        static ParsedFiles<std::optional<QString>> tableNames;
+        const QString path = folder + QLatin1Char('/') + n;
+        const std::optional<QByteArray> bytes = fileBytes(path);
+        std::optional<std::optional<QString>> name = bytes ? tableNames.find(path, *bytes) : std::nullopt;
+        if (!name) {
+            MemIniFile ini(path, MemIniFile::Encoding::Ansi, MemIniFile::Flavour::PrivateProfile);
+            const QString section = QStringLiteral("Common"), key = QStringLiteral("Name");
+            name = ini.valueExists(section, key) ? std::optional<QString>(ini.readString(section, key, {}))
+                                                 : std::nullopt;
+            if (bytes)
+                tableNames.put(path, *bytes, *name);
+        }
+        out.push_back({number, name->value_or(TranslateText("No name"))});
     }
     std::sort(out.begin(), out.end(),
               [](const TvSystemTableInfo& a, const TvSystemTableInfo& b) { return a.number < b.number; });

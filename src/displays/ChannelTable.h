@@ -81,6 +81,7 @@ public:
     void SetEntries(const std::vector<TFreqAndChann>& entries, const QString& systemName);
 
 private:
+    static ChannelTable parseTableFile(const QString& fileName);
     std::array<TFreqAndChann, kCapacity> m_entries{};
     int m_count = 0;
     QString m_systemName;

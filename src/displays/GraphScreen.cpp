@@ -230,7 +230,7 @@ void TGraphDisplay::SetFreqWindow(int from, int to)
     FData.StoreFreqWindow(from, to);
     UpdateSweepX();
     PlaceLabels();
-    repaint();
+    update();
 }
 
 void TGraphDisplay::SetLevelWindow(int min, int max)

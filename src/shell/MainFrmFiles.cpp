@@ -206,7 +206,7 @@ bool TForm1::SaveMeasurementFile(const QString& name)
         loan.Take(nullptr);
         // The file as it is (its other sections stay), replaced whole below.
         MemIniFile ini(fileName);
-        repaint();
+        update();
         MeasurementFile::Header h;
         h.version = ProgramVersion;
         h.device = FOptions ? FOptions->GetDeviceName() : TranslateText("RQ311");

@@ -12,9 +12,13 @@ ProgressThrottle::ProgressThrottle(int intervalMs, std::function<qint64()> clock
 bool ProgressThrottle::Due()
 {
     const qint64 now = m_clock();
-    if (m_painted && now - m_last < m_interval)
+    if (!m_started) {
+        m_started = true;
+        m_last = now;
         return false;
-    m_painted = true;
+    }
+    if (now - m_last < m_interval)
+        return false;
     m_last = now;
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// How often a long loop's progress is painted at once: the first step after
-// a quiet spell, then at most one step per interval, so that a file of a few
-// thousand steps costs a few repaints, not one per step. Needs no window.
+// How often a long loop's progress is painted at once: once a job has run for
+// an interval, then at most one step per interval, so that a file of a few
+// thousand steps costs a few repaints, not one per step, and a job shorter
+// than an interval paints nothing on its way (its end is shown by the caller).
+// Needs no window.
 #include <QElapsedTimer>
 
 #include <functional>
@@ -14,13 +16,13 @@ public:
     ProgressThrottle& operator=(const ProgressThrottle&) = delete;
     // Whether this step is to be painted now.
     bool Due();
-    // The job ended: the first step of the next one is painted.
-    void Reset() { m_painted = false; }
+    // The job ended: the next step starts the next job's clock.
+    void Reset() { m_started = false; }
 
 private:
     int m_interval;
     std::function<qint64()> m_clock;
     QElapsedTimer m_timer;
-    bool m_painted = false;
+    bool m_started = false;
     qint64 m_last = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -170,6 +171,31 @@ TEST_F(TableFiles, TablesAreFoundByTheirNames)
     EXPECT_EQ(list[2].name, QStringLiteral("No name"));
     EXPECT_EQ(TvSystemFileName(QStringLiteral("/x"), 5), QStringLiteral("/x/005.ini"));
     EXPECT_EQ(TvSystemFileName(QStringLiteral("/x"), 1234), QStringLiteral("/x/1234.ini"));
+}
+
+// A table file rewritten in place, with as many bytes and within the file
+// system's time stamp resolution, is read anew: the table and its name in the
+// folder's list follow the file, never what an earlier read made of it.
+TEST_F(TableFiles, ARewrittenFileIsReadAgain)
+{
+    const QString path = write("003.ini", tableText(".", {"21;470;478;471.25;477.75"}, kLineCount, "Aaaa"));
+    ChannelTable t;
+    t.LoadFile(path);
+    ASSERT_EQ(ListTvSystemTables(dir.path()).at(0).name, QStringLiteral("Aaaa"));
+    const QByteArray changed = tableText(".", {"22;478;486;479.25;485.75"}, kLineCount, "Bbbb");
+    ASSERT_EQ(changed.size(), QFileInfo(path).size());
+    write("003.ini", changed);
+    t.LoadFile(path);
+    EXPECT_EQ(t.ChannelShortName(0), QStringLiteral("22"));
+    EXPECT_EQ(t.SystemName(), QStringLiteral("Bbbb"));
+    EXPECT_EQ(ListTvSystemTables(dir.path()).at(0).name, QStringLiteral("Bbbb"));
+    // A file broken after a good read fails as broken.
+    write("003.ini", tableText(".", {"22;478;486"}));
+    EXPECT_THROW(t.LoadFile(path), ChannelTableError);
+    EXPECT_EQ(t.ChannelShortName(0), QStringLiteral("22"));
+    // And a name removed is "No name" again.
+    write("003.ini", "[Common]\r\nNum=0\r\n");
+    EXPECT_EQ(ListTvSystemTables(dir.path()).at(0).name, QStringLiteral("No name"));
 }
 
 class Lookups : public ::testing::Test {
