@@ -151,25 +151,22 @@ bool TLoggerExchange::Idle() const
 
 bool TLoggerExchange::ChangesPending() const
 {
-    return FPendingPage != 0 || (m_device && m_device->FWritePageCount > 0);
+    return FPendingPage != 0 || (m_device && !m_device->WriteQueue().empty());
 }
 
 bool TLoggerExchange::queued(int page) const
 {
     if (!m_device)
         return false;
-    const int n = std::clamp(m_device->FWritePageCount, 0, int(m_device->FWritePages.size()));
-    return std::find(m_device->FWritePages.begin(), m_device->FWritePages.begin() + n, page) !=
-           m_device->FWritePages.begin() + n;
+    const std::vector<int> queue = m_device->WriteQueue();
+    return std::find(queue.begin(), queue.end(), page) != queue.end();
 }
 
 void TLoggerExchange::clearWriteQueue()
 {
     if (!m_device)
         return;
-    m_device->FWritePages.fill(0);
-    m_device->FWritePageCount = 0;
-    m_device->FDeletePages.fill(false);
+    m_device->ClearWriteQueue();
 }
 
 void TLoggerExchange::restoreSnapshot()
@@ -300,10 +297,9 @@ void TLoggerExchange::takeWrittenPages()
         return;
     }
     const TRQDeviceInterface& d = *m_device;
-    const int left = std::clamp(d.FWritePageCount, 0, int(d.FWritePages.size()));
+    const std::vector<int> left = d.WriteQueue();
     for (int n : m_writing) {
-        const bool stillQueued = std::find(d.FWritePages.begin(), d.FWritePages.begin() + left, n) !=
-                                 d.FWritePages.begin() + left;
+        const bool stillQueued = std::find(left.begin(), left.end(), n) != left.end();
         const bool refused = std::find(d.FWriteRefused.begin(), d.FWriteRefused.end(), n) != d.FWriteRefused.end();
         if (stillQueued || refused)
             continue;
@@ -426,8 +422,7 @@ bool TLoggerExchange::Write(std::optional<int> selectedPage)
     d.FWriteRefused.clear();
     if (selectedPage && *selectedPage != 0 && !queued(*selectedPage))
         d.QueuePageWrite(*selectedPage);
-    const int n = std::clamp(d.FWritePageCount, 0, int(d.FWritePages.size()));
-    m_writing.assign(d.FWritePages.begin(), d.FWritePages.begin() + n);
+    m_writing = d.WriteQueue();
     FRequest = drWriteLoggerPage;
     InstallWritePhase();
     return true;

@@ -168,9 +168,7 @@ TNBList::TNBList(QWidget* owner, TNBListOptions options, TRQDeviceInterface* dev
 
     // 6. The device, its write queue emptied.
     if (FDevice) {
-        FDevice->FWritePages.fill(0);
-        FDevice->FWritePageCount = 0;
-        FDevice->FDeletePages.fill(false);
+        FDevice->ClearWriteQueue();
         FDevice->FWriteRefused.clear();
     }
 

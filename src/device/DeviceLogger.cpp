@@ -406,6 +406,7 @@ bool TRQDeviceInterface::ReadSpectrumLoggerPage()
 
 bool TRQDeviceInterface::QueuePage(int page)
 {
+    const std::lock_guard<std::mutex> lock(FWriteQueueMutex);
     for (int i = 0; i < FWritePageCount && i < int(FWritePages.size()); ++i) {
         if (FWritePages[std::size_t(i)] == page)
             return true;
@@ -434,8 +435,25 @@ bool TRQDeviceInterface::QueuePageDelete(int page)
     return QueuePage(page);
 }
 
+std::vector<int> TRQDeviceInterface::WriteQueue() const
+{
+    const std::lock_guard<std::mutex> lock(FWriteQueueMutex);
+    const int n = std::clamp(FWritePageCount, 0, int(FWritePages.size()));
+    return std::vector<int>(FWritePages.begin(), FWritePages.begin() + n);
+}
+
+void TRQDeviceInterface::ClearWriteQueue()
+{
+    const std::lock_guard<std::mutex> lock(FWriteQueueMutex);
+    FWritePages.fill(0);
+    FWritePageCount = 0;
+    FDeletePages.fill(false);
+}
+
 void TRQDeviceInterface::DropWriteQueueHead()
 {
+    const std::lock_guard<std::mutex> lock(FWriteQueueMutex);
+    FWritePageCount = std::min(FWritePageCount, int(FWritePages.size()));
     if (FWritePageCount <= 0)
         return;
     std::copy(FWritePages.begin() + 1, FWritePages.begin() + FWritePageCount, FWritePages.begin());
@@ -453,12 +471,14 @@ void TRQDeviceInterface::RefuseQueuedPage(int number, const char* text)
 
 bool TRQDeviceInterface::WriteLoggerPage()
 {
-    FWritePageCount = std::clamp(FWritePageCount, 0, int(FWritePages.size()));
     // The queue always holds the pages not yet written, the one under way
     // first: a failure leaves it ready to go on from there.
-    const int total = FWritePageCount;
-    for (int done = 0; FWritePageCount > 0; ++done) {
-        const int number = FWritePages[0];
+    const int total = int(WriteQueue().size());
+    for (int done = 0;; ++done) {
+        const std::vector<int> queue = WriteQueue();
+        if (queue.empty())
+            break;
+        const int number = queue.front();
         FLoggerPage = number;
         const int progress = done * 100 / total;
         if (number < 1 || number > kMaxPageNumber) {
@@ -539,7 +559,10 @@ bool TRQDeviceInterface::WriteLoggerPage()
         FFailCount = 0;
         DropWriteQueueHead();
     }
-    FWritePageCount = 0;
+    {
+        const std::lock_guard<std::mutex> lock(FWriteQueueMutex);
+        FWritePageCount = 0;
+    }
     JobDone();
     return true;
 }

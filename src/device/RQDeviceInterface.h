@@ -407,6 +407,11 @@ public:
     // deleted in the instrument.
     bool QueuePageWrite(int page);
     bool QueuePageDelete(int page);
+    // The write queue as it stands, and the queue emptied (no page marked
+    // for deletion either). The window asks for these while the thread may be
+    // writing: the thread changes the queue under the same lock.
+    std::vector<int> WriteQueue() const;
+    void ClearWriteQueue();
     // Requests 27 (kind 2) and 28 (kind 3): the delete exchange of
     // FLoggerPage, which must be a channel page 1..255 or a spectrum page
     // 1..110; another number ends the request at once (status, code 0,
@@ -557,8 +562,10 @@ public:
     // chosen), so that the next meter plugged in is told about again.
     bool FUnsupportedShown = false;
     TDeviceRequestBlock FRequest;
+    // The pages to write or delete, in order (changed under FWriteQueueMutex).
     std::array<int, 256> FWritePages{};
     int FWritePageCount = 0;
+    mutable std::mutex FWriteQueueMutex;
     int FQuadratureCount = 50;
     // Digital measurements: the last good answers, the start verdict (also
     // of a refused start), and what SetDigitalParams stored for request 34.
