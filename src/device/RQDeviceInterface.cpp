@@ -529,13 +529,14 @@ void TRQDeviceInterface::ConnectAttempt()
     FComm->SetSetupString(SerialSetupString());
     try {
         FComm->Connect();
+        m_portOpenedOnce = true;
         HostCall([](TDeviceHost& host) {
             host.DisableDeviceActions();
             host.ClearSerialLabel();
         });
     } catch (const EFOpenError&) {
         PortLost();
-        if (StoreMode)
+        if (StoreMode && !m_portOpenedOnce)
             HostCall([](TDeviceHost& host) { host.StorePortFailed(); });
         FStatus.Text = portName + TranslateText(": port is unavailable");
         FRequest.Code = drIdle;

@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 
+#include "datalogger/FindEng.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
@@ -217,6 +218,8 @@ int RunProgram(int argc, char** argv)
         mainWindow->ConnectReportWindow(reports.get());
         auto fileDialog = std::make_unique<TMyDialog>();
         MyDialog = fileDialog.get();
+        auto findDialog = std::make_unique<TFindForm>();
+        FindForm = findDialog.get();
         auto waiting = std::make_unique<TWaiting>();
         Waiting = waiting.get();
         struct ClearWindows {
@@ -224,6 +227,7 @@ int RunProgram(int argc, char** argv)
             {
                 RepForm = nullptr;
                 MyDialog = nullptr;
+                FindForm = nullptr;
                 Waiting = nullptr;
             }
         } clearWindows;
