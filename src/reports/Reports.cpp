@@ -195,6 +195,7 @@ TRepForm::TRepForm(QWidget* owner) : QWidget(owner, Qt::Window)
     NBCTableReport = addOwnFamily(std::make_unique<TNBCTableReport>());
     FreqPlanReport = addOwnFamily(std::make_unique<TFreqPlanReport>());
     NBErorReport = addOwnFamily(std::make_unique<TNBErorReport>());
+    addPictureReports();
 
     FReportKind = 0;
     AlphaText = TranslateText("alpha");
@@ -567,6 +568,10 @@ void TRepForm::ShowReport(rpt::Report* report)
         setWindowState(windowState() | Qt::WindowMaximized);
         frPreview1->setZoom(1.0);
     }
+    // Shown from a modal window (the calibration window, the Data Logger),
+    // the report takes the input above it until it closes.
+    if (wasHidden)
+        setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
     show();
     raise();
     frPreview11Resize();
@@ -613,13 +618,6 @@ void TRepForm::ShowChanTable(int plan)
     ChanTableReport->SetColumns(std::move(columns), displayChannels());
     FReportKind = rkChanTable;
     ShowReport(&ChanTableReport->MChanTableReport);
-}
-
-void TRepForm::ShowFreqDiagramm(TGraphDisplay* display, int attenuation)
-{
-    FGraphDisplay = display;
-    FLevelOffset = attenuation;
-    notAvailable();
 }
 
 void TRepForm::ShowFreqTable(TGraphDisplay* display, int attenuation)

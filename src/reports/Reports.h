@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@ class QToolButton;
 class QTreeWidget;
 class TAction;
 class TActionList;
+class TCalibrReport;
+class TChanDiagramReport;
+class TFreqDiagramReport;
 class TGraphDisplay;
 class TRepHeaderEdit;
 class TChanTableReport;
@@ -48,6 +52,9 @@ class TTVSysReport;
 struct TTestTableGrid;
 struct TTvSysInfo;
 
+namespace plot {
+class Plot;
+}
 namespace rpt {
 class ReportPreview;
 }
@@ -70,6 +77,11 @@ struct TReportHost {
     // The name of a plan of the instrument, for the channel reports' TV
     // system line; empty when there is no such plan.
     std::function<QString(int plan)> planName;
+    // A colour of the options' colour table (0x00BBGGRR); unset: the defaults.
+    std::function<std::uint32_t(int index)> optionColor;
+    // The page caption of the Data Logger window, which heads the title of
+    // a spectrum page's diagram.
+    std::function<QString()> loggerPageCaption;
     // Runs the Data Logger window's page report or error report again; false
     // when no Data Logger window exists.
     std::function<bool()> dataLoggerReport;
@@ -149,6 +161,9 @@ public:
     // The channel table report (kind 1) of the channel display's columns;
     // plan is the number of the plan the TV system line names (-1: none).
     void ShowChanTable(int plan);
+    // The spectrum diagram (kind 2; kind 8 for the Data Logger's display)
+    // of the display's frequency window, the attenuation in dB added to its
+    // levels. The display is read while the device thread is paused.
     void ShowFreqDiagramm(TGraphDisplay* display, int attenuation);
     // The spectrum level table (kind 3) of the display's frequency window,
     // the attenuation in dB added to its levels.
@@ -183,6 +198,12 @@ public:
     TNBCTableReport* NBCTableReport = nullptr;
     TFreqPlanReport* FreqPlanReport = nullptr;
     TNBErorReport* NBErorReport = nullptr;
+    // The calibration report (kind 7) of the calibration window's chart.
+    void ShowCalibrFreqDiagramm(const plot::Plot* chart);
+    // The picture reports (owned).
+    TChanDiagramReport* ChanDiagramReport = nullptr;
+    TFreqDiagramReport* FreqDiagramReport = nullptr;
+    TCalibrReport* CalibrReport = nullptr;
 
     // ---- handlers
     void FormCreate();
@@ -232,6 +253,7 @@ private:
     template <typename Family>
     Family* addOwnFamily(std::unique_ptr<Family> family);
     TReportContext makeContext() const;
+    void addPictureReports();
     void notAvailable();
     void pauseDevice();
     void resumeDevice();

@@ -1,5 +1,9 @@
 #include "shell/BorrowingWindows.h"
 
+#include "shell/PlanManagerLink.h"
+#include "device/RQDeviceInterface.h"
+#include "shell/BorrowingAdapters.h"
+
 #include <cmath>
 
 TDataLoggerWindow* OpenLoggerWindow = nullptr;
@@ -8,8 +12,20 @@ TTestWindow* OpenTestWindow = nullptr;
 TBorrowingWindowMakers& BorrowingWindowMakers()
 {
     // Each window's maker goes here once its window is in the build.
-    static TBorrowingWindowMakers makers;
+    static TBorrowingWindowMakers makers = [] {
+        TBorrowingWindowMakers m;
+        m.PlanManager = MakePlanManagerWindow;
+        PlugToolWindows(m);
+        return m;
+    }();
     return makers;
+}
+
+void TCalibrationWindow::InstallHandlers(TRQDeviceInterface& d)
+{
+    d.OnNeedRequest = [this](TDeviceRequestBlock* b) { OnNextRequest(b); };
+    d.OnDataBlock = [this](int start, const uint8_t* data, int count, int tag) { OnDataBlock(start, data, count, tag); };
+    d.OnJobDone = [this](int item) { EndScan(item); };
 }
 
 std::optional<int> TestFrequencyKHz(const QString& text, QChar decimalSeparator)

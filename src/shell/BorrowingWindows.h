@@ -55,6 +55,9 @@ public:
     virtual void SetPlanDir(const QString& dir) = 0;
     // How many times its changes were applied (Tag).
     virtual int Tag() const = 0;
+    // The link was lost while it wrote plans: the meter's plans are read
+    // again (the link is rebuilt, so the next identification reads them).
+    virtual bool PlansNeedReading() const { return false; }
 };
 
 // The Data Logger window.
@@ -71,6 +74,11 @@ public:
 // The calibration characteristic window.
 class TCalibrationWindow : public TBorrowingWindow {
 public:
+    // Puts the window's handlers into the request, data block and job-done
+    // slots (the command has set the table position already). By default
+    // the three below; a window that tells its own handlers from others'
+    // in the slots installs those instead, once.
+    virtual void InstallHandlers(TRQDeviceInterface& device);
     virtual void OnNextRequest(TDeviceRequestBlock* block) = 0;
     virtual void OnDataBlock(int start, const uint8_t* data, int count, int tag) = 0;
     virtual void EndScan(int item) = 0;

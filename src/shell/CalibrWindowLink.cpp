@@ -1,10 +1,12 @@
 #include "shell/CalibrWindowLink.h"
 
+#include "reports/Reports.h"
 #include "shell/MainFrm.h"
 #include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 
 TCalibrOptions CalibrWindowOptions(TOptionsData* options)
@@ -39,6 +41,15 @@ TCalibrOptions CalibrWindowOptions(TOptionsData* options)
     o.Notify = [](QWidget* owner, const QString& text) {
         if (TForm1::ShowInfoMessage)
             TForm1::ShowInfoMessage(owner, text);
+    };
+    o.ShowPreview = [](const plot::Plot& chart) {
+        if (!RepForm)
+            return;
+        RepForm->BlackWhite->setVisible(false);
+        RepForm->CheckBox1->setVisible(false);
+        RepForm->Detail->setVisible(false);
+        RepForm->FReportKind = rkCalibrFreqDiagramm;
+        RepForm->ShowCalibrFreqDiagramm(&chart);
     };
     return o;
 }

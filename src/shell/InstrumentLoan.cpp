@@ -31,6 +31,7 @@ TLoanTerms StoreNBList()
 TLoanTerms Calibration()
 {
     TLoanTerms t;
+    t.finishLastRequest = true;
     t.served = slotNeedRequest | slotDataBlock | slotJobDone;
     return t;
 }
@@ -52,6 +53,7 @@ TLoanTerms DeviceInformation()
 TLoanTerms TemperatureTest()
 {
     TLoanTerms t;
+    t.finishLastRequest = true;
     t.served = slotNeedRequest | slotTemperatureMaximum;
     t.restoreStanding = false;
     t.applyBand = false;
@@ -61,6 +63,7 @@ TLoanTerms TemperatureTest()
 TLoanTerms TestTable()
 {
     TLoanTerms t;
+    t.finishLastRequest = true;
     t.served = slotNeedRequest | slotTestTableRead;
     t.restoreStanding = false;
     t.applyBand = false;
@@ -181,8 +184,17 @@ void TInstrumentLoan::GiveBack()
     }
     const bool closing = m_owner.OwnerClosing();
     const bool yielded = m_terms.yieldToNewStanding && m_taken && m_owner.StandingChanges() != m_changesAtTake;
-    if (m_taken && !closing && m_terms.served != 0)
-        m_owner.ReinstallHandlers(m_terms.served);
+    TDeviceSlots rest = m_terms.served;
+    // Not from inside one of the thread's own calls: it waits for that call.
+    if (m_taken && !closing && m_terms.finishLastRequest && (rest & slotNeedRequest) &&
+        !(device && device->InCall())) {
+        const TDeviceSlots first = rest & (slotNeedRequest | slotConnectionLost);
+        m_owner.ReinstallHandlers(first);
+        rest &= ~first;
+        m_owner.WaitRequestTaken(3000);
+    }
+    if (m_taken && !closing && rest != 0)
+        m_owner.ReinstallHandlers(rest);
     if (m_lent) {
         m_lent = false;
         m_owner.SetLent(false);

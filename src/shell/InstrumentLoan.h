@@ -16,8 +16,10 @@
 //   3. The borrower works: a modal window, a write, or requests handed out
 //      by its own handlers until it says it is done.
 //   4. GiveBack(), on every way out (normal end, exception, lost contact,
-//      cancellation): the pause is released, the owner's own handlers go
-//      back into every slot the borrower served, and, where the terms say
+//      cancellation): the pause is released, (where the terms say so) the
+//      thread finishes the borrower's last request with the owner's request
+//      handler back, the owner's own handlers go back into every slot the
+//      borrower served, and, where the terms say
 //      so, ApplyBand runs and the remembered standing request is restored;
 //      the firmware loader's terms restart continuous scanning and rebuild
 //      the link. A loan whose owner is closing gives nothing back.
@@ -44,7 +46,11 @@
 //   install function decides.)
 // The plan manager waits before its handlers go in: it copies the plans when
 // it is made, and the identification may still be reading them until the
-// thread has taken the idle request.
+// thread has taken the idle request. The calibration table and the three
+// tests let the thread finish their last request before the owner's data
+// and completion handlers go back: a calibration block is no spectrum, and
+// the end of a reading would start the owner's scan after the tests.
+
 #include <functional>
 #include <memory>
 
@@ -122,6 +128,13 @@ struct TLoanTerms {
     // An exception of the borrower ends the loan quietly instead of going on
     // to the caller after the give-back.
     bool swallowExceptions = false;
+    // Before the rest goes back, the thread finishes the borrower's last
+    // request: the owner's request (and link-lost) handlers go back first
+    // and the routine waits until the thread has taken a request from them;
+    // what the last request brings still reaches the borrower's handlers
+    // (a block of a table on its way, the end of a reading), not the
+    // owner's. For borrowers whose results would mislead the owner.
+    bool finishLastRequest = false;
 };
 
 // The terms of each command that lends the instrument (see the table above).

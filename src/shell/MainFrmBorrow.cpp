@@ -202,8 +202,14 @@ void TForm1::wwwwwwwwww()
         failure = std::current_exception();
     }
     busy.end();
+    // Plans were being written when the link was lost: what the meter holds
+    // is unknown, so the link is rebuilt and the next identification reads
+    // every plan again.
+    const bool reread = editor && editor->PlansNeedReading();
     // The window goes once the main window's handlers are back in its slots.
     editor.reset();
+    if (reread && !m_closing && !m_destroyed)
+        guarded([this] { ResetDeviceLink(); });
     guarded([this] { ListBox2Click(); });
     if (failure)
         std::rethrow_exception(failure);
@@ -286,14 +292,9 @@ void TForm1::ActionShowCalibrExecute()
             window = make(borrowContext());
             if (!window)
                 return;
-            TCalibrationWindow* w = window.get();
             // The table is read from 5 MHz.
             d.FTablePos = 5;
-            d.OnNeedRequest = [w](TDeviceRequestBlock* b) { w->OnNextRequest(b); };
-            d.OnDataBlock = [w](int start, const uint8_t* data, int count, int tag) {
-                w->OnDataBlock(start, data, count, tag);
-            };
-            d.OnJobDone = [w](int item) { w->EndScan(item); };
+            window->InstallHandlers(d);
         },
         [&](TInstrumentLoan&) {
             busy.end();

@@ -3,6 +3,7 @@
 #include "shell/MainFrm.h"
 
 #include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "displays/LabelsFrm.h"
@@ -188,6 +189,9 @@ void TForm1::ActionShowFreqDiagrammExecute()
         return;
     RepForm->BlackWhite->setChecked(false);
     RepForm->BlackWhite->setVisible(true);
+    // "All Chanal" belongs to the channel diagram: left visible, its click
+    // and the black-white rebuild would show that diagram instead.
+    RepForm->CheckBox1->setVisible(false);
     RepForm->Detail->setVisible(false);
     RepForm->FReportKind = 2;
     RepForm->ShowFreqDiagramm(FGraphDisplay, GetAttenuation());
@@ -212,7 +216,12 @@ void TForm1::ActionShowChanDiagrammExecute()
     RepForm->CheckBox1->setChecked(false);
     RepForm->CheckBox1->setVisible(true);
     RepForm->Detail->setVisible(false);
-    RepForm->FPlan = currentPlanNumber();
+    // The instrument's current plan, when its plans hold it.
+    int plan = currentPlanNumber();
+    if (plan >= 0 && FDevice
+        && !FDevice->WithPlans([plan](const TFreqPlanMap& plans) { return FindPlan(plans, plan) != nullptr; }))
+        plan = -1;
+    RepForm->FPlan = plan;
     RepForm->FReportKind = 0;
     RepForm->ShowReport(QStringLiteral("ChanalsDiagrammReport"));
 }

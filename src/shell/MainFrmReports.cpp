@@ -8,12 +8,15 @@
 #include "platform/Language.h"
 #include "reports/Reports.h"
 #include "shell/Options.h"
+#include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
 #include "shell/Wait.h"
 #include "tools/TempTest.h"
 
 #include <QLabel>
+
+#include <algorithm>
 
 static_assert(ReportKindCount == ReportStringCount, "one sub-heading per report kind");
 
@@ -71,6 +74,11 @@ void TForm1::ConnectReportWindow(TRepForm* reports)
             const TNotebookFreqPlan010* p = FindPlan(plans, plan);
             return p ? p->nameText() : QString();
         });
+    };
+    h.optionColor = [this](int index) -> std::uint32_t {
+        if (FOptions && index >= 0 && index < int(FOptions->FColors.size()))
+            return FOptions->FColors[size_t(index)].Color;
+        return ColorTable[size_t(std::clamp(index, 0, ColorCount - 1))].builtIn;
     };
     h.mainSpectrumReport = [this, reports] { reports->ShowFreqDiagramm(FGraphDisplay, GetAttenuation()); };
     h.setReportString = [this](int kind, const QString& text) {

@@ -218,6 +218,15 @@ void TForm1::OnSpectrumChunk(int start, const uint8_t* levels, int count, int at
 {
     if (!FGraphDisplay)
         return;
+    // A block of a calibration table (one byte per MHz) that was on its way
+    // when the calibration window closed reaches this handler once it is
+    // back in the slot: it is no spectrum, and it holds half the bytes a
+    // spectrum block of its count would.
+    if (FDevice) {
+        const int code = FDevice->FRequest.Code.load();
+        if (code == drCalibration0 || code == drCalibration20 || code == drCalibration40)
+            return;
+    }
     const ScanLogic::Range r =
         ScanLogic::ApplySpectrumChunk(FGraphDisplay->FData.FSpectrum, start, levels, count, atten, LevelUnit);
     if (TechMenuMode && FGraphDisplay->FThresholdOn && FDevice && start + count == FDevice->FScanNext)

@@ -441,7 +441,11 @@ void TCalibrFrm::ActionRefreshExecute()
 
 void TCalibrFrm::ActionPreviewExecute()
 {
-    notify(TranslateText("This command is not available yet."));
+    if (!m_options.ShowPreview) {
+        notify(TranslateText("This command is not available yet."));
+        return;
+    }
+    m_options.ShowPreview(Chart1->chart());
 }
 
 // ---------------------------------------------------------------- frequency range

@@ -73,6 +73,9 @@ struct TCalibrOptions {
     std::function<void(QWidget* owner, const QString& text)> Notify;
     // The beep of a refused key or value.
     std::function<void()> Beep;
+    // The report of the chart's curves (the report window's calibration
+    // report); unset: the command says it is not available.
+    std::function<void(const plot::Plot& chart)> ShowPreview;
 };
 
 class TCalibrFrm : public QDialog {

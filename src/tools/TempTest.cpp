@@ -383,7 +383,7 @@ int TTemptForm::exec()
         }
         Timer(const Timer&) = delete;
         Timer& operator=(const Timer&) = delete;
-    } timer(temperatureTest());
+    } timer(temperatureTest() && !FTimerByCaller);
     return QDialog::exec();
 }
 

@@ -58,6 +58,11 @@ public:
     int FTableArrived = 0;
     // Changes of Edit1's text since the conditions were applied (its tag).
     int FEditCount = 0;
+    // Set by a caller that stops the technological mode's temperature timer
+    // before showing the window and starts it again itself (the main
+    // window's command, once its own handlers are back): exec() then leaves
+    // the timer alone.
+    bool FTimerByCaller = false;
 
     bool Temperature() const { return m_temperature; }
 
@@ -98,7 +103,8 @@ public:
     void Button3Click();
 
     // Shows the window modally. In the temperature test the technological
-    // mode's temperature timer stops meanwhile and runs again afterwards.
+    // mode's temperature timer stops meanwhile and runs again afterwards
+    // (unless FTimerByCaller).
     int exec() override;
     void reject() override;
 

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace tvtest;
@@ -41,6 +43,30 @@ TTvSysInfo FromImage(const emu::TvSystemImage& image)
         s.Channels.push_back(TSysChannel::readFrom(reinterpret_cast<const std::uint8_t*>(c.constData())));
     return s;
 }
+
+// The channel of the highest vision carrier.
+TSysChannel Highest(const TTvSysInfo& s)
+{
+    return *std::max_element(s.Channels.begin(), s.Channels.end(), CompareSysChannels);
+}
+
+bool HoldsName(const TTvSysInfo& s, const QString& name)
+{
+    return std::any_of(s.Channels.begin(), s.Channels.end(),
+                       [&](const TSysChannel& c) { return c.nameText().trimmed() == name; });
+}
+
+QString MHz(int eighths)
+{
+    return QString::number(eighths / 8.0, 'f', 3);
+}
+
+// The channel added after the last one, and the new name and width of the
+// first one: names the meter's system does not hold, a width it does not
+// have there.
+const QString kAddedName = QStringLiteral("NEW");
+const QString kEditedName = QStringLiteral("S01");
+constexpr int kEditedBand = 48; // 6 MHz
 
 class TvEditorDevice : public ::testing::Test {
 protected:
@@ -112,23 +138,34 @@ protected:
         QTimer::singleShot(60000, w.get(), [this] { w->done(-1); });
         return w->ShowModal();
     }
-    // A channel added after the last row and the first row edited.
+    // A channel added after the last row and the first row edited, on the
+    // system the meter holds (which the editor has read).
     void AddAndEdit()
     {
+        meters = FromImage(profile->plans().tvSystem());
+        ASSERT_FALSE(meters.Channels.empty());
+        ASSERT_FALSE(HoldsName(meters, kAddedName));
+        ASSERT_FALSE(HoldsName(meters, kEditedName));
+        ASSERT_NE(std::min_element(meters.Channels.begin(), meters.Channels.end(), CompareSysChannels)->Band,
+                  kEditedBand);
         const int rows = w->FreqView->topLevelItemCount();
+        ASSERT_EQ(rows, int(meters.Channels.size()));
         w->SelectRow(rows - 1);
         auto seen = std::make_shared<std::vector<QStringList>>();
-        w->OnChannelDialog = Answer(seen, {std::nullopt, std::nullopt, "61", true});
+        w->OnChannelDialog = Answer(seen, {std::nullopt, std::nullopt, kAddedName, true});
         ASSERT_TRUE(w->ActionAddChan->Execute());
         w->SelectRow(0);
-        w->OnChannelDialog = Answer(seen, {std::nullopt, "7", "S01", true});
+        w->OnChannelDialog = Answer(seen, {std::nullopt, MHz(kEditedBand), kEditedName, true});
         ASSERT_TRUE(w->ActionEditChan->Execute());
         w->OnChannelDialog = nullptr;
         ASSERT_EQ(seen->size(), 2u);
-        // The proposal after the last channel (K60 at 521.750 MHz, 8 MHz).
-        EXPECT_EQ((*seen)[0][0], "529.750");
-        EXPECT_EQ((*seen)[0][1], "8.000");
+        // The proposal follows the meter's last channel: its carrier plus its
+        // width, and the same width.
+        const TSysChannel last = Highest(meters);
+        EXPECT_EQ((*seen)[0][0], MHz(last.Freq + last.Band));
+        EXPECT_EQ((*seen)[0][1], MHz(last.Band));
         EXPECT_EQ(w->FreqView->topLevelItemCount(), rows + 1);
+        EXPECT_TRUE(rec->errors.isEmpty()) << rec->errors.join('|').toStdString();
     }
 
     Scope scope;
@@ -138,6 +175,7 @@ protected:
     std::unique_ptr<emu::FakeOwner> owner;
     std::shared_ptr<Recorder> rec;
     std::unique_ptr<TTVSySEd> w;
+    TTvSysInfo meters; // what the meter held before the edit
     int gaveBack = 0;
     int ownerRequests = 0;
     int ownerDone = 0;
@@ -148,25 +186,30 @@ protected:
 TEST_F(TvEditorDevice, OpensOnTheThreadsCopyAndReadsTheMetersSystemAtOnce)
 {
     Start();
-    // The meter's system changes after the identification read it.
-    emu::TvSystemImage changed = emu::PlanResponder::defaultTvSystem();
+    // What the identification read; then the meter's system changes: fewer
+    // channels, another audio carrier and a longer name.
+    const TTvSysInfo identified = FromImage(profile->plans().tvSystem());
+    ASSERT_EQ(device->TvSystemCopy(), identified);
+    emu::TvSystemImage changed = profile->plans().tvSystem();
+    ASSERT_GT(changed.channels.size(), 50u);
+    ASSERT_NE(changed.header[1], char(52));
     changed.channels.resize(50);
     changed.header[0] = char(50);
-    changed.header[1] = char(44);
-    changed.header.replace(47, 7, QByteArray("CHANGED", 7));
+    changed.header[1] = char(52);
+    changed.header.replace(47, 9, QByteArray("CHANGED/K", 9));
     profile->plans().setTvSystem(changed);
     const int reads = Count(kRead);
 
     OpenEditor();
     EXPECT_EQ(w->FRequest(), 30);
     EXPECT_FALSE(w->OfflineLabel->isVisible());
-    EXPECT_EQ(w->NameEdit->text(), "CABLE D/K");
-    EXPECT_EQ(w->FreqView->topLevelItemCount(), 60);
+    EXPECT_EQ(w->NameEdit->text(), identified.nameText());
+    EXPECT_EQ(w->FreqView->topLevelItemCount(), int(identified.Channels.size()));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Count(kRead), reads + 1);
     EXPECT_EQ(w->FTvSys, FromImage(changed));
     EXPECT_EQ(w->NameEdit->text(), "CHANGED/K");
-    EXPECT_EQ(w->ShiftEdit->text(), "5.500");
+    EXPECT_EQ(w->ShiftEdit->text(), "6.500");
     EXPECT_EQ(w->NumFreqs->text(), "50");
     EXPECT_TRUE(w->ActionSaveToDevice->isEnabled());
     EXPECT_TRUE(w->ActionLoadFromDevice->isEnabled());
@@ -189,7 +232,7 @@ TEST_F(TvEditorDevice, AddEditSendAndReadBackEqual)
     EXPECT_FALSE(w->ActionLoadTVSys->isEnabled());
     EXPECT_FALSE(w->ActionAddChan->isEnabled());
     const TTvSysInfo sent = w->FTvSys;
-    EXPECT_EQ(sent.ChanCount, 61);
+    EXPECT_EQ(sent.ChanCount, meters.Channels.size() + 1);
     ASSERT_TRUE(WaitWritten());
     // The end of the write ends the progress and gives the controls back.
     EXPECT_EQ(w->ProgressBar1->value(), 100);
@@ -203,9 +246,13 @@ TEST_F(TvEditorDevice, AddEditSendAndReadBackEqual)
     const TTvSysInfo held = FromImage(profile->plans().tvSystem());
     EXPECT_EQ(held, sent);
     EXPECT_TRUE(std::is_sorted(held.Channels.begin(), held.Channels.end(), CompareSysChannels));
-    EXPECT_EQ(held.Channels[0].nameText(), "S01");
-    EXPECT_EQ(held.Channels[0].Band, 56);
-    EXPECT_EQ(held.Channels[60].nameText(), "61");
+    ASSERT_EQ(held.Channels.size(), meters.Channels.size() + 1);
+    EXPECT_EQ(held.ChanCount, held.Channels.size());
+    EXPECT_EQ(held.Params, meters.Params);
+    EXPECT_EQ(held.AudioShift, meters.AudioShift);
+    EXPECT_EQ(held.Channels[0].nameText(), kEditedName);
+    EXPECT_EQ(held.Channels[0].Band, kEditedBand);
+    EXPECT_EQ(held.Channels.back().nameText(), kAddedName);
     EXPECT_EQ(Count(kAsk), 1);
     EXPECT_EQ(Count(kWrite), 1);
     EXPECT_EQ(device->TvSystemCopy(), sent);
@@ -218,7 +265,7 @@ TEST_F(TvEditorDevice, AddEditSendAndReadBackEqual)
     EXPECT_EQ(ScreenCursor(), TScreenCursor::Hourglass);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(w->FTvSys, sent);
-    EXPECT_EQ(w->FreqView->topLevelItemCount(), 61);
+    EXPECT_EQ(w->FreqView->topLevelItemCount(), int(sent.Channels.size()));
     EXPECT_EQ(ScreenCursor(), TScreenCursor::Default);
 }
 

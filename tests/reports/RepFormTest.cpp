@@ -249,14 +249,22 @@ TEST_F(RepFormTest, BlackWhiteRebuildRules)
     form->BlackWhiteClick();
     EXPECT_EQ(loggerRuns, 2);
     EXPECT_NE(form->Prepared(), before);
-    // The channel diagram's box visible: the channel diagram is asked for,
-    // which is not in this build; the TV system report stays.
-    before = form->Prepared();
+    // The channel diagram's box visible: the channel diagram is built.
     form->CheckBox1->setVisible(true);
     form->BlackWhiteClick();
-    EXPECT_EQ(messages, QStringList{"Reports are not available yet."});
-    EXPECT_EQ(form->Prepared(), before);
-    EXPECT_TRUE(form->CheckBox1->isHidden());
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_NE(form->Prepared(), nullptr);
+    EXPECT_EQ(form->Prepared()->name, "ChanalsDiagrammReport");
+    EXPECT_EQ(loggerRuns, 2);
+    // The spectrum diagram shown: the main window's spectrum report runs again.
+    form->CheckBox1->setVisible(false);
+    int spectrumRuns = 0;
+    form->FHost.mainSpectrumReport = [&] { ++spectrumRuns; };
+    form->FCurrentReport = form->FindTemplate(QStringLiteral("FreqDiagrammReportNL"));
+    ASSERT_NE(form->FCurrentReport, nullptr);
+    form->BlackWhiteClick();
+    EXPECT_EQ(spectrumRuns, 1);
+    EXPECT_EQ(loggerRuns, 3);
     // The error report's box re-runs the Data Logger's error report.
     int errorRuns = 0;
     form->FHost.dataLoggerErrorReport = [&] {
@@ -272,7 +280,7 @@ TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
     // Hidden: it stays hidden.
     form->BlackWhite->setVisible(true);
     form->FReportKind = 0;
-    form->ShowReport(QStringLiteral("ChanalsDiagrammReport"));
+    form->ShowReport(QStringLiteral("NoSuchReport"));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(messages.size(), 1);
     // Visible: the report, its boxes and its kind stay.
@@ -283,26 +291,38 @@ TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
         std::function<void()> call;
     };
     const Call calls[] = {
-        {"channel diagram",
+        {"a template not in this build",
          [&] {
              form->BlackWhite->setChecked(false);
              form->BlackWhite->setVisible(true);
              form->CheckBox1->setVisible(true);
              form->FReportKind = 0;
-             form->ShowReport(QStringLiteral("ChanalsDiagrammReport"));
+             form->ShowReport(QStringLiteral("NoSuchReport"));
          }},
-        {"spectrum diagram",
+        // Nothing to print.
+        {"spectrum table of no display", [&] { form->ShowFreqTable(nullptr, 20); }},
+        {"spectrum diagram of no display",
          [&] {
              form->BlackWhite->setVisible(true);
+             form->CheckBox1->setVisible(true);
              form->FReportKind = 2;
              form->ShowFreqDiagramm(nullptr, 0);
+         }},
+        {"calibration report of no chart",
+         [&] {
+             form->FReportKind = 7;
+             form->ShowCalibrFreqDiagramm(nullptr);
          }},
     };
     for (const Call& c : calls) {
         SCOPED_TRACE(c.name);
         messages.clear();
         c.call();
-        EXPECT_EQ(messages, QStringList{"Reports are not available yet."});
+        if (QString::fromLatin1(c.name).contains("of no")) {
+            EXPECT_TRUE(messages.isEmpty());
+        } else {
+            EXPECT_EQ(messages, QStringList{"Reports are not available yet."});
+        }
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->Prepared(), shown);
         EXPECT_TRUE(form->BlackWhite->isHidden());

@@ -1,7 +1,7 @@
 // The calibration window as the shell builds it: the options' colours, the
 // program's file dialog opening in the options' last folder of files and
 // remembering the folder chosen, the window translated and painted as every
-// window, the main window's message box for the preview command.
+// window, the report window's calibration report for the preview command.
 #include "shell/CalibrWindowLink.h"
 
 #include "RqTables.h"
@@ -10,12 +10,14 @@
 #include "platform/ActionList.h"
 #include "platform/GlobalTexts.h"
 #include "platform/plot/PlotWidget.h"
+#include "reports/Reports.h"
 #include "shell/MainFrm.h"
 #include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/ShellTestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -101,8 +103,25 @@ TEST_F(CalibrWindowLink, ColoursDialogAndMessagesOfTheShell)
     EXPECT_FALSE(requests[1].save);
     EXPECT_EQ(options->FLastFileDir, WorkFolder + "tables/");
 
+    // The preview: the report window's calibration report of the chart,
+    // with the report window's boxes hidden.
+    w.ActionPreview->trigger(); // no report window: nothing happens
+    EXPECT_TRUE(notes.isEmpty());
+    TRepForm reports;
+    RepForm = &reports;
+    reports.BlackWhite->show();
+    reports.CheckBox1->show();
+    reports.FReportKind = 0;
     w.ActionPreview->trigger();
-    EXPECT_EQ(notes, QStringList{"Эта команда пока недоступна."});
+    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_TRUE(reports.isVisible());
+    EXPECT_EQ(reports.FReportKind, 7);
+    EXPECT_TRUE(reports.BlackWhite->isHidden());
+    EXPECT_TRUE(reports.CheckBox1->isHidden());
+    ASSERT_NE(reports.Prepared(), nullptr);
+    EXPECT_EQ(reports.Prepared()->name, "CalibrFreqDiagrammReport");
+    reports.close();
+    RepForm = nullptr;
 }
 
 TEST_F(CalibrWindowLink, TheWindowAsUsersSeeIt)

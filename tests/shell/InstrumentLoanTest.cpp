@@ -170,14 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
         TermsCase{"DataLogger", LoanTerms::DataLogger, {"install", "wait", "run", "reinstall:27", "band", "standing:5"}},
         TermsCase{"StoreNBList", LoanTerms::StoreNBList,
                   {"install", "wait", "run", "reinstall:27", "band", "standing:5"}},
+        // The calibration table and the tests: the thread finishes their last
+        // request with the owner's request handler back, then the rest.
         TermsCase{"Calibration", LoanTerms::Calibration,
-                  {"wait", "install", "run", "reinstall:13", "band", "standing:5"}},
+                  {"wait", "install", "run", "reinstall:1", "wait", "reinstall:12", "band", "standing:5"}},
         TermsCase{"DigitalMeasuring", LoanTerms::DigitalMeasuring,
                   {"wait", "install", "run", "reinstall:25", "band", "standing:5"}},
         TermsCase{"DeviceInformation", LoanTerms::DeviceInformation,
                   {"wait", "install", "run", "reinstall:9", "band", "standing:5"}},
-        TermsCase{"TemperatureTest", LoanTerms::TemperatureTest, {"wait", "install", "run", "reinstall:33"}},
-        TermsCase{"TestTable", LoanTerms::TestTable, {"wait", "install", "run", "reinstall:65"}},
+        TermsCase{"TemperatureTest", LoanTerms::TemperatureTest,
+                  {"wait", "install", "run", "reinstall:1", "wait", "reinstall:32"}},
+        TermsCase{"TestTable", LoanTerms::TestTable, {"wait", "install", "run", "reinstall:1", "wait", "reinstall:64"}},
         TermsCase{"FirmwareLoader", LoanTerms::FirmwareLoader,
                   {"wait", "install", "stop", "run", "standing:5", "continuous", "reset", "band"}},
         TermsCase{"TvSystems", LoanTerms::TvSystems, {"wait", "install", "run", "reinstall:9", "band", "standing:5"}},
@@ -198,7 +201,7 @@ TEST_F(LoanWayOut, ExceptionOfTheBorrowerStillGivesEverythingBack)
     EXPECT_THROW(LendInstrument(owner, LoanTerms::Calibration(), {},
                                 [](TInstrumentLoan&) { throw std::runtime_error("window failed"); }),
                  std::runtime_error);
-    EXPECT_EQ(owner.events, (QStringList{"wait", "reinstall:13", "band", "standing:5"}));
+    EXPECT_EQ(owner.events, (QStringList{"wait", "reinstall:1", "wait", "reinstall:12", "band", "standing:5"}));
     EXPECT_EQ(owner.lent, 0);
     // No command's window fails silently: the plan manager's and the Data
     // Logger's failures reach their command too.
@@ -320,6 +323,33 @@ TEST_F(LoanOnTheLink, BorrowerServesItsSlotsAloneAndTheOwnerTakesOverAgain)
     const int before = Count(0x11);
     EXPECT_TRUE(PumpedWait([&] { return Count(0x11) > before; }, 10000));
     EXPECT_EQ(device->OnJobDone ? 1 : 0, 1);
+}
+
+TEST_F(LoanOnTheLink, LastRequestOfTheBorrowerEndsWithTheBorrower)
+{
+    // The borrower ends while the answer to its request is on its way; its
+    // completion still reaches it, not the owner's handler.
+    emulator.setFault(0x0F, {emu::FaultKind::PauseMidAnswer, 6, 300, 0xFFFF, 1, 2});
+    TLoanTerms terms = LoanTerms::DeviceInformation();
+    terms.finishLastRequest = true;
+    int handed = 0;
+    int done = 0;
+    emulator.clearRecords();
+    LendInstrument(
+        *owner, terms,
+        [&](TRQDeviceInterface& d) {
+            d.OnNeedRequest = [&](TDeviceRequestBlock* b) {
+                b->Code = drModuleData;
+                ++handed;
+            };
+            d.OnJobDone = [&](int) { ++done; };
+        },
+        [&](TInstrumentLoan&) { ASSERT_TRUE(PumpedWait([&] { return Count(0x0F) >= 3; }, 10000)); });
+    EXPECT_GE(handed, 3);
+    EXPECT_EQ(done, handed);
+    // The owner asks again, and nothing more reaches the borrower.
+    ASSERT_TRUE(PumpedWait([&] { return Count(0x11) >= 1; }, 10000));
+    EXPECT_EQ(done, handed);
 }
 
 TEST_F(LoanOnTheLink, WriterLoanParksTheThreadWithItsPortOpen)

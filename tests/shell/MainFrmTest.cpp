@@ -94,7 +94,10 @@ TEST_F(MainWindowTest, BuildsAndWiresTheDisplaysInTheirPanels)
         EXPECT_TRUE(item->isEnabled()) << name;
     }
     n7->findChild<QAction*>("N15")->trigger();
-    EXPECT_EQ(messages, QStringList{TranslateText("Reports are not available yet.")});
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(RepForm->isVisible());
+    EXPECT_EQ(RepForm->FReportKind, 2);
+    RepForm->close();
     w.reset();
     EXPECT_EQ(ChanalsDisplay, nullptr);
     EXPECT_EQ(OptionsForm, nullptr);
@@ -192,7 +195,11 @@ TEST_F(MainWindowTest, UpdateRuleDecidesEveryCommand)
     EXPECT_TRUE(messages.isEmpty());
     // An enabled command runs its handler once.
     EXPECT_TRUE(w->ActionShowFreqDiagramm->Execute());
-    EXPECT_EQ(messages, QStringList{TranslateText("Reports are not available yet.")});
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_NE(RepForm, nullptr);
+    EXPECT_TRUE(RepForm->isVisible());
+    EXPECT_EQ(RepForm->FReportKind, 2);
+    RepForm->close();
 }
 
 TEST_F(MainWindowTest, MissingWindowSettingsGiveTheDefaults)
@@ -319,51 +326,42 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
         bool blackWhite;
         bool allChannels;
         int kind;
+        bool shown; // else the report is not in this build yet
     };
     const Case cases[] = {
-        {w->ActionShowFreqDiagramm, true, false, 2},
-        {w->ActionShowChanDiagramm, true, true, 0},
+        {w->ActionShowFreqDiagramm, true, false, 2, true},
+        {w->ActionShowFreqTable, false, false, 3, true},
+        {w->ActionShowChanDiagramm, true, true, 0, true},
     };
     w->AttClick(w->Att10);
-    int calls = 0;
     for (const Case& c : cases) {
         RepForm->BlackWhite->setChecked(true);
         RepForm->CheckBox1->setChecked(true);
-        RepForm->CheckBox1->setVisible(false);
+        // "All Chanal" as a channel diagram shown before leaves it.
+        RepForm->CheckBox1->setVisible(true);
         RepForm->FReportKind = -1;
+        const qsizetype before = messages.size();
         ASSERT_TRUE(c.action->Execute());
-        // These two reports are not in this build yet.
-        EXPECT_EQ(messages.size(), ++calls);
+        EXPECT_EQ(messages.size(), before + (c.shown ? 0 : 1)) << c.kind;
+        EXPECT_EQ(RepForm->isVisible(), c.shown) << c.kind;
         EXPECT_EQ(!RepForm->BlackWhite->isHidden(), c.blackWhite) << c.kind;
         if (c.blackWhite) {
             EXPECT_FALSE(RepForm->BlackWhite->isChecked());
         }
         EXPECT_EQ(!RepForm->CheckBox1->isHidden(), c.allChannels) << c.kind;
+        if (c.allChannels) {
+            EXPECT_FALSE(RepForm->CheckBox1->isChecked());
+        }
         EXPECT_TRUE(RepForm->Detail->isHidden());
         EXPECT_EQ(RepForm->FReportKind, c.kind);
+        if (c.shown) {
+            ASSERT_NE(RepForm->Prepared(), nullptr) << c.kind;
+            RepForm->close();
+        } else {
+            EXPECT_EQ(messages.last(), TranslateText("Reports are not available yet."));
+        }
     }
-    EXPECT_EQ(messages.size(), calls);
-    EXPECT_EQ(messages.first(), TranslateText("Reports are not available yet."));
-    // The table reports open with their boxes hidden, in their kinds.
-    const Case tables[] = {
-        {w->ActionShowFreqTable, false, false, 3},
-    };
-    for (const Case& c : tables) {
-        RepForm->BlackWhite->setVisible(true);
-        RepForm->CheckBox1->setVisible(true);
-        RepForm->Detail->setVisible(true);
-        ASSERT_TRUE(c.action->Execute());
-        EXPECT_TRUE(RepForm->isVisible()) << c.kind;
-        EXPECT_TRUE(RepForm->BlackWhite->isHidden()) << c.kind;
-        EXPECT_TRUE(RepForm->CheckBox1->isHidden()) << c.kind;
-        EXPECT_TRUE(RepForm->Detail->isHidden()) << c.kind;
-        EXPECT_EQ(RepForm->FReportKind, c.kind);
-        ASSERT_NE(RepForm->Prepared(), nullptr);
-        RepForm->close();
-    }
-    EXPECT_EQ(messages.size(), calls);
-    // The channel table report keeps the standing request (without a
-    // device object it shows nothing).
+    // The channel table report keeps the standing request.
     w->SetStandingRequest(14);
     ASSERT_TRUE(w->ActionShowChanTable->Execute());
     EXPECT_EQ(w->FStandingRequest, 14);

@@ -44,7 +44,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -127,18 +129,31 @@ protected:
         return n;
     }
     static bool Idle(TTVSySEd& ed) { return ed.FRequest() == 0 && ed.FDevice && !ed.FDevice->OnNeedRequest; }
-    // A channel after the last row, the first one edited, a new name.
-    static void AddAndEdit(TTVSySEd& ed)
+    // A channel after the last row, the first one edited, a new name: the
+    // channels' names are ones the meter's system does not hold, the first
+    // one's width one it does not have there.
+    void AddAndEdit(TTVSySEd& ed)
     {
+        const std::vector<emu::TvChannel> held = emu::tvChannelsOf(profile->plans().tvSystem());
+        for (const char* name : {"NEW", "S01"}) {
+            EXPECT_TRUE(std::none_of(held.begin(), held.end(), [&](const emu::TvChannel& c) { return c.name == name; }))
+                << name;
+        }
+        EXPECT_FALSE(held.empty());
+        if (!held.empty()) {
+            EXPECT_NE(std::min_element(held.begin(), held.end(), [](const auto& a, const auto& b) {
+                          return a.visionIndex < b.visionIndex;
+                      })->width, 48);
+        }
         ed.SelectRow(ed.FreqView->topLevelItemCount() - 1);
         ed.OnChannelDialog = [](TChanEdForm& d) {
-            d.NameEdit->setText("61");
+            d.NameEdit->setText("NEW");
             d.CheckButtonClick();
         };
         ed.ActionAddChan->Execute();
         ed.SelectRow(0);
         ed.OnChannelDialog = [](TChanEdForm& d) {
-            d.BandwEdit->setText("7");
+            d.BandwEdit->setText("6");
             d.NameEdit->setText("S01");
             d.CheckButtonClick();
         };
@@ -198,16 +213,22 @@ TEST_F(MainWindowTvSystems, EditSendReadBackAndTheChannelTableFollows)
         readBack = ed.FTvSys;
         ed.reject();
     });
+    // What the meter holds when the editor opens.
+    const TTvSysInfo meters = FromImage(profile->plans().tvSystem());
+    ASSERT_FALSE(meters.Channels.empty());
     const int levels = scan->asked().levelRequests;
     w->ActionTVSystems->Execute();
     ASSERT_TRUE(ran);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_EQ(openedOn, "CABLE D/K");
-    EXPECT_EQ(rowsRead, 60);
+    EXPECT_EQ(openedOn, meters.nameText());
+    EXPECT_EQ(rowsRead, int(meters.Channels.size()));
     EXPECT_EQ(Count(0x19), reads + 2);
     EXPECT_EQ(Count(0x1B), 1);
-    ASSERT_EQ(sent.Channels.size(), 61u);
+    ASSERT_EQ(sent.Channels.size(), meters.Channels.size() + 1);
+    EXPECT_EQ(sent.Channels.front().nameText(), "S01");
+    EXPECT_EQ(sent.Channels.front().Band, 48);
+    EXPECT_EQ(sent.Channels.back().nameText(), "NEW");
     EXPECT_EQ(readBack, sent);
     EXPECT_EQ(FromImage(profile->plans().tvSystem()), sent);
     EXPECT_TRUE(reportModal);
@@ -217,7 +238,7 @@ TEST_F(MainWindowTvSystems, EditSendReadBackAndTheChannelTableFollows)
 
     // The channel table is the system written, and the main window shows it.
     EXPECT_EQ(ChanalsDisplay->FTVSystemNo, -1);
-    EXPECT_EQ(FreqAndChannTable().FChanCount(), 61);
+    EXPECT_EQ(FreqAndChannTable().FChanCount(), int(sent.Channels.size()));
     EXPECT_EQ(w->Panel1->text(), "EDITED");
     EXPECT_EQ(w->FDevice->TvSystemCopy(), sent);
     // The instrument is back with the main window: scanning goes on.

@@ -114,6 +114,12 @@ void paintPicture(QPainter& p, const Object& o, const QRectF& r, double scale)
         if (!bounds.isEmpty()) {
             p.translate(to.topLeft());
             p.scale(to.width() / bounds.width(), to.height() / bounds.height());
+            // A recorded drawing scales itself from its own resolution to the
+            // device's when played; the scale above already maps it.
+            const QPaintDevice* device = p.device();
+            if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+                p.scale(double(o.picture->logicalDpiX()) / device->logicalDpiX(),
+                        double(o.picture->logicalDpiY()) / device->logicalDpiY());
             p.translate(-bounds.topLeft());
             p.drawPicture(0, 0, *o.picture);
         }

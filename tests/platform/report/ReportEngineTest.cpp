@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -528,6 +530,41 @@ TEST(ReportPaint, PageImageShowsTextsFramesAndLines)
     EXPECT_GT(dark, 20);
     EXPECT_EQ(img.pixelColor(int(75 * k), int(30 * k)), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(int(75 * k), int(40 * k)), QColor(Qt::white));
+}
+
+// A recorded drawing lands on the same part of the page at every resolution.
+TEST(ReportPaint, RecordedPictureFillsItsRectangleAtEveryResolution)
+{
+    auto picture = std::make_shared<QPicture>();
+    {
+        QPainter p(picture.get());
+        p.fillRect(QRect(0, 0, 200, 100), Qt::white);
+        p.fillRect(QRect(100, 0, 100, 100), Qt::black);
+    }
+    picture->setBoundingRect(QRect(0, 0, 200, 100));
+    Report report;
+    Page page;
+    page.paper = QSizeF(100, 50);
+    page.marginLeft = page.marginTop = 0;
+    Object o;
+    o.name = QStringLiteral("Picture1");
+    o.kind = ObjectKind::Picture;
+    o.rect = QRectF(20, 10, 40, 20);
+    o.picture = picture;
+    page.bands.push_back(band("B", BandKind::ReportTitle, 50, {o}));
+    report.pages.push_back(page);
+    const PreparedReport r = Prepare(report);
+    for (double dpi : {96.0, 300.0, 600.0}) {
+        SCOPED_TRACE(dpi);
+        const QImage img = RenderPageImage(r.pages[0], dpi);
+        const double k = dpi / 25.4;
+        // The white left half, the black right half, nothing beyond.
+        EXPECT_EQ(img.pixelColor(int(25 * k), int(20 * k)), QColor(Qt::white));
+        EXPECT_EQ(img.pixelColor(int(45 * k), int(20 * k)), QColor(Qt::black));
+        EXPECT_EQ(img.pixelColor(int(58 * k), int(28 * k)), QColor(Qt::black));
+        EXPECT_EQ(img.pixelColor(int(62 * k), int(20 * k)), QColor(Qt::white));
+        EXPECT_EQ(img.pixelColor(int(45 * k), int(32 * k)), QColor(Qt::white));
+    }
 }
 
 int pdfPageCount(const QByteArray& pdf)

@@ -1,0 +1,184 @@
+#include "reports/ChanDiagramReport.h"
+
+#include "platform/GlobalTexts.h"
+#include "platform/Language.h"
+#include "reports/ReportDesign.h"
+
+#include <QPainter>
+
+QColor ReportAnalogColor = Qt::black;
+QColor ReportDigitalColor = QColor(0x55, 0x55, 0x55);
+
+namespace {
+
+using namespace ReportDesign;
+
+constexpr double kPrintWidth = 277; // A4 landscape less 10 mm each side
+constexpr double kLegendHeightPx = 24;
+
+QString unitText(int levelUnit)
+{
+    switch (levelUnit) {
+    case 1:
+        return TxtDBmV;
+    case 2:
+        return TxtDBm;
+    default:
+        return TxtDBuV;
+    }
+}
+
+} // namespace
+
+TChanDiagramPens ChanDiagramPens(bool blackWhite, TColor color1, TColor color2)
+{
+    const QColor grey(0x55, 0x55, 0x55);
+    if (blackWhite)
+        return {Qt::black, grey};
+    return {ColorText::toQColor(color1), color2 == 0 ? grey : ColorText::toQColor(color2)};
+}
+
+TChanDiagramReport::TChanDiagramReport()
+{
+    frxUserDataSet2.name = QStringLiteral("frxUserDataSet2");
+    frxUserDataSet2.count = 1;
+
+    ChanalsDiagrammReport.name = QStringLiteral("ChanalsDiagrammReport");
+    ChanalsDiagrammReport.onBeginDoc = [this] { ChanDiagrammReportBeginDoc(); };
+    ChanalsDiagrammReport.onBeforePrint = [this](rpt::Object& o) { ChanalsDiagrammReportBeforePrint(o); };
+
+    rpt::Page page;
+    page.paper = rpt::A4Landscape;
+    page.marginLeft = 10;
+    page.marginRight = 10;
+    page.marginTop = 20;
+    page.marginBottom = 8;
+    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
+
+    rpt::Band title;
+    title.name = QStringLiteral("ReportTitle1");
+    title.kind = rpt::BandKind::ReportTitle;
+    title.height = 10;
+    title.stretch = true;
+    rpt::Object roundRect = Memo("RoundRect1", QRectF(0, 0.5, kPrintWidth, 8.5), 16, centred, true);
+    roundRect.frame.rounded = true;
+    roundRect.stretch = rpt::Stretch::ActualHeight;
+    title.objects.push_back(roundRect);
+
+    rpt::Band child1;
+    child1.name = QStringLiteral("Child1");
+    child1.kind = rpt::BandKind::Child;
+    child1.height = 9.5;
+    child1.stretch = true;
+    rpt::Object tvs = Memo("TVS", QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 8.5), 13,
+                           Qt::AlignRight | Qt::AlignVCenter);
+    tvs.stretch = rpt::Stretch::ActualHeight;
+    child1.objects.push_back(tvs);
+    rpt::Band child2;
+    child2.name = QStringLiteral("Child2");
+    child2.kind = rpt::BandKind::Child;
+    child2.height = 6;
+    child2.stretch = true;
+    rpt::Object subHeading = Memo("Memo21", QRectF(0, 0.5, kPrintWidth, 5), 13, Qt::AlignHCenter | Qt::AlignTop);
+    subHeading.stretch = rpt::Stretch::ActualHeight;
+    child2.objects.push_back(subHeading);
+    child1.bands.push_back(child2);
+    title.bands.push_back(child1);
+    page.bands.push_back(title);
+
+    // The legend above the picture, the picture centred on the page.
+    rpt::Band data;
+    data.name = QStringLiteral("MasterData1");
+    data.kind = rpt::BandKind::MasterData;
+    data.dataset = &frxUserDataSet2;
+    const double left = (kPrintWidth - Px(ChanDiagram::kWidth)) / 2;
+    data.height = Px(kLegendHeightPx + ChanDiagram::kHeight) + 1;
+    data.objects.push_back(Line("Line1", QRectF(left + Px(40), Px(12), Px(30), 0), 2));
+    rpt::Object analog = Memo("Memo2", PxRect(80, 3, 150, 18), 13, Qt::AlignLeft | Qt::AlignVCenter);
+    analog.rect.translate(left, 0);
+    analog.wordWrap = false;
+    data.objects.push_back(analog);
+    data.objects.push_back(Line("Line2", QRectF(left + Px(240), Px(12), Px(30), 0), 2));
+    rpt::Object digital = Memo("Memo3", PxRect(280, 3, 150, 18), 13, Qt::AlignLeft | Qt::AlignVCenter);
+    digital.rect.translate(left, 0);
+    digital.wordWrap = false;
+    data.objects.push_back(digital);
+    data.objects.push_back(
+        Picture("Picture1", QRectF(left, Px(kLegendHeightPx), Px(ChanDiagram::kWidth), Px(ChanDiagram::kHeight))));
+    page.bands.push_back(data);
+
+    page.bands.push_back(PageFooter("Line11", "Memo8", "Memo9", kPrintWidth));
+    ChanalsDiagrammReport.pages.push_back(page);
+}
+
+void TChanDiagramReport::ChanDiagrammReportBeginDoc()
+{
+    m_source = FSource ? FSource() : TChanDiagramSource{};
+    const TChanDiagramPens pens = ChanDiagramPens(m_source.blackWhite, m_source.color1, m_source.color2);
+    ReportAnalogColor = pens.analog;
+    ReportDigitalColor = pens.digital;
+
+    ChanDiagram::Input in;
+    in.geometry.L = m_source.marginLeft + 15;
+    in.geometry.R = m_source.marginRight;
+    in.geometry.T = m_source.marginTop;
+    in.geometry.B = m_source.marginBottom;
+    in.axisMax = m_source.axisMax;
+    in.levelUnit = FContext.levelUnit;
+    in.decimalSeparator = FContext.decimalSeparator;
+    in.blackWhite = m_source.blackWhite;
+    in.allChannels = m_source.allChannels;
+    in.planNames = m_source.planSet;
+    in.columns = m_source.columns;
+    in.frequencyCaption = TxtFrequencyMHz;
+    in.levelCaption = ReportLevelHeading(FContext.levelUnit);
+    in.unitText = unitText(FContext.levelUnit);
+
+    const QString family = FContext.fontFamily.isEmpty() ? ReportFontFamily() : FContext.fontFamily;
+    const QFont scaleFont = ChanDiagram::CanvasFont(family, 9);
+    const QFont nameFont = ChanDiagram::CanvasFont(family, m_source.allChannels ? 7 : 8);
+    m_input = in;
+    m_layout = ChanDiagram::LayOut(in, ChanDiagram::CanvasMetrics(scaleFont), ChanDiagram::CanvasMetrics(nameFont));
+
+    ChanDiagram::Colors colors;
+    colors.analog = ReportAnalogColor;
+    colors.digital = ReportDigitalColor;
+    auto picture = std::make_shared<QPicture>();
+    if (m_layout.drawn) {
+        QPainter p(picture.get());
+        ChanDiagram::Paint(p, m_layout, in.geometry, colors, scaleFont, nameFont);
+        p.end();
+        picture->setBoundingRect(QRect(0, 0, in.geometry.W, in.geometry.H));
+    }
+    m_picture = std::move(picture);
+}
+
+void TChanDiagramReport::ChanalsDiagrammReportBeforePrint(rpt::Object& o)
+{
+    static const TCommonMemos common{{QStringLiteral("Memo21")}, {QStringLiteral("Memo8")}, {QStringLiteral("Memo9")},
+                                     true, true};
+    if (o.kind == rpt::ObjectKind::Picture) {
+        if (o.name == QLatin1String("Picture1"))
+            o.picture = m_picture;
+        return;
+    }
+    if (o.kind == rpt::ObjectKind::Line) {
+        if (o.name == QLatin1String("Line1")) {
+            o.frame.color = ReportAnalogColor;
+        } else if (o.name == QLatin1String("Line2")) {
+            o.frame.color = ReportDigitalColor;
+            o.frame.style = m_source.blackWhite ? Qt::DotLine : Qt::SolidLine;
+        }
+        return;
+    }
+    SetReportFont(o, FContext);
+    if (ApplyCommonMemo(o, common, FContext))
+        return;
+    if (o.name == QLatin1String("RoundRect1"))
+        o.text = m_source.planSet ? TranslateText("Level diagram")
+                                  : TranslateText("Diagram of carrier levels for all TV channels");
+    else if (o.name == QLatin1String("Memo2"))
+        o.text = TxtAnalog;
+    else if (o.name == QLatin1String("Memo3"))
+        o.text = TxtDigital;
+}
