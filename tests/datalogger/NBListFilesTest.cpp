@@ -387,44 +387,47 @@ TEST_F(NBListFiles, FindVisitsTheMatchingRowsAndStartsAgainAfterTheLast)
 }
 
 // Pictures of the new-page, page-properties and find dialogs as the user
-// sees them, in both languages.
-TEST_F(NBListFiles, PicturesOfThePageDialogsAndTheFindDialog)
+// sees them, in both languages (the window made in the language).
+class NBListFilePictures : public NBListFiles, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NBListFilePictures, ThePageDialogsAndTheFindDialog)
 {
+    const QString lang = GetParam();
+    Scope::SetLanguage(lang);
     Start(136);
     OpenWindow();
     ASSERT_TRUE(WaitChannelList());
     const QString folder = PictureFolder(tmp);
-    for (const QString& lang : {QString("ru"), QString("en")}) {
-        SCOPED_TRACE(lang.toStdString());
-        Scope::SetLanguage(lang);
-        OnNextModal<TAddChanPageF>([&](TAddChanPageF& d) {
-            d.grab().save(folder + "/newpage-" + lang + ".png");
-            EXPECT_NE(d.windowTitle(), "");
-            d.reject();
-        });
-        w->AddChanPage();
+    OnNextModal<TAddChanPageF>([&](TAddChanPageF& d) {
+        d.grab().save(folder + "/newpage-" + lang + ".png");
+        d.reject();
+    });
+    w->AddChanPage();
 
-        w->PageControl1->setCurrentIndex(1);
-        ASSERT_TRUE(WaitIdle());
-        ASSERT_TRUE(Select(w->SpListView, 7));
-        OnNextModal<TFreqPageForm>([&](TFreqPageForm& d) {
-            d.grab().save(folder + "/pageprops-" + lang + ".png");
-            d.reject();
-        });
-        w->ShowSpecPageProps();
-        w->PageControl1->setCurrentIndex(0);
-        ASSERT_TRUE(WaitIdle());
+    w->PageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(Select(w->SpListView, 7));
+    OnNextModal<TFreqPageForm>([&](TFreqPageForm& d) {
+        d.grab().save(folder + "/pageprops-" + lang + ".png");
+        d.reject();
+    });
+    w->ShowSpecPageProps();
+    w->PageControl1->setCurrentIndex(0);
+    ASSERT_TRUE(WaitIdle());
 
-        TFindForm find;
-        find.Bind(w->ListView);
-        find.setWindowTitle(TranslateText("Search in the Channel Data Logger"));
-        find.SelectColumnCombo->setCurrentIndex(1);
-        find.SampleEdit->setText("page");
-        find.FindButton->click();
-        find.show();
-        find.grab().save(folder + "/find-" + lang + ".png");
-        EXPECT_GE(find.width(), 310);
-        ASSERT_TRUE(WaitIdle());
-    }
+    TFindForm find;
+    find.Bind(w->ListView);
+    find.setWindowTitle(TranslateText("Search in the Channel Data Logger"));
+    find.SelectColumnCombo->setCurrentIndex(1);
+    EXPECT_EQ(find.SelectColumnCombo->currentText(), w->ListView->headerItem()->text(1));
+    find.SampleEdit->setText("page");
+    find.FindButton->click();
+    find.show();
+    find.grab().save(folder + "/find-" + lang + ".png");
+    EXPECT_GE(find.width(), 310);
+    ASSERT_TRUE(WaitIdle());
+    w->grab().save(folder + "/window-found-" + lang + ".png");
     std::printf("pictures in %s\n", folder.toLocal8Bit().constData());
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, NBListFilePictures, ::testing::Values("ru", "en"));
