@@ -58,7 +58,7 @@ TEST(PageSave, FileNamesOfASaveOfSeveralPagesStayInTheFolder)
         // name from the meter or a file) become '_'.
         {"1", "../../etc/x", "*.csv", false, "/out/_._.._etc_x.csv"},
         {"2", "a/b\\c:d*e?f\"g<h>i|j", "*.csv", true, "/out/2-a_b_c_d_e_f_g_h_i_j.csv"},
-        {"4", QString("tab\there").toUtf8().constData(), "*.csv", true, "/out/4-tab_here.csv"},
+        {"4", "tab\there", "*.csv", true, "/out/4-tab_here.csv"},
         {"5", "", "*.csv", false, "/out/_.csv"},
         {"6", ".hidden", "*.csv", false, "/out/_hidden.csv"},
         {"8", "Зал", "*.csv", true, "/out/8-Зал.csv"},

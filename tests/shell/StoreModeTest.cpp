@@ -218,6 +218,8 @@ TEST(StoreMode, AMeterThatNeverAnswersEndsWithTwoAtTheDeadline)
     ASSERT_TRUE(run.Run(silent.stablePath(), 60000)) << "the program must end at its deadline";
     EXPECT_EQ(run.ExitCode(), 2) << run.errors.toStdString();
     EXPECT_GE(run.elapsedMs, 3000);
-    EXPECT_TRUE(run.errors.contains("The meter did not answer")) << run.errors.toStdString();
+    // In the program's language (Russian unless the settings say otherwise).
+    EXPECT_TRUE(run.errors.contains("Прибор не отвечает") || run.errors.contains("The meter did not answer"))
+        << run.errors.toStdString();
     EXPECT_TRUE(run.Files().isEmpty());
 }
