@@ -391,6 +391,15 @@ bool TNBList::saveSpecPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSa
     // first, over its whole range, unless the graph shows it already (then
     // the user's range is kept).
     if (FShownSpec.Origin != origin || FShownSpec.Key != key) {
+        // The graph shows no page while the meter carries out a request: a
+        // page from a file waits for it to end.
+        if (!device && !idle()) {
+            PumpedWait([this] { return idle() || m_closing || FStoreDeadline.hasExpired(); }, -1);
+            if (!idle()) {
+                *reason = TranslateText("The page was not read from the meter");
+                return false;
+            }
+        }
         QTreeWidget* list = device ? SpListView : SpFileListView;
         list->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
         list->scrollToItem(row);

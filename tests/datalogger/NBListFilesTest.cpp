@@ -10,6 +10,7 @@
 #include "datalogger/AddChNBList.h"
 #include "datalogger/FindEng.h"
 #include "datalogger/FreqPageProp.h"
+#include "device/DeviceFrame.h"
 #include "displays/GraphScreen.h"
 #include "platform/ActionList.h"
 
@@ -130,6 +131,57 @@ TEST_F(NBListFiles, SeveralInstrumentPagesAreSavedUnderNumberAndNameEachReadFirs
     EXPECT_EQ(w->CGauge1->value(), 0);
     EXPECT_EQ(w->MsgPan->text(), "");
     EXPECT_FALSE(w->FBatchMode);
+}
+
+// The user closes the window while the save waits for the second page:
+// the save ends there, the first file is complete, nothing is written
+// under a wrong name.
+TEST_F(NBListFiles, ClosingTheWindowInTheMiddleOfASaveEndsIt)
+{
+    Start(24);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ChooseWith(TPageFileChoice{Folder() + "/Page names.csv", "*.csv", {}});
+    SelectRows(w->ListView, {1, 2, 112});
+    QTimer closer;
+    closer.setInterval(1);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (w->FExchange.FRequest != 0) {
+            closer.stop();
+            w->reject();
+        }
+    });
+    closer.start();
+    w->ActionSaveAsExecute();
+    EXPECT_TRUE(w->FLastSave.Stopped);
+    EXPECT_LT(w->FLastSave.Saved, 3);
+    EXPECT_FALSE(w->FBatchMode);
+    EXPECT_FALSE(QFileInfo::exists(Folder() + "/112-Last page.csv"));
+    for (const QString& f : QDir(Folder()).entryList(QDir::Files))
+        EXPECT_TRUE(testsupport::readFile(Folder() + "/" + f).endsWith(";;;31\r\n")) << f.toStdString();
+}
+
+// The meter goes silent (the port stays open) while the save waits for a
+// page: the pages before are saved, the rest reported, the save ends.
+TEST_F(NBListFiles, ASilentMeterInTheMiddleOfASaveReportsThePagesNotSaved)
+{
+    Start(24, 300);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    emulator.setFault(dcChanLoggerPage, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1, 1});
+    ChooseWith(TPageFileChoice{Folder() + "/Page names.csv", "*.csv", {}});
+    SelectRows(w->ListView, {1, 2, 112});
+    w->ActionSaveAsExecute();
+    EXPECT_EQ(w->FLastSave.Saved, 2) << w->FLastSave.Failures.join('\n').toStdString();
+    EXPECT_EQ(w->FLastSave.Failures.size(), 1);
+    EXPECT_TRUE(w->FLastSave.Stopped);
+    EXPECT_TRUE(QFileInfo::exists(Folder() + "/1-Page 1.csv"));
+    EXPECT_TRUE(QFileInfo::exists(Folder() + "/2-Riverside 30ch.csv"));
+    EXPECT_FALSE(QFileInfo::exists(Folder() + "/112-Last page.csv"));
+    ASSERT_FALSE(rec->errors.isEmpty());
+    EXPECT_TRUE(rec->errors.join('\n').contains("112-Last page.csv")) << rec->errors.join('\n').toStdString();
 }
 
 TEST_F(NBListFiles, AnExistingFileAnsweredNoSkipsAChannelPageButEndsASpectrumSave)
