@@ -173,13 +173,16 @@ TEST(StoreMode, AMeterWithoutPagesEndsWithZeroAndNoFile)
     EXPECT_TRUE(run.Files().isEmpty());
 }
 
-TEST(StoreMode, ACablePulledAmongThePagesEndsWithTwoAndKeepsTheCompletedFiles)
+// The last page's answer is cut and the line goes, or the meter stops
+// answering with the port still open (the first page is read twice: as the
+// list ends and by the save).
+class StoreModeFaults : public ::testing::TestWithParam<emu::FaultKind> {};
+
+TEST_P(StoreModeFaults, AFaultAmongThePagesEndsWithTwoAndKeepsTheCompletedFiles)
 {
     StoreMeter meter;
     ASSERT_TRUE(meter.emulator.ok());
-    // The last page's answer is cut and the line goes (the first page is
-    // read twice: as the list ends and by the save).
-    meter.emulator.setFault(dcChanLoggerPage, {emu::FaultKind::CutThenHangUp, 40, 0, 0xFFFF, 1, 3});
+    meter.emulator.setFault(dcChanLoggerPage, {GetParam(), 40, 0, 0xFFFF, -1, 3});
     StoreRun run;
     ASSERT_TRUE(QDir().mkpath(run.folder));
     ASSERT_TRUE(testsupport::writeFile(run.folder + "/12-Roof.csv", "earlier store"));
@@ -199,6 +202,13 @@ TEST(StoreMode, ACablePulledAmongThePagesEndsWithTwoAndKeepsTheCompletedFiles)
     EXPECT_EQ(testsupport::readFile(run.folder + "/12-Roof.csv"), "earlier store");
     EXPECT_TRUE(run.errors.contains("12-Roof.csv")) << run.errors.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, StoreModeFaults,
+                         ::testing::Values(emu::FaultKind::CutThenHangUp, emu::FaultKind::NoAnswer),
+                         [](const ::testing::TestParamInfo<emu::FaultKind>& i) {
+                             return i.param == emu::FaultKind::NoAnswer ? std::string("SilentMeter")
+                                                                        : std::string("CablePulled");
+                         });
 
 TEST(StoreMode, APortThatDoesNotExistEndsWithOne)
 {
