@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <memory>
 
@@ -39,7 +40,13 @@ std::function<std::optional<TPageFileChoice>(QWidget* owner, const TPageFileRequ
     dlg->FDirectory = !r.Directory.isEmpty() ? r.Directory : options ? options->FLastFileDir : QString();
     dlg->FileListBox1->setSelectionMode(r.MultiSelect ? QAbstractItemView::ExtendedSelection
                                                       : QAbstractItemView::SingleSelection);
-    dlg->Edit1->setEnabled(r.NameBoxEnabled);
+    // The dialog enables its lists as it shows: the request's state of the
+    // name box and the file list goes on once it is shown (a save of several
+    // pages names its files itself).
+    QTimer::singleShot(0, dlg, [dlg, r] {
+        dlg->Edit1->setEnabled(r.NameBoxEnabled);
+        dlg->FileListBox1->setEnabled(r.FileListEnabled);
+    });
     const bool ok = dlg->ShowModal() == 1;
     std::optional<TPageFileChoice> choice;
     if (ok) {
