@@ -235,7 +235,7 @@ void TFindForm::FindButtonClick()
 void TFindForm::Timer1Timer()
 {
     ++BlinkCount;
-    FindLabel->setVisible(!FindLabel->isVisible());
+    FindLabel->setVisible(FindLabel->isHidden());
     FindLabel->repaint();
     if (BlinkCount >= kBlinks) {
         Timer1->stop();

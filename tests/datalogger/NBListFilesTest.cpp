@@ -399,6 +399,16 @@ TEST_F(NBListFiles, FindVisitsTheMatchingRowsAndStartsAgainAfterTheLast)
         EXPECT_EQ(find.FindLabel->text(), "Line is found!");
     }
     EXPECT_EQ(shown, (std::vector<int>{1, 112, 1}));
+    // The result blinks nine times, then stays.
+    EXPECT_TRUE(find.Timer1->isActive());
+    std::vector<bool> visible;
+    for (int i = 0; i < 9; ++i) {
+        find.Timer1Timer();
+        visible.push_back(find.FindLabel->isVisibleTo(&find));
+    }
+    EXPECT_EQ(visible, (std::vector<bool>{false, true, false, true, false, true, false, true, true}));
+    EXPECT_FALSE(find.Timer1->isActive());
+    EXPECT_EQ(find.BlinkCount, 0);
     ASSERT_EQ(w->ListView->selectedItems().size(), 1);
     EXPECT_EQ(w->ListView->selectedItems().front()->text(0), "1");
 
@@ -432,6 +442,17 @@ TEST_F(NBListFiles, FindVisitsTheMatchingRowsAndStartsAgainAfterTheLast)
     EXPECT_EQ(find.Position(), 4);
     EXPECT_EQ(find.ProgressBar1->maximum(), 5);
     EXPECT_EQ(find.ProgressBar1->value(), 4);
+
+    // A list without a column to search: Find stays off.
+    QTreeWidget bare;
+    bare.setColumnCount(2);
+    bare.addTopLevelItem(new QTreeWidgetItem(QStringList{"1", "Roof"}));
+    find.Bind(&bare);
+    EXPECT_EQ(find.SelectColumnCombo->count(), 0);
+    EXPECT_FALSE(find.FindButton->isEnabled());
+    find.FindButtonClick();
+    EXPECT_TRUE(bare.selectedItems().isEmpty());
+    find.Bind(w->ListView);
 
     // The window's command binds the dialog to the list of the tab.
     w->ActionFind->Execute();
