@@ -531,9 +531,10 @@ void TNBList::savePages(TSaveList kind)
                                          : saveSpecPage(kind, row, *key, writer, fileName, &reason));
         if (!ok) {
             report.Failures << PageSave::FailureLine(fileName, reason.isEmpty() ? TranslateText(" Bad format!") : reason);
-            // Without the meter no further page can come.
-            if ((kind == TSaveList::DevChan || kind == TSaveList::DevSpec) &&
-                (!LinkAlive || FContactLost || FStoreDeadline.hasExpired())) {
+            // Without the meter (or the window) no further page can come.
+            if ((m_closing && !unattended) ||
+                ((kind == TSaveList::DevChan || kind == TSaveList::DevSpec) &&
+                 (!LinkAlive || FContactLost || FStoreDeadline.hasExpired()))) {
                 report.Stopped = true;
                 break;
             }

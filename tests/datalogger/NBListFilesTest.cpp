@@ -142,6 +142,9 @@ TEST_F(NBListFiles, ClosingTheWindowInTheMiddleOfASaveEndsIt)
     OpenWindow();
     ASSERT_TRUE(WaitChannelList());
     ASSERT_TRUE(QDir().mkpath(Folder()));
+    // Page answers come slowly: the window closes while the second page is
+    // on its way.
+    emulator.setFault(dcChanLoggerPage, {emu::FaultKind::PauseMidAnswer, 10, 500, 0xFFFF, -1, 0});
     ChooseWith(TPageFileChoice{Folder() + "/Page names.csv", "*.csv", {}});
     SelectRows(w->ListView, {1, 2, 112});
     QTimer closer;
@@ -155,8 +158,10 @@ TEST_F(NBListFiles, ClosingTheWindowInTheMiddleOfASaveEndsIt)
     closer.start();
     w->ActionSaveAsExecute();
     EXPECT_TRUE(w->FLastSave.Stopped);
-    EXPECT_LT(w->FLastSave.Saved, 3);
+    EXPECT_EQ(w->FLastSave.Saved, 1);
     EXPECT_FALSE(w->FBatchMode);
+    EXPECT_TRUE(QFileInfo::exists(Folder() + "/1-Page 1.csv"));
+    EXPECT_FALSE(QFileInfo::exists(Folder() + "/2-Riverside 30ch.csv"));
     EXPECT_FALSE(QFileInfo::exists(Folder() + "/112-Last page.csv"));
     for (const QString& f : QDir(Folder()).entryList(QDir::Files))
         EXPECT_TRUE(testsupport::readFile(Folder() + "/" + f).endsWith(";;;31\r\n")) << f.toStdString();

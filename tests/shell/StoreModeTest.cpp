@@ -120,7 +120,7 @@ struct StoreMeter {
     // point not measured: "-"), as many as the page's table has rows.
     QStringList Levels(int page, int rows) const
     {
-        const emu::LoggerChanPage& p = logger->chanPages().at(page);
+        const emu::LoggerChanPage p = logger->chanPages().at(page);
         QStringList levels;
         for (int i = 0; i < rows; ++i) {
             const int level = int8_t(p.points.at(3 * i));
