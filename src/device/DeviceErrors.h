@@ -14,10 +14,15 @@ private:
     QString m_text;
 };
 
-// The serial port cannot be opened (missing, in use, no permission).
+// The serial port cannot be opened (missing, in use, no permission); error
+// is the system's error number, 0 when not known.
 class EFOpenError : public EDeviceError {
 public:
-    using EDeviceError::EDeviceError;
+    explicit EFOpenError(const QString& text, int error = 0) : EDeviceError(text), m_error(error) {}
+    int error() const { return m_error; }
+
+private:
+    int m_error = 0;
 };
 
 // The port was opened but could not be set up, purged or controlled.

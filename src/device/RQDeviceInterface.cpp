@@ -530,15 +530,16 @@ void TRQDeviceInterface::ConnectAttempt()
     try {
         FComm->Connect();
         m_portOpenedOnce = true;
+        m_portProblemTold.clear();
         HostCall([](TDeviceHost& host) {
             host.DisableDeviceActions();
             host.ClearSerialLabel();
         });
-    } catch (const EFOpenError&) {
+    } catch (const EFOpenError& e) {
         PortLost();
         if (StoreMode && !m_portOpenedOnce)
             HostCall([](TDeviceHost& host) { host.StorePortFailed(); });
-        FStatus.Text = portName + TranslateText(": port is unavailable");
+        FStatus.Text = PortOpenFailed(portName, e.error());
         FRequest.Code = drIdle;
         HostCall([](TDeviceHost& host) {
             host.ClearSerialLabel();

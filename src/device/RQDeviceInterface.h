@@ -166,6 +166,10 @@ public:
     virtual void DisableDeviceActions() = 0;
     // In store mode: the port of the command line cannot be opened.
     virtual void StorePortFailed() = 0;
+    // The port cannot be opened for its permissions or because another
+    // program holds it: text says what the user can do. Told once for a
+    // port and cause, not with every retry.
+    virtual void ReportPortProblem(const QString& text) { (void)text; }
 };
 
 // One request frame and its answer, as a command method describes it.
@@ -629,6 +633,10 @@ private:
     // meter on it is forgotten.
     void PortLost();
     void ConnectAttempt();
+    // The status of a port that could not be opened, for the system's error
+    // number; a lack of permission or a port held by another program is also
+    // told to the host, once for each port and cause.
+    QString PortOpenFailed(const QString& portName, int error);
     void PortChanged();
     // Runs the request of FRequest.Code for one step.
     void Dispatch(int code);
@@ -654,6 +662,9 @@ private:
     // every pass. Ends the second phase of a read.
     std::shared_ptr<serial::WakeEvent> m_requestChanged;
     std::atomic<bool> m_portOpen{false};
+    // The port and cause last told to the host by PortOpenFailed; empty
+    // once a port has been opened.
+    QString m_portProblemTold;
     std::atomic<unsigned> m_requestsTaken{0};
     TExchangeStage m_lastFailStage = TExchangeStage::None;
     // Guards the scan range and cursor, which the user-interface thread sets

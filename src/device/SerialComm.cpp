@@ -56,7 +56,7 @@ void TSerialComm::Connect()
     if (Connected())
         return;
     if (!m_port.open(serial::devicePath(m_portName)))
-        throw EFOpenError(withCode("SerialComm open port error, %d", m_port.lastError()));
+        throw EFOpenError(withCode("SerialComm open port error, %d", m_port.lastError()), m_port.lastError());
     try {
         ApplySetup();
         ApplyTimeouts();

@@ -3,9 +3,12 @@
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
 #include "displays/ChannelTable.h"
+#include "plans/AddFForm.h"
 #include "plans/InBoxQ.h"
+#include "plans/PastChan.h"
 #include "plans/PlanChannels.h"
 #include "plans/PlanListDrawing.h"
+#include "plans/PlanRebuild.h"
 #include "platform/ActionList.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
@@ -375,9 +378,8 @@ void TFreqPlanEditor::buildActions()
     ActionCopyChannels = act("ActionCopyChannels", "Copy", "", &TFreqPlanEditor::ActionCopyChannelsExecute,
                              [this, pointSelected] { return pointSelected() && ToolBar2->isEnabled(); });
     ActionCopyChannels->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    // The copy buffer comes with copying; until then it holds nothing.
     ActionPasteChannel = act("ActionPasteChannel", "Paste", "", &TFreqPlanEditor::ActionPasteChannelExecute,
-                             [] { return false; });
+                             [this, points] { return points() && ChannalBuffer.Count() > 0 && ToolBar2->isEnabled(); });
     ActionPasteChannel->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
     ActionSelectAll = act("ActionSelectAll", "Select All", "", &TFreqPlanEditor::ActionSelectAllExecute, nullptr);
     ActionSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -799,6 +801,7 @@ void TFreqPlanEditor::done(int result)
 void TFreqPlanEditor::FormClose()
 {
     m_model.Close();
+    ChannalBuffer.Clear();
     FAddWithoutDialog = false;
     SyncFromModel();
 }
@@ -934,13 +937,21 @@ void TFreqPlanEditor::ActionPlanRemoveExecute()
 
 // ---------------------------------------------------------------- points
 
+bool TFreqPlanEditor::runPointDialog(TAddFreqForm& dialog)
+{
+    if (m_services.RunPointDialog)
+        return m_services.RunPointDialog(dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void TFreqPlanEditor::ActionFreqAddExecute()
 {
     if (!m_model.PointActionsAllowed())
         return;
     if (FAddWithoutDialog) {
         FAddWithoutDialog = false;
-        // A new plan's first point, as the point dialog prepares it.
+        // A new plan's first point, as the point dialog prepares it; with no
+        // channel to propose, the dialog asks for it.
         if (const std::optional<TPlanViewRow> row =
                 PlanChannels::FirstPointRow(FreqAndChannTable(), m_model.Rows(), m_model.DecimalSeparator())) {
             m_model.AddPoint(*row);
@@ -948,15 +959,43 @@ void TFreqPlanEditor::ActionFreqAddExecute()
             return;
         }
     }
-    // The point dialog comes later.
-    notify(TranslateText("This command is not available yet."));
+    const int shown = m_model.ShownPlan();
+    const std::vector<int>& selected = m_model.SelectedRows();
+    const int rowIndex = selected.empty() ? -1 : selected.front();
+    TAddFreqForm dialog(this, &m_model.Rows(), FreqAndChannTable(), m_model.DecimalSeparator(), m_services);
+    dialog.TypeComboBox->setCurrentIndex(0);
+    dialog.FillChannelList(rowIndex, false);
+    dialog.PrepareAdd(rowIndex >= 0 ? &m_model.Rows()[std::size_t(rowIndex)] : nullptr);
+    EditedPointFreq = 0;
+    if (!runPointDialog(dialog) || m_model.Busy() || m_model.Closed() || m_model.ShownPlan() != shown)
+        return;
+    TPlanViewRow row;
+    row.Cells = AddFreq::FillPlanRow(dialog.Values(), FreqAndChannTable(), m_model.DecimalSeparator());
+    m_model.AddPoint(std::move(row));
+    SyncFromModel();
 }
 
 void TFreqPlanEditor::ActionEditFreqExecute()
 {
     if (!m_model.PointActionsAllowed() || m_model.SelectedRows().empty())
         return;
-    notify(TranslateText("This command is not available yet."));
+    const int shown = m_model.ShownPlan();
+    const int rowIndex = m_model.SelectedRows().front();
+    const TPlanViewRow edited = m_model.Rows()[std::size_t(rowIndex)];
+    TAddFreqForm dialog(this, &m_model.Rows(), FreqAndChannTable(), m_model.DecimalSeparator(), m_services);
+    dialog.PrepareEdit(edited, rowIndex);
+    EditedPointFreq = PlanRebuild::ParseNumber(edited.Cells[PlanView::colFreq], m_model.DecimalSeparator()).value_or(0);
+    const bool ok = runPointDialog(dialog);
+    EditedPointFreq = 0;
+    if (!ok || m_model.Busy() || m_model.Closed() || m_model.ShownPlan() != shown ||
+        rowIndex >= int(m_model.Rows().size()))
+        return;
+    TPlanViewRow row = edited;
+    row.Cells = AddFreq::FillPlanRow(dialog.Values(), FreqAndChannTable(), m_model.DecimalSeparator());
+    row.Cells[PlanView::colName] = dialog.NaimenEdit->text();
+    row.Cells[PlanView::colNo] = dialog.ChanCombo->currentText();
+    m_model.ReplacePoint(rowIndex, row);
+    SyncFromModel();
 }
 
 void TFreqPlanEditor::ActionFreqRemoveExecute()
@@ -971,12 +1010,28 @@ void TFreqPlanEditor::ActionFreqRemoveExecute()
 
 void TFreqPlanEditor::ActionCopyChannelsExecute()
 {
-    notify(TranslateText("This command is not available yet."));
+    if (m_model.CopyRows(ChannalBuffer) == PlanPaste::CopyResult::TooMany)
+        notify(TranslateText("Not more than 112 rows can be copied at once."));
+    UpdateActions();
 }
 
 void TFreqPlanEditor::ActionPasteChannelExecute()
 {
-    notify(TranslateText("This command is not available yet."));
+    if (ChannalBuffer.Count() <= 0 || !m_model.PointActionsAllowed())
+        return;
+    if (!m_model.PasteFits(ChannalBuffer)) {
+        notify(QStringLiteral("Not enough space for insertion of channels."));
+        return;
+    }
+    const PlanPaste::AskReplace ask = [this](const PlanView::Cells& copied, const TPlanViewRow& existing) {
+        TReplaceChan dialog(this, copied, existing, m_services.PaintBackground);
+        if (m_services.RunReplace)
+            return m_services.RunReplace(dialog);
+        dialog.exec();
+        return dialog.Answer();
+    };
+    m_model.PasteRows(ChannalBuffer, ask);
+    SyncFromModel();
 }
 
 void TFreqPlanEditor::ActionSelectAllExecute()

@@ -36,7 +36,9 @@ class QTreeWidgetItem;
 class QAction;
 class TAction;
 class TActionList;
+class TAddFreqForm;
 class TInQueryFrm;
+class TReplaceChan;
 class TRQDeviceInterface;
 struct TDeviceRequestBlock;
 struct TDeviceStatus;
@@ -74,6 +76,10 @@ struct TFreqPlanServices {
     std::function<void()> Beep;
     // Shows the plan query dialog modally; true after OK. Default: exec().
     std::function<bool(TInQueryFrm& dialog)> RunQuery;
+    // Shows the frequency point dialog modally; true after OK. Default: exec().
+    std::function<bool(TAddFreqForm& dialog)> RunPointDialog;
+    // Asks the replace question of a paste. Default: exec().
+    std::function<PlanPaste::ReplaceAnswer(TReplaceChan& dialog)> RunReplace;
     // The report of one plan (the report window's plan report).
     std::function<void(QWidget* owner, const TNotebookFreqPlan010& plan, int number)> ShowFreqPlan;
     // The main window's model panel and serial number label: the plan file
@@ -248,6 +254,7 @@ private:
     void notify(const QString& text);
     std::optional<TFreqPlanFileChoice> chooseFile(const TFreqPlanFileRequest& request);
     bool runQuery(TInQueryFrm& dialog);
+    bool runPointDialog(TAddFreqForm& dialog);
     void setBusyCursor(bool busy);
 
     TFreqPlanServices m_services;

@@ -212,7 +212,9 @@ void FreqPlansModel::Apply()
         plan.Name.fill(0);
         plan.Points.clear();
     } else if (number == m_shown) {
-        SortPlanPoints(plan);
+        // The meter's plans are in frequency order: the rows are put in it
+        // before the plan is made from them.
+        sortRows();
         QString error;
         if (!RebuildPlanFromView(plan, row ? row->Name : plan.nameText(), m_rows, m_sep, &error))
             notify(error);
@@ -331,6 +333,9 @@ int FreqPlansModel::AddPoint(TPlanViewRow row)
 {
     if (!PointActionsAllowed() || m_rows.size() >= std::size_t(TNotebookFreqPlan010::kMaxPoints))
         return -1;
+    // A point needs a frequency.
+    if (!PlanRebuild::ParseNumber(row.Cells[PlanView::colFreq], m_sep))
+        return -1;
     TNotebookFreqPlan010& plan = m_plans[std::uint8_t(m_shown)];
     const int pos = PlanChannels::InsertPosition(m_rows, row.Cells[PlanView::colFreq], m_sep);
     m_rows.insert(m_rows.begin() + pos, std::move(row));
@@ -364,6 +369,73 @@ bool FreqPlansModel::ReplacePoint(int rowIndex, const TPlanViewRow& row)
     ChangeControl(true);
     touchView();
     return true;
+}
+
+PlanPaste::CopyResult FreqPlansModel::CopyRows(TChannalBuffer& buffer) const
+{
+    if (!PointActionsAllowed())
+        return PlanPaste::CopyResult::Nothing;
+    return PlanPaste::CopyPlanRows(buffer, m_rows, m_selectedRows);
+}
+
+bool FreqPlansModel::PasteFits(const TChannalBuffer& buffer) const
+{
+    return PlanPaste::PasteFits(buffer, int(m_rows.size()));
+}
+
+std::optional<PlanPaste::PasteResult> FreqPlansModel::PasteRows(TChannalBuffer& buffer,
+                                                               const PlanPaste::AskReplace& ask)
+{
+    if (!PointActionsAllowed() || buffer.Count() <= 0 || !PasteFits(buffer))
+        return std::nullopt;
+    const PlanPaste::PasteResult r = PlanPaste::PastePlanRows(buffer, m_rows, ask, m_sep);
+    m_selectedRows.clear();
+    touchRowSelection();
+    if (r.inserted > 0) {
+        SetEditedPlan(m_shown);
+        ApplyPendingEdits();
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_rows[i].Index = QString::number(i + 1);
+        if (TPlanListRow* listed = listRow(m_shown))
+            listed->Points = int(m_rows.size());
+        ChangeControl(true);
+    }
+    touchList();
+    touchView();
+    return r;
+}
+
+void FreqPlansModel::sortRows()
+{
+    std::vector<std::size_t> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto freq = [this](std::size_t i) { return PlanRebuild::ParseNumber(m_rows[i].Cells[PlanView::colFreq], m_sep); };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const std::optional<double> fa = freq(a);
+        const std::optional<double> fb = freq(b);
+        if (!fb)
+            return bool(fa);
+        return fa && *fa < *fb;
+    });
+    bool moved = false;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        moved = moved || order[i] != i;
+    if (!moved)
+        return;
+    TPlanViewRows sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> selected;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(m_rows[order[i]]));
+        if (std::find(m_selectedRows.begin(), m_selectedRows.end(), int(order[i])) != m_selectedRows.end())
+            selected.push_back(int(i));
+        sorted.back().Index = QString::number(i + 1);
+    }
+    m_rows = std::move(sorted);
+    m_selectedRows = std::move(selected);
+    touchView();
+    touchRowSelection();
 }
 
 FreqPlanFile::ImportResult FreqPlansModel::Import(const QString& fileName)

@@ -37,6 +37,7 @@
 #include "device/ChangedPlans.h"
 #include "device/FreqPlanRecord.h"
 #include "plans/FreqPlanFile.h"
+#include "plans/PlanPaste.h"
 #include "plans/PlanRows.h"
 
 #include <QChar>
@@ -44,6 +45,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TRQDeviceInterface;
@@ -167,10 +169,18 @@ public:
     QString RemoveSelectedPoints();
     // Inserts a point row made by the point dialog (or without it) where
     // its frequency belongs, rebuilds and applies the shown plan, and
-    // selects the new row. Its index, or -1 when no plan is shown.
+    // selects the new row. Its index, or -1 when no plan is shown, the plan
+    // is full or the row's frequency is no number.
     int AddPoint(TPlanViewRow row);
     // Replaces a point row after the point dialog edited it, and applies.
     bool ReplacePoint(int rowIndex, const TPlanViewRow& row);
+    // Copies the selected point rows into the buffer.
+    PlanPaste::CopyResult CopyRows(TChannalBuffer& buffer) const;
+    // Whether the buffer's rows fit into the shown plan.
+    bool PasteFits(const TChannalBuffer& buffer) const;
+    // Pastes the buffer's rows into the shown plan (see PlanPaste) and
+    // applies it; nothing when no plan is shown or the rows do not fit.
+    std::optional<PlanPaste::PasteResult> PasteRows(TChannalBuffer& buffer, const PlanPaste::AskReplace& ask);
     // Reads one plan file into the lowest free number: the new row is
     // selected alone and shown, and the plan becomes the edited plan (the
     // load action applies it).
@@ -227,6 +237,7 @@ private:
     void setBusy(bool busy);
     void setTransfer(bool apply, bool cancel);
     void finishRead();
+    void sortRows();
     void linkLost();
     void handOut(TDeviceRequestBlock* block, bool extra);
     void pushToDevice(const TFreqPlanMap& plans);

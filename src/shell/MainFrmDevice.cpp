@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 
+#include <cstdio>
 #include <stdexcept>
 
 // What the device thread asks of the main window besides its slots. Every
@@ -49,6 +50,14 @@ public:
             a->setEnabled(false);
     }
     void StorePortFailed() override { m_form->FStorePortFailed = true; }
+    // Store mode shows no window: the message goes to standard error.
+    void ReportPortProblem(const QString& text) override
+    {
+        if (StoreMode)
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        else if (TForm1::ShowWarningMessage)
+            TForm1::ShowWarningMessage(m_form, text);
+    }
 
 private:
     TForm1* m_form;

@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "datalogger/FindEng.h"
+#include "displays/ChannelTable.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -107,6 +109,33 @@ private:
     QProgressBar* m_gauge;
     QTimer m_timer;
 };
+
+// The start check of an installed program: with TARVEL_START_REPORT naming a
+// file, the program writes there, once its main window is up, where it found
+// its data and what it loaded ("key=value" lines, UTF-8), and ends as if the
+// window were closed. A message box still open at that moment is named, so a
+// start that stopped at a question shows in the report.
+void writeStartReport(const QString& file, const QWidget* mainWindow)
+{
+    const QString data = ProgramDataFolder();
+    const QString language = LanguageName();
+    QStringList lines;
+    lines << QStringLiteral("data=") + data;
+    lines << QStringLiteral("language=") + language;
+    lines << QStringLiteral("languageFile=") +
+                 QString::number(QFileInfo::exists(data + QStringLiteral("Locale/") + language + QStringLiteral(".lng")));
+    lines << QStringLiteral("sample=") + TranslateText(": port is unavailable");
+    lines << QStringLiteral("tvSystems=") + QString::number(ListTvSystemTables(TvSystemsFolder()).size());
+    lines << QStringLiteral("help=") + QString::number(QFileInfo::exists(TForm1::HelpFileName(language)));
+    lines << QStringLiteral("mainWindow=") + QString::number(mainWindow && mainWindow->isVisible());
+    const QWidget* modal = QApplication::activeModalWidget();
+    lines << QStringLiteral("modal=") + (modal ? modal->windowTitle() + QStringLiteral(" / ") + modal->objectName() : QString());
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write((lines.join(u'\n') + u'\n').toUtf8());
+        out.commit();
+    }
+}
 
 bool hasDisplay()
 {
@@ -236,6 +265,15 @@ int RunProgram(int argc, char** argv)
         QApplication::restoreOverrideCursor();
         if (!StoreMode)
             mainWindow->show();
+        if (const QString report = qEnvironmentVariable("TARVEL_START_REPORT"); !report.isEmpty()) {
+            QTimer::singleShot(0, mainWindow.get(), [report, window = mainWindow.get()] {
+                writeStartReport(report, window);
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+                window->close();
+                QApplication::quit();
+            });
+        }
         QApplication::exec();
         Form1 = nullptr;
     } catch (const std::exception& e) {

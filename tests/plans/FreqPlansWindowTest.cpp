@@ -149,8 +149,10 @@ TEST_F(PlanWindow, WithoutChannelsANewPlanWaitsForThePointDialog)
     Make(false);
     FreqAndChannTable().SetEntries({}, QString());
     rec->queries.push_back({QStringLiteral("EMPTY"), std::nullopt, true});
+    // No channel to propose: the point dialog opens instead of a made-up
+    // point; it is cancelled.
     w->ActionPlanAdd->trigger();
-    EXPECT_EQ(rec->notes, QStringList{"This command is not available yet."});
+    EXPECT_EQ(rec->pointTitles, QStringList{"Properties of a new frequency point"});
     EXPECT_EQ(w->PlanListView->topLevelItemCount(), 0);
     EXPECT_FALSE(FindPlan(w->Model().Plans(), 1));
     EXPECT_EQ(ChangedPlans.Count, 0);

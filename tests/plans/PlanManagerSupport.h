@@ -3,8 +3,10 @@
 // decimal separator, link state and channel table for each test, plans built
 // point by point, and window services whose dialogs and message boxes record
 // what they were asked instead of showing anything.
+#include "plans/AddFForm.h"
 #include "plans/FreqPlans.h"
 #include "plans/InBoxQ.h"
+#include "plans/PastChan.h"
 
 #include "common/TestSupport.h"
 #include "device/ChangedPlans.h"
@@ -20,10 +22,12 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -160,6 +164,14 @@ struct Recorder {
     QStringList queryTitles;
     QStringList queryNumbers;          // the numbers the last dialog offered
     std::vector<std::pair<int, TNotebookFreqPlan010>> printed;
+    // The point dialog: each script fills the shown dialog and answers
+    // whether it closed with OK (none left: Cancel); the titles it had.
+    std::deque<std::function<bool(TAddFreqForm&)>> pointDialogs;
+    QStringList pointTitles;
+    // The replace question: the answers in turn (none left: Skip), and the
+    // two rows it showed each time, "old" and "new" as their cell texts.
+    std::deque<PlanPaste::ReplaceAnswer> replaceAnswers;
+    std::vector<std::pair<QStringList, QStringList>> replaceRows;
     QString deviceType = QStringLiteral("RQ317");
     QString serial;
 };
@@ -210,6 +222,28 @@ inline TFreqPlanServices RecordingServices(const std::shared_ptr<Recorder>& r)
             return false;
         d.Button1Click();
         return d.result() == QDialog::Accepted;
+    };
+    s.RunPointDialog = [r](TAddFreqForm& d) {
+        r->pointTitles << d.windowTitle();
+        if (r->pointDialogs.empty())
+            return false;
+        const std::function<bool(TAddFreqForm&)> script = r->pointDialogs.front();
+        r->pointDialogs.pop_front();
+        return script(d);
+    };
+    s.RunReplace = [r](TReplaceChan& d) {
+        const auto texts = [&d](int row) {
+            QStringList t;
+            for (int c = 0; c < d.View->columnCount(); ++c)
+                t << d.View->topLevelItem(row)->text(c);
+            return t;
+        };
+        r->replaceRows.emplace_back(texts(0), texts(1));
+        if (r->replaceAnswers.empty())
+            return PlanPaste::ReplaceAnswer::Skip;
+        const PlanPaste::ReplaceAnswer a = r->replaceAnswers.front();
+        r->replaceAnswers.pop_front();
+        return a;
     };
     s.ShowFreqPlan = [r](QWidget*, const TNotebookFreqPlan010& plan, int number) {
         r->printed.emplace_back(number, plan);

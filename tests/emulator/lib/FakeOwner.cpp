@@ -321,6 +321,12 @@ void FakeOwner::ClearModelPanel()
     modelText.clear();
 }
 
+void FakeOwner::ReportPortProblem(const QString& text)
+{
+    portProblems << text;
+    Record("port-problem");
+}
+
 void FakeOwner::StorePortFailed()
 {
     Record(QStringLiteral("store-port"));

@@ -75,6 +75,7 @@ public:
     void ResetDeviceLink() override;
     void DisableDeviceActions() override;
     void StorePortFailed() override;
+    void ReportPortProblem(const QString& text) override;
 
     // ---- test hooks, run at the start of the handler of that name
     std::function<void(TDeviceRequestBlock*)> onRequest;
@@ -95,6 +96,7 @@ public:
     int linkLost = 0;
     int unsupportedMessages = 0;
     int resets = 0;
+    QStringList portProblems;   // the texts of ReportPortProblem
     QStringList events;
     QStringList statuses;
     QStringList traffic;
