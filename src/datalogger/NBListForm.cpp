@@ -2,6 +2,7 @@
 
 #include "datalogger/ChanPageCheck.h"
 #include "datalogger/ChanTableView.h"
+#include "datalogger/FindEng.h"
 #include "datalogger/LoggerPages.h"
 #include "device/DeviceErrors.h"
 #include "device/DeviceGlobals.h"
@@ -50,7 +51,7 @@ namespace {
 
 // The item data of a page list row: whether its page's date bytes form a
 // date (a row that shows "???" is neither shown nor asked for).
-constexpr int kDateValidRole = Qt::UserRole + 10;
+constexpr int kDateValidRole = TNBList::DateValidRole;
 // The plan number the Plan cell of the instrument channel list stands for.
 constexpr int kPlanNumberRole = Qt::UserRole + 11;
 // How often the window looks whether it still holds the instrument.
@@ -179,8 +180,13 @@ TNBList::TNBList(QWidget* owner, TNBListOptions options, TRQDeviceInterface* dev
     FGraph->ActionAddLabelMode->setShortcut(QKeySequence());
     if (FOptions.ChanNamesShown)
         FGraph->FChanNamesSource = FOptions.ChanNamesShown;
-    if (FOptions.HeaderInfo)
-        FGraph->FHeaderInfo = FOptions.HeaderInfo;
+    // The graph's exports print the main window's texts and the title of
+    // the page shown.
+    FGraph->FHeaderInfo = [this] {
+        ExportHeaderInfo info = FOptions.HeaderInfo ? FOptions.HeaderInfo() : ExportHeaderInfo();
+        info.pageTitle = Panel13 ? Panel13->text().trimmed() : QString();
+        return info;
+    };
 
     // 8. The range selector under it, hidden, with the pointer rules.
     FRangePanel = new TFreqSelPanel(PreviewPanel);
@@ -248,6 +254,9 @@ void TNBList::FormDestroy()
     // The slots that still hold the window's handlers are emptied (the main
     // window has put its own back into the others).
     FExchange.ReleaseSlots();
+    // The search dialog outlives the window.
+    if (FindForm)
+        FindForm->Release(this);
     if (FRangePanel) {
         for (TDFPointer* p : {FRangePanel->FLeftPointer, FRangePanel->FRightPointer}) {
             if (p) {
@@ -686,7 +695,7 @@ void TNBList::buildActions()
     ActionDelete->OnUpdate = [this, selected](TAction* a) {
         a->setEnabled(selected(SpectrumsTabActive() ? SpFileListView : ChanFileListView));
     };
-    ActionSaveAs->OnUpdate = [this, selected](TAction* a) { a->setEnabled(selected(ListView) && idle()); };
+    ActionSaveAs->OnUpdate = [this](TAction* a) { ActionSaveAsUpdate(a); };
     ActionSaveAsF->OnUpdate = [this, selected](TAction* a) { a->setEnabled(selected(SpListView) && idle()); };
     ActionSaveAsCF->OnUpdate = [this, selected](TAction* a) { a->setEnabled(selected(ChanFileListView)); };
     ActionSaveAsFF->OnUpdate = [this, selected](TAction* a) { a->setEnabled(selected(SpFileListView)); };
@@ -758,6 +767,7 @@ void TNBList::FormCreate()
     ListView->setHeaderLabels(dev);
     ChanFileListView->setHeaderLabels({TxtNum, TxtName, TxtDateTime});
     ListView1->setHeaderLabels({QStringLiteral("№"), TranslateText("Parameter"), TranslateText("Value")});
+    markFindColumns();
 
     ActionFind->setToolTip(TxtFind);
     ActionRefreshList->setToolTip(TxtRefreshPages);
@@ -960,6 +970,7 @@ void TNBList::ListAsked(int)
 
 void TNBList::ListLost()
 {
+    FContactLost = true;
     // No list is coming: its tool bar works again (a refresh tries once more).
     ToolBar1->setEnabled(true);
 }
@@ -1065,7 +1076,7 @@ void TNBList::SpectrumPageRead(int page)
     try {
         FGraph->show();
         FRangePanel->show();
-        showSpecPage(it->second);
+        showSpecPage(it->second, TPageOrigin::Device, page);
     } catch (const std::exception&) {
         // The spectrum stays as it was.
     }
@@ -1131,6 +1142,7 @@ bool TNBList::AskYesNo(const QString& text)
 
 void TNBList::ContactLost()
 {
+    FContactLost = true;
     if (m_closing)
         return;
     m_closing = true;
@@ -1200,6 +1212,7 @@ void TNBList::TabSheet2Show()
     const QStringList captions{TxtNum, TxtName, TxtDateTime, TxtFmin, TxtFmax};
     SpListView->setHeaderLabels(captions);
     SpFileListView->setHeaderLabels(captions);
+    markFindColumns();
 }
 
 // ---------------------------------------------------------------- actions
@@ -1406,6 +1419,7 @@ void TNBList::ActionDeleteExecute()
     }
     if (spectrums && SpFileListView->topLevelItemCount() == 0) {
         FGraph->ClearSpectrum();
+        FShownSpec = {};
         FGraph->update();
     }
 }
@@ -1414,42 +1428,6 @@ void TNBList::ActionInsertExecute()
 {
     ActionApplyExecute();
     AddChanPage();
-}
-
-void TNBList::AddChanPage()
-{
-    notAvailable();
-}
-
-void TNBList::ShowSpecPageProps()
-{
-    ApplyPending();
-    notAvailable();
-}
-
-void TNBList::ActionLoadFromFileExecute()
-{
-    notAvailable();
-}
-
-void TNBList::ActionSaveAsExecute()
-{
-    notAvailable();
-}
-
-void TNBList::ActionSaveAsFExecute()
-{
-    notAvailable();
-}
-
-void TNBList::ActionSaveAsCFExecute()
-{
-    notAvailable();
-}
-
-void TNBList::ActionSaveAsFFExecute()
-{
-    notAvailable();
 }
 
 // ---------------------------------------------------------------- keys and clicks
@@ -1468,6 +1446,15 @@ bool TNBList::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (watched == ListView)
+            guarded([this] { ListViewEnter(); });
+        else if (watched == ChanFileListView)
+            guarded([this] { ChanFileListViewEnter(); });
+        else if (watched == SpListView)
+            guarded([this] { SpListViewEnter(); });
+        else if (watched == SpFileListView)
+            guarded([this] { SpFileListViewEnter(); });
     } else if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == ListView->viewport())
             guarded([this] { ListViewClick(); });
@@ -1526,6 +1513,7 @@ void TNBList::resetRange()
     FRangePanel->SetMaxLimit(7200);
     FRangePanel->SetSelection(40, 7200, true);
     FGraph->ClearSpectrum();
+    FShownSpec = {};
     FGraph->update();
     FGraph->repaint();
     Panel13->clear();
@@ -1598,22 +1586,8 @@ void TNBList::fillList(QTreeWidget* list, const std::vector<LoggerLists::TListRo
     const QSignalBlocker block(list);
     list->setUpdatesEnabled(false);
     list->clear();
-    const int columns = list->columnCount();
-    for (const LoggerLists::TListRow& row : rows) {
-        auto* item = new TPageListItem(list, rowTexts(row, columns));
-        item->setData(0, kDateValidRole, row.DateValid);
-        if (row.PlanNumber != 0)
-            item->setData(2, kPlanNumberRole, row.PlanNumber);
-        // Check marks, numbers and dates centred; names on the left.
-        item->setTextAlignment(0, Qt::AlignCenter);
-        for (int c = 2; c < columns; ++c)
-            item->setTextAlignment(c, Qt::AlignCenter);
-        if (list == ListView)
-            item->setTextAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
-        // The file channel list keeps its check mark behind its columns.
-        if (list == ChanFileListView && row.SubItems.size() > 2)
-            item->setData(0, Qt::UserRole, row.SubItems.at(2));
-    }
+    for (const LoggerLists::TListRow& row : rows)
+        addListRow(list, row);
     list->sortItems(0, Qt::AscendingOrder);
     // Dates and plan names are never cut.
     const auto fit = [list](int column) {
@@ -1670,6 +1644,37 @@ void TNBList::FillFileSpecList()
     for (const auto& [key, page] : FFileSpecPages)
         rows.push_back(LoggerLists::FileSpecRow(key, page));
     fillList(SpFileListView, rows);
+}
+
+void TNBList::addListRow(QTreeWidget* list, const LoggerLists::TListRow& row)
+{
+    const int columns = list->columnCount();
+    auto* item = new TPageListItem(list, rowTexts(row, columns));
+    item->setData(0, kDateValidRole, row.DateValid);
+    if (row.PlanNumber != 0)
+        item->setData(2, kPlanNumberRole, row.PlanNumber);
+    // Check marks, numbers and dates centred; names on the left.
+    item->setTextAlignment(0, Qt::AlignCenter);
+    for (int c = 2; c < columns; ++c)
+        item->setTextAlignment(c, Qt::AlignCenter);
+    if (list == ListView)
+        item->setTextAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
+    // The file channel list keeps its check mark behind its columns.
+    if (list == ChanFileListView && row.SubItems.size() > 2)
+        item->setData(0, Qt::UserRole, row.SubItems.at(2));
+}
+
+void TNBList::markFindColumns()
+{
+    // Every data column can be searched; the error mark of the instrument
+    // channel list cannot.
+    for (QTreeWidget* list : {ListView, ChanFileListView, SpListView, SpFileListView}) {
+        QTreeWidgetItem* header = list->headerItem();
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const bool errorMark = list == ListView && c == list->columnCount() - 1;
+            header->setData(c, FindColumnTagRole, errorMark ? 0 : 1);
+        }
+    }
 }
 
 void TNBList::setPageCaption(QLabel* panel, const QString& prefix, const QString& caption, const QString& name)
@@ -1733,15 +1738,17 @@ void TNBList::SpListViewSelectItem(QTreeWidgetItem* item, bool selected)
     if (!item->data(0, kDateValidRole).toBool() || !LoggerLists::SpecPageRangeValid(page)) {
         // A damaged header is neither shown nor read.
         FGraph->ClearSpectrum();
+        FShownSpec = {};
         FGraph->update();
         MsgPan->setText(QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
         return;
     }
     if (!page.Levels.empty() || !LinkAlive) {
-        showSpecPage(page);
+        showSpecPage(page, TPageOrigin::Device, *key);
     } else {
         FExchange.AskSpectrumPage(*key, page.FMin, page.FMax);
         FGraph->ClearSpectrum();
+        FShownSpec = {};
     }
     FRangePanel->SetMinLimit(std::clamp(page.FMin * 8, 40, 7200));
     FRangePanel->SetMaxLimit(std::clamp(page.FMax * 8, 40, 7200));
@@ -1796,7 +1803,7 @@ void TNBList::SpFileListViewSelectItem(QTreeWidgetItem* item, bool selected)
         MsgPan->setText(QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
         return;
     }
-    showSpecPage(it->second);
+    showSpecPage(it->second, TPageOrigin::File, key);
     FRangePanel->SetMinLimit(std::clamp(it->second.FMin * 8, 40, 7200));
     FRangePanel->SetMaxLimit(std::clamp(it->second.FMax * 8, 40, 7200));
     FGraph->SetFreqWindow(it->second.FMin * 8, it->second.FMax * 8);
@@ -1804,8 +1811,9 @@ void TNBList::SpFileListViewSelectItem(QTreeWidgetItem* item, bool selected)
                      item->text(0) + TranslateText(": '") + item->text(1) + TranslateText("'"));
 }
 
-void TNBList::showSpecPage(const TNotebookSpectrum09& page)
+void TNBList::showSpecPage(const TNotebookSpectrum09& page, TPageOrigin origin, int key)
 {
+    FShownSpec = {origin, key};
     const std::optional<QDateTime> when =
         Logger::SpecPageHasDate(page) ? Logger::PageDateTime(page) : std::optional<QDateTime>();
     FGraph->LoadStoredSpectrum(page.Levels.data(), page.FMin, int(page.Levels.size()), page.Atten,
@@ -1857,12 +1865,7 @@ void TNBList::ShowChanPage(TPageOrigin origin, int key)
 void TNBList::buildShownTable()
 {
     try {
-        TChanTableContext ctx;
-        ctx.Channels = &FreqAndChannTable();
-        ctx.LevelUnit = ::LevelUnit;
-        ctx.DecimalSeparator = TextFormat::SystemDecimalSeparator();
-        ctx.ShowMerBer = FShowMerBer;
-        BuildChanTable(m_table, FShownPage(), FShownPlans(), ctx);
+        BuildChanTable(m_table, FShownPage(), FShownPlans(), chanTableContext());
         FillChanTableWidget(ListView2, m_table.Rows);
         showTemplate();
         BadChannelCount = 0;

@@ -20,14 +20,17 @@
 #include "datalogger/ChanPageTable.h"
 #include "datalogger/LoggerExchange.h"
 #include "datalogger/LoggerLists.h"
+#include "datalogger/PageSave.h"
 #include "device/FreqPlanRecord.h"
 #include "device/LoggerPageRecord.h"
 #include "displays/SpectrumExport.h"
 #include "platform/ColorText.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -70,6 +73,31 @@ extern int LoggerLevelOffset;
 // The number of failures the last check recorded.
 extern int BadChannelCount;
 
+// What the window asks of the program's file dialog: its title, filter list
+// ("description|mask|..."), the proposed name, the start folder (empty: the
+// folder of files of the options), save or open mode, and how the name box
+// and the file list behave (several pages: the name box shows a text and is
+// disabled, the file list is disabled).
+struct TPageFileRequest {
+    QString Title;
+    QString Filter;
+    QString FileName;
+    QString Directory;
+    bool Save = false;
+    // Several files may be selected in the file list.
+    bool MultiSelect = false;
+    bool NameBoxEnabled = true;
+    bool FileListEnabled = true;
+};
+// What the user chose: the file (with the extension of its filter), the
+// filter's mask, and the files selected in the file list when there were
+// two or more (full paths, in list order).
+struct TPageFileChoice {
+    QString FileName;
+    QString Mask;
+    QStringList Files;
+};
+
 // What the window takes of the options dialog and of the main window. The
 // shell fills it; tests give their own. Unset closures fall back to plain
 // behaviour; an unset report says "This command is not available yet.".
@@ -99,6 +127,8 @@ struct TNBListOptions {
                        const TCheckRecords& records)>
         ShowErrorReport;
     std::function<void(TGraphDisplay* graph)> ShowSpectrumDiagram;
+    // The program's file dialog; unset or nothing: cancelled.
+    std::function<std::optional<TPageFileChoice>(QWidget* owner, const TPageFileRequest& request)> ChooseFiles;
     // The search dialog bound to a list with a title; unset: there is none.
     std::function<void(QTreeWidget* list, const QString& title)> ShowFind;
     // Whether the main spectrum display shows channel names (the embedded
@@ -143,12 +173,24 @@ public:
     bool FBatchMode = false;
     bool FShowMerBer = true;
     bool FNoPages = false;
+    // The contact was lost while the window held the instrument (its list
+    // or a page did not come).
+    bool FContactLost = false;
+    // What the last save of pages came to.
+    PageSave::TSaveReport FLastSave;
+    // When the unattended store must have ended: the waits of a save for its
+    // pages end there too. Forever outside the store.
+    QDeadlineTimer FStoreDeadline{QDeadlineTimer::Forever};
     // The folder of the last page file; the main window copies it in from
     // the options before showing the window and back afterwards.
     QString FLastDir;
     std::array<std::int8_t, 7> FTemplateOffsets = TemplateOffsets;
     TGraphDisplay* FGraph = nullptr;
     TFreqSelPanel* FRangePanel = nullptr;
+
+    // The item data of a page list row: whether its page's date bytes form a
+    // date (a row that shows "???" is neither shown, read nor saved).
+    static constexpr int DateValidRole = Qt::UserRole + 10;
 
     // ---- the shown channel page: its origin and key
     enum class TPageOrigin { None, Device, File };
@@ -157,6 +199,8 @@ public:
         int Key = 0;
     };
     TShownPage FShown;
+    // The spectrum page the graph shows.
+    TShownPage FShownSpec;
     // The page the channel table shows, looked up by origin and key; null
     // when none is shown or it has left its map.
     TNotebookChan09* FShownPage();
@@ -279,6 +323,16 @@ public:
     void ChanFileListViewClick();
     void SpListViewClick();
     void SpFileListViewClick();
+    // The lists' focus events: the list shows its selected page again and
+    // hides the selection of its counterpart.
+    void ListViewEnter();
+    void ChanFileListViewEnter();
+    void SpListViewEnter();
+    void SpFileListViewEnter();
+    // Opens one page file by the active tab (its reader reports its
+    // failures).
+    void OpenPageFile(const QString& fileName);
+    void ActionSaveAsUpdate(TAction* action);
     void ListView1SelectItem(QTreeWidgetItem* item, bool selected);
     void ListView1Click();
     void SpListViewResize(QTreeWidget* list);
@@ -349,7 +403,29 @@ private:
     void showTemplate();
     TCheckContext checkContext() const;
     void checkTable(int criterion);
-    void showSpecPage(const TNotebookSpectrum09& page);
+    void showSpecPage(const TNotebookSpectrum09& page, TPageOrigin origin, int key);
+    // The save of the selected pages of a list (the four "Save page as..."
+    // actions); the writers take the page, its plans and origin the save
+    // has looked up and read itself.
+    enum class TSaveList { DevChan, FileChan, DevSpec, FileSpec };
+    void savePages(TSaveList kind);
+    TNotebookChan09* loadDevChanPage(QTreeWidgetItem* row, int key, QString* reason);
+    TNotebookSpectrum09* loadDevSpecPage(QTreeWidgetItem* row, int key, QString* reason);
+    bool saveChanPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSave::TWriter writer,
+                      const QString& fileName, QString* reason);
+    bool saveSpecPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSave::TWriter writer,
+                      const QString& fileName, QString* reason);
+    // Waits, serving the device thread, until the window's exchange is idle;
+    // false when the contact went, the window closed or the store's time ran
+    // out first.
+    bool waitExchangeIdle();
+    TChanTableContext chanTableContext() const;
+    PageFiles::TPageFileContext pageFileContext(TPageOrigin origin) const;
+    void reportSave(const PageSave::TSaveReport& report, bool unattended);
+    // A list's selection kept visible or hidden while it has no focus.
+    static void setHideSelection(QTreeWidget* list, bool hide);
+    void addListRow(QTreeWidget* list, const LoggerLists::TListRow& row);
+    void markFindColumns();
     void resetRange();
     void setPageCaption(QLabel* panel, const QString& prefix, const QString& caption, const QString& name);
     // The one selected row (in a batch: the current one); null otherwise.

@@ -529,6 +529,7 @@ void TRQDeviceInterface::ConnectAttempt()
     FComm->SetSetupString(SerialSetupString());
     try {
         FComm->Connect();
+        m_portOpenedOnce = true;
         m_portProblemTold.clear();
         HostCall([](TDeviceHost& host) {
             host.DisableDeviceActions();
@@ -536,7 +537,7 @@ void TRQDeviceInterface::ConnectAttempt()
         });
     } catch (const EFOpenError& e) {
         PortLost();
-        if (StoreMode)
+        if (StoreMode && !m_portOpenedOnce)
             HostCall([](TDeviceHost& host) { host.StorePortFailed(); });
         FStatus.Text = PortOpenFailed(portName, e.error());
         FRequest.Code = drIdle;

@@ -659,6 +659,10 @@ private:
     std::shared_ptr<serial::WakeEvent> m_wake;
     // Set by SetSerialMode on an open port; the loop closes the port.
     std::atomic<bool> m_reopenPort{false};
+    // The port has been opened once (device thread only): in store mode a
+    // port that cannot be opened later is a lost contact, not a port that
+    // cannot be opened at all.
+    bool m_portOpenedOnce = false;
     // Wakes the sleeps between passes on a pause request.
     std::shared_ptr<serial::WakeEvent> m_pauseWake;
     // Signalled when the owner changes its request; cleared at the top of

@@ -22,6 +22,12 @@ TLoanTerms DataLogger()
     return t;
 }
 
+TLoanTerms StoreNBList()
+{
+    // The Data Logger window's terms: the store runs the same window, hidden.
+    return DataLogger();
+}
+
 TLoanTerms Calibration()
 {
     TLoanTerms t;

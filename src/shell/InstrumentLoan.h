@@ -29,6 +29,7 @@
 //   channel plans           need, job done, status      before  yes       yes
 //   Data Logger             need*, job done, status,    after   yes       yes
 //                           link lost
+//   store Data Logger pages as the Data Logger (its window, never shown)
 //   calibration             need, data block, job done  before  yes       yes
 //   device information      need, job done              before  yes       yes
 //   digital measuring       need (emptied), job done,   before  yes       yes
@@ -140,6 +141,8 @@ struct TLoanTerms {
 namespace LoanTerms {
 TLoanTerms ChannelPlans();
 TLoanTerms DataLogger();
+// The store command ("StoreNBList"): every channel page saved unattended.
+TLoanTerms StoreNBList();
 TLoanTerms Calibration();
 TLoanTerms DigitalMeasuring();
 TLoanTerms DeviceInformation();

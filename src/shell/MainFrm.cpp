@@ -241,6 +241,7 @@ void TForm1::construct(const Parts& parts)
     buildMenus();
     buildTechPanel();
     bindBorrowingCommands();
+    bindStoreCommand();
     ActionStoreNBList->setEnabled(true);
 
     // 3. The test panel belongs to the technological mode.
@@ -429,8 +430,7 @@ void TForm1::buildActions()
     on(ActionReload, [this] { guarded([this] { ActionReloadExecute(); }); });
     on(ActionSelectPlan, [this] { guarded([this] { ActionSelectPlanExecute(); }); });
     // Commands whose windows come later say so.
-    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionTVSystems, ActionStoreNBList, ActionDvbC,
-                       ActionDvbT})
+    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionTVSystems, ActionDvbC, ActionDvbT})
         on(a, [this] { notAvailableYet(); });
     on(ActionTVSystems, [this] { guarded([this] { ActionTVSystemsExecute(); }); });
 }

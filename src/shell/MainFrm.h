@@ -10,6 +10,7 @@
 #include "platform/ColorText.h"
 #include "shell/ProgressThrottle.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QList>
 #include <QString>
@@ -506,6 +507,30 @@ public:
     static std::function<std::optional<int>(QWidget* owner, const QString& prompt, const QStringList& names,
                                             const QList<int>& numbers)>
         ChooseTemplate;
+
+    // ==== The unattended store (MainFrmStore.cpp): the command "StoreNBList"
+    // and, in store mode, its timer and the program's exit code.
+    QTimer* TimerStoreLNB = nullptr;
+    void ActionStoreNBListExecute();
+    // Every second: in store mode, once the meter is identified, the store
+    // command runs once and the program ends with its exit code; without an
+    // identification by the end of the store's time it ends with 2.
+    void TimerStoreLNBTimer();
+    // What the last store command came to: 0 or 2 (see PageSave.h), -1 when
+    // it stored nothing (cancelled, or shown as the window).
+    int StoreResult() const { return m_storeResult; }
+    // The time the store mode may take from start-up, seconds: StoreTimeout
+    // of section [Settings], 600 by default, 1 .. 86400.
+    int StoreTimeoutSec() const;
+    // The store mode's messages (standard error); tests replace it.
+    static std::function<void(const QString& text)> StoreMessage;
+
+private:
+    void bindStoreCommand();
+    void storeFinish(int code);
+    std::optional<QDeadlineTimer> m_storeDeadline;
+    bool m_storeStarted = false;
+    int m_storeResult = -1;
 
 private:
     void bindBorrowingCommands();

@@ -343,8 +343,12 @@ void TForm1::ActionReloadExecute()
 
 void TForm1::Timer1Timer()
 {
-    if (FStorePortFailed && ExitProgram)
-        ExitProgram(1);
+    if (!FStorePortFailed || !ExitProgram)
+        return;
+    // The device thread ends before the program does: none of its calls
+    // may reach what the exit takes down.
+    StopDeviceThread();
+    ExitProgram(1);
 }
 
 void TForm1::ActionSelectPlanExecute()

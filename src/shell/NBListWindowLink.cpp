@@ -6,15 +6,66 @@
 #include "shell/MainFrm.h"
 #include "shell/Options.h"
 #include "shell/Painting.h"
+#include "shell/dialog.h"
+#include "datalogger/FindEng.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
 
 std::function<bool(QWidget* owner, const QString& text)> NBListQuestion = [](QWidget* owner, const QString& text) {
     return QMessageBox::question(owner, ApplicationTitle, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+};
+
+std::function<std::optional<TPageFileChoice>(QWidget* owner, const TPageFileRequest& request)> NBListChooseFiles =
+    [](QWidget* owner, const TPageFileRequest& r) -> std::optional<TPageFileChoice> {
+    std::unique_ptr<TMyDialog> own;
+    TMyDialog* dlg = MyDialog;
+    if (!dlg) {
+        own = std::make_unique<TMyDialog>(owner);
+        dlg = own.get();
+    }
+    TOptionsForm* options = Form1 ? Form1->FOptions : nullptr;
+    dlg->FTitle = r.Title;
+    dlg->FSaveMode = r.Save;
+    dlg->FFilter = r.Filter;
+    dlg->FFileName = r.FileName;
+    dlg->FDirectory = !r.Directory.isEmpty() ? r.Directory : options ? options->FLastFileDir : QString();
+    dlg->FileListBox1->setSelectionMode(r.MultiSelect ? QAbstractItemView::ExtendedSelection
+                                                      : QAbstractItemView::SingleSelection);
+    // The dialog enables its lists as it shows: the request's state of the
+    // name box and the file list goes on once it is shown (a save of several
+    // pages names its files itself).
+    QTimer::singleShot(0, dlg, [dlg, r] {
+        dlg->Edit1->setEnabled(r.NameBoxEnabled);
+        dlg->FileListBox1->setEnabled(r.FileListEnabled);
+    });
+    const bool ok = dlg->ShowModal() == 1;
+    std::optional<TPageFileChoice> choice;
+    if (ok) {
+        TPageFileChoice c;
+        c.FileName = dlg->FFileName;
+        c.Mask = dlg->FFilterMask;
+        if (dlg->FileListBox1->selectedItems().size() >= 2)
+            c.Files = dlg->SelectedFiles();
+        choice = c;
+        if (options && !c.FileName.isEmpty() && r.Directory.isEmpty())
+            options->FLastFileDir = QFileInfo(c.FileName).absolutePath() + u'/';
+    }
+    // The dialog as the next caller expects it.
+    dlg->Edit1->setEnabled(true);
+    dlg->FileListBox1->setEnabled(true);
+    dlg->FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    dlg->Edit1->clear();
+    return choice;
 };
 
 TNBListOptions NBListWindowOptions(TForm1* form)
@@ -69,6 +120,21 @@ TNBListOptions NBListWindowOptions(TForm1* form)
         RepForm->CheckBox1->setVisible(false);
         RepForm->FReportKind = 8;
         RepForm->ShowFreqDiagramm(graph, 0);
+    };
+    o.ChooseFiles = [](QWidget* owner, const TPageFileRequest& r) -> std::optional<TPageFileChoice> {
+        if (!NBListChooseFiles)
+            return std::nullopt;
+        return NBListChooseFiles(owner, r);
+    };
+    // The one search dialog of the run, bound to the list.
+    o.ShowFind = [](QTreeWidget* list, const QString& title) {
+        if (!FindForm || !list)
+            return;
+        FindForm->Bind(list);
+        FindForm->setWindowTitle(title);
+        FindForm->show();
+        FindForm->raise();
+        FindForm->activateWindow();
     };
     // The page table and check error reports come with the report window's
     // Data Logger families (ShowPageTable and ShowErrorReport, above).

@@ -7,6 +7,7 @@
 #include "datalogger/NBListForm.h"
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class TForm1;
@@ -15,6 +16,12 @@ class TForm1;
 // changes), with the application title and the question icon; tests
 // replace it.
 extern std::function<bool(QWidget* owner, const QString& text)> NBListQuestion;
+
+// The program's file dialog as the window uses it (MyDialog): the request's
+// fields, the multi-selection of its file list and the state of its name
+// box; tests replace it.
+extern std::function<std::optional<TPageFileChoice>(QWidget* owner, const TPageFileRequest& request)>
+    NBListChooseFiles;
 
 // form may be null: default colours, no model, the program's level unit.
 TNBListOptions NBListWindowOptions(TForm1* form);

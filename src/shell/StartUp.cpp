@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 
+#include "datalogger/FindEng.h"
 #include "displays/ChannelTable.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
@@ -246,6 +247,8 @@ int RunProgram(int argc, char** argv)
         mainWindow->ConnectReportWindow(reports.get());
         auto fileDialog = std::make_unique<TMyDialog>();
         MyDialog = fileDialog.get();
+        auto findDialog = std::make_unique<TFindForm>();
+        FindForm = findDialog.get();
         auto waiting = std::make_unique<TWaiting>();
         Waiting = waiting.get();
         struct ClearWindows {
@@ -253,6 +256,7 @@ int RunProgram(int argc, char** argv)
             {
                 RepForm = nullptr;
                 MyDialog = nullptr;
+                FindForm = nullptr;
                 Waiting = nullptr;
             }
         } clearWindows;

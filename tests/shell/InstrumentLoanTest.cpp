@@ -168,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         TermsCase{"ChannelPlans", LoanTerms::ChannelPlans,
                   {"wait", "install", "run", "reinstall:11", "band", "standing:5"}},
         TermsCase{"DataLogger", LoanTerms::DataLogger, {"install", "wait", "run", "reinstall:27", "band", "standing:5"}},
+        TermsCase{"StoreNBList", LoanTerms::StoreNBList,
+                  {"install", "wait", "run", "reinstall:27", "band", "standing:5"}},
         // The calibration table and the tests: the thread finishes their last
         // request with the owner's request handler back, then the rest.
         TermsCase{"Calibration", LoanTerms::Calibration,

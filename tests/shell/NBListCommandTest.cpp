@@ -31,6 +31,7 @@
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QCheckBox>
@@ -485,5 +486,32 @@ TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
     // The cable back in: the main window identifies the meter and scans.
     ASSERT_TRUE(emulator.reopen());
     ASSERT_TRUE(Identified());
+    EXPECT_TRUE(ScansAgain());
+}
+
+// The store command (F8) with the program running: every channel page of the
+// meter saved as CSV into the Data Logger's folder, no window and no
+// question; the two pages on a plan the meter does not hold (their table
+// has no rows) are reported as not saved; afterwards the main window has
+// its handlers back and scans.
+TEST_F(NBListCommand, StoreCommandSavesEveryPageAndTheMainWindowScansAgain)
+{
+    Open();
+    const QString folder = tmp.path() + "/stored pages";
+    w->FOptions->FLastNBDir = folder;
+    ASSERT_TRUE(w->ActionStoreNBList->isEnabled());
+    ASSERT_TRUE(w->ActionStoreNBList->Execute());
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"1-Page 1.csv", "111-Roof.csv", "112-Last page.csv", "2-Riverside 30ch.csv",
+                                  QString::fromUtf8("40-Подъезд 4.csv")}))
+        << notes.join("\n").toStdString();
+    EXPECT_EQ(PagesInUse().size(), 7u);
+    ASSERT_EQ(notes.size(), 2) << notes.join("\n").toStdString();
+    EXPECT_TRUE(notes[0].contains("3-No date.csv") && notes[0].contains("7-Seventeen chars!!.csv"));
+    EXPECT_TRUE(notes[1].contains("5/7"));
+    EXPECT_EQ(w->StoreResult(), 2);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(w->FOptions->FLastNBDir, folder);
+    EXPECT_EQ(NBList, nullptr);
     EXPECT_TRUE(ScansAgain());
 }
