@@ -74,37 +74,9 @@ bool waitUntil(const std::function<bool()>& done, int ms = 20000)
     return PumpedWait(done, ms);
 }
 
-// Runs a script once a modal window of class T shows (so from inside its
-// own event loop) and closes the window afterwards, whatever the script did.
+// Runs a script once a modal window of class T shows, then closes it.
 template <class T>
-class OnShown {
-public:
-    explicit OnShown(std::function<void(T*)> script) : m_script(std::move(script))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    bool ran() const { return m_ran; }
-
-private:
-    void poll()
-    {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        m_timer.stop();
-        m_ran = true;
-        QPointer<T> window(w);
-        m_script(w);
-        if (T* still = window.data(); still && still->isVisible())
-            still->close();
-    }
-
-    std::function<void(T*)> m_script;
-    QTimer m_timer;
-    bool m_ran = false;
-};
+using OnShown = shelltest::OnModalShown<T>;
 
 // Answers every message box as it shows: Yes where it asks, else OK.
 class BoxAnswerer {
