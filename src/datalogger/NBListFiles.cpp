@@ -268,6 +268,10 @@ TNotebookChan09* TNBList::loadDevChanPage(QTreeWidgetItem* row, int key, QString
         *reason = TranslateText("The date of the page is not valid");
         return nullptr;
     }
+    // The device thread fills the page maps while it reads: they are looked
+    // at only once it has ended what it was doing.
+    if (FDevice && LinkAlive && !waitExchangeIdle())
+        return notRead();
     auto it = FDevChanPages->find(std::uint8_t(key));
     if (it == FDevChanPages->end())
         return notRead();
@@ -299,6 +303,8 @@ TNotebookSpectrum09* TNBList::loadDevSpecPage(QTreeWidgetItem* row, int key, QSt
         return nullptr;
     };
     if (!FDevSpecPages || key < 1 || key > TNotebookSpectrum09::kMaxPages)
+        return notRead();
+    if (FDevice && LinkAlive && !waitExchangeIdle())
         return notRead();
     auto it = FDevSpecPages->find(std::int8_t(key));
     if (it == FDevSpecPages->end())

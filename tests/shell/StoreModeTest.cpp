@@ -174,15 +174,15 @@ TEST(StoreMode, AMeterWithoutPagesEndsWithZeroAndNoFile)
 }
 
 // The last page's answer is cut and the line goes, or the meter stops
-// answering with the port still open (the first page is read twice: as the
-// list ends and by the save).
+// answering with the port still open (the first page is read as the list
+// ends; the save waits for that read and takes the page it brought).
 class StoreModeFaults : public ::testing::TestWithParam<emu::FaultKind> {};
 
 TEST_P(StoreModeFaults, AFaultAmongThePagesEndsWithTwoAndKeepsTheCompletedFiles)
 {
     StoreMeter meter;
     ASSERT_TRUE(meter.emulator.ok());
-    meter.emulator.setFault(dcChanLoggerPage, {GetParam(), 40, 0, 0xFFFF, -1, 3});
+    meter.emulator.setFault(dcChanLoggerPage, {GetParam(), 40, 0, 0xFFFF, -1, 2});
     StoreRun run;
     ASSERT_TRUE(QDir().mkpath(run.folder));
     ASSERT_TRUE(testsupport::writeFile(run.folder + "/12-Roof.csv", "earlier store"));
