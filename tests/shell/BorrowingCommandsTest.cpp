@@ -541,9 +541,12 @@ TEST_P(LossWhileShown, GoesToTheWindowOrTheMainWindowAndTheScanComesBack)
     }
     EXPECT_EQ(OpenLoggerWindow, nullptr);
     EXPECT_EQ(OpenTestWindow, nullptr);
-    // The meter answers again: scanning rebuilds the link and scans.
+    // The meter answers again: scanning rebuilds the link and scans. The Data
+    // Logger command rebuilds the link itself once its window has heard the
+    // loss: the port reopens and the scan is offered again only when the
+    // identification has given the commands back, so the user presses it then.
     emulator.clearFaults();
-    ASSERT_TRUE(w->ActionRepScan->Execute());
+    ASSERT_TRUE(waitUntil([&] { return w->ActionRepScan->Execute(); }));
     ASSERT_TRUE(waitUntil([&] {
         return LinkAlive && !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() &&
                w->ActionChangePlans->isEnabled();
