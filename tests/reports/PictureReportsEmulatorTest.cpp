@@ -140,7 +140,10 @@ protected:
     }
     void StopAndWaitIdle()
     {
-        w->ActionStop->Execute();
+        // Stop is offered while a request runs: between two requests of a
+        // continuous scan it is pressed again until the scan has stopped.
+        ASSERT_TRUE(waitUntil([&] { return w->ActionStop->Execute() || w->FStandingRequest == 0; }));
+        ASSERT_EQ(w->FStandingRequest, 0);
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0; }));
     }
     // The report shown, checked to be the one asked for, written as a PDF.

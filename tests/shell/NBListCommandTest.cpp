@@ -434,7 +434,9 @@ TEST_F(NBListCommand, FieldFaultsWhileTheWindowReadsTheMeter)
              nb.reject();
          },
          {}},
-        {"closed in the middle of the list", dcChanLoggerHeader, {emu::FaultKind::PauseMidAnswer, 10, 400, 0xFFFF, 1, 8},
+        // The answer pauses for a second, within the read's time-out, so that the
+        // window is closed while the list is still being read.
+        {"closed in the middle of the list", dcChanLoggerHeader, {emu::FaultKind::PauseMidAnswer, 10, 1000, 0xFFFF, 1, 8},
          [](NBListCommand& t, TNBList& nb, int asked) {
              ASSERT_TRUE(t.waitUntil([&] { return t.logger->asked().chanHeaders >= asked + 9; }));
              EXPECT_FALSE(nb.FExchange.Idle());
