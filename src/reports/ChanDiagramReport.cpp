@@ -47,44 +47,8 @@ TChanDiagramReport::TChanDiagramReport()
     ChanalsDiagrammReport.onBeginDoc = [this] { ChanDiagrammReportBeginDoc(); };
     ChanalsDiagrammReport.onBeforePrint = [this](rpt::Object& o) { ChanalsDiagrammReportBeforePrint(o); };
 
-    rpt::Page page;
-    page.paper = rpt::A4Landscape;
-    page.marginLeft = 10;
-    page.marginRight = 10;
-    page.marginTop = 20;
-    page.marginBottom = 8;
-    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-
-    rpt::Band title;
-    title.name = QStringLiteral("ReportTitle1");
-    title.kind = rpt::BandKind::ReportTitle;
-    title.height = 10;
-    title.stretch = true;
-    rpt::Object roundRect = Memo("RoundRect1", QRectF(0, 0.5, kPrintWidth, 8.5), 16, centred, true);
-    roundRect.frame.rounded = true;
-    roundRect.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(roundRect);
-
-    rpt::Band child1;
-    child1.name = QStringLiteral("Child1");
-    child1.kind = rpt::BandKind::Child;
-    child1.height = 9.5;
-    child1.stretch = true;
-    rpt::Object tvs = Memo("TVS", QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 8.5), 13,
-                           Qt::AlignRight | Qt::AlignVCenter);
-    tvs.stretch = rpt::Stretch::ActualHeight;
-    child1.objects.push_back(tvs);
-    rpt::Band child2;
-    child2.name = QStringLiteral("Child2");
-    child2.kind = rpt::BandKind::Child;
-    child2.height = 6;
-    child2.stretch = true;
-    rpt::Object subHeading = Memo("Memo21", QRectF(0, 0.5, kPrintWidth, 5), 13, Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    child2.objects.push_back(subHeading);
-    child1.bands.push_back(child2);
-    title.bands.push_back(child1);
-    page.bands.push_back(title);
+    rpt::Page page = PicturePage();
+    page.bands.push_back(PictureTitleBands(16, 8.5, "Memo21", kPrintWidth));
 
     // The legend above the picture, the picture centred on the page.
     rpt::Band data;

@@ -26,53 +26,6 @@ constexpr int kListFontPx = 12;
 
 const QString kLineField = QStringLiteral("LINE");
 
-// The title band, its child with the TV system line and the one with the
-// sub-heading.
-rpt::Band titleBands(double titlePx)
-{
-    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-    rpt::Band title;
-    title.name = QStringLiteral("ReportTitle1");
-    title.kind = rpt::BandKind::ReportTitle;
-    title.height = 10;
-    title.stretch = true;
-    rpt::Object roundRect = Memo("RoundRect1", QRectF(0, 0.5, kPrintWidth, 8.5), titlePx, centred, true);
-    roundRect.frame.rounded = true;
-    roundRect.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(roundRect);
-    rpt::Band child1;
-    child1.name = QStringLiteral("Child1");
-    child1.kind = rpt::BandKind::Child;
-    child1.height = 6;
-    child1.stretch = true;
-    rpt::Object tvs = Memo("TVS", QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 5), 13,
-                           Qt::AlignRight | Qt::AlignVCenter);
-    tvs.stretch = rpt::Stretch::ActualHeight;
-    child1.objects.push_back(tvs);
-    rpt::Band child2;
-    child2.name = QStringLiteral("Child2");
-    child2.kind = rpt::BandKind::Child;
-    child2.height = 6;
-    child2.stretch = true;
-    rpt::Object subHeading = Memo("Memo1", QRectF(0, 0.5, kPrintWidth, 5), 13, Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    child2.objects.push_back(subHeading);
-    child1.bands.push_back(child2);
-    title.bands.push_back(child1);
-    return title;
-}
-
-rpt::Page firstPage()
-{
-    rpt::Page page;
-    page.paper = rpt::A4Landscape;
-    page.marginLeft = 10;
-    page.marginRight = 10;
-    page.marginTop = 20;
-    page.marginBottom = 8;
-    return page;
-}
-
 // A QPicture of the given size painted by fn.
 template <typename Fn>
 std::shared_ptr<const QPicture> record(QSize size, Fn&& fn)
@@ -143,8 +96,8 @@ TFreqDiagramReport::TFreqDiagramReport()
 
     // With the marker list: the chart at the left, the list at the right.
     {
-        rpt::Page page = firstPage();
-        page.bands.push_back(titleBands(16));
+        rpt::Page page = PicturePage();
+        page.bands.push_back(PictureTitleBands(16, 5, "Memo1", kPrintWidth));
         rpt::Band data;
         data.name = QStringLiteral("MasterData1");
         data.kind = rpt::BandKind::MasterData;
@@ -161,10 +114,8 @@ TFreqDiagramReport::TFreqDiagramReport()
         FreqDiagrammReport.pages.push_back(page);
 
         // The rest of the list, in three columns.
-        rpt::Page second;
+        rpt::Page second = rptb::MakePage(rpt::A4Portrait, 10, 10, 10, 10);
         second.name = QStringLiteral("Page2");
-        second.paper = rpt::A4Portrait;
-        second.marginLeft = second.marginRight = second.marginTop = second.marginBottom = 10;
         second.columns = 3;
         second.columnWidth = kColumnWidth;
         second.visible = false;
@@ -195,8 +146,8 @@ TFreqDiagramReport::TFreqDiagramReport()
 
     // Without markers: the chart across the page.
     {
-        rpt::Page page = firstPage();
-        page.bands.push_back(titleBands(15));
+        rpt::Page page = PicturePage();
+        page.bands.push_back(PictureTitleBands(15, 5, "Memo1", kPrintWidth));
         rpt::Band data;
         data.name = QStringLiteral("MasterData1");
         data.kind = rpt::BandKind::MasterData;
