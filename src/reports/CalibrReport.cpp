@@ -68,11 +68,8 @@ TCalibrReport::TCalibrReport()
         {rptb::TextBand(QStringLiteral("Child1"), rpt::BandKind::Child, Px(39),
                         Memo("Memo1", PxRect(0, 4, kPrintWidthPx, 31), 13, centred), rptb::TextFit::Grows)}));
 
-    rpt::Band data;
-    data.name = QStringLiteral("MasterData1");
-    data.kind = rpt::BandKind::MasterData;
+    rpt::Band data = rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData, Px(540));
     data.dataset = &frxUserDataSet2;
-    data.height = Px(540);
     struct Legend {
         const char* line;
         double lineX;

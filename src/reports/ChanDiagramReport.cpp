@@ -51,12 +51,10 @@ TChanDiagramReport::TChanDiagramReport()
     page.bands.push_back(PictureTitleBands(16, 8.5, "Memo21", kPrintWidth));
 
     // The legend above the picture, the picture centred on the page.
-    rpt::Band data;
-    data.name = QStringLiteral("MasterData1");
-    data.kind = rpt::BandKind::MasterData;
-    data.dataset = &frxUserDataSet2;
     const double left = (kPrintWidth - Px(ChanDiagram::kWidth)) / 2;
-    data.height = Px(kLegendHeightPx + ChanDiagram::kHeight) + 1;
+    rpt::Band data = rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData,
+                                    Px(kLegendHeightPx + ChanDiagram::kHeight) + 1);
+    data.dataset = &frxUserDataSet2;
     data.objects.push_back(Line("Line1", QRectF(left + Px(40), Px(12), Px(30), 0), 2));
     rpt::Object analog = Memo("Memo2", PxRect(80, 3, 150, 18), 13, Qt::AlignLeft | Qt::AlignVCenter);
     analog.rect.translate(left, 0);

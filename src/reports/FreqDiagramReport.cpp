@@ -98,12 +98,9 @@ TFreqDiagramReport::TFreqDiagramReport()
     {
         rpt::Page page = PicturePage();
         page.bands.push_back(PictureTitleBands(16, 5, "Memo1", kPrintWidth));
-        rpt::Band data;
-        data.name = QStringLiteral("MasterData1");
-        data.kind = rpt::BandKind::MasterData;
-        data.dataset = &frxUserDataSet2;
         const double high = FreqDiagram::kChartHeight + kStripGapPx + FreqDiagram::kStripHeight;
-        data.height = Px(high);
+        rpt::Band data = rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData, Px(high));
+        data.dataset = &frxUserDataSet2;
         data.objects.push_back(Picture("Picture1", PxRect(0, 0, FreqDiagram::kChartWidth, FreqDiagram::kChartHeight)));
         rpt::Object list = Memo("Memo2", PxRect(FreqDiagram::kChartWidth, 0, kListWidthPx, high), kListFontPx,
                                 Qt::AlignHCenter | Qt::AlignTop);
@@ -119,19 +116,13 @@ TFreqDiagramReport::TFreqDiagramReport()
         second.columns = 3;
         second.columnWidth = kColumnWidth;
         second.visible = false;
-        rpt::Band rows;
-        rows.name = QStringLiteral("MasterData2");
-        rows.kind = rpt::BandKind::MasterData;
+        rpt::Band rows = rptb::MakeBand(QStringLiteral("MasterData2"), rpt::BandKind::MasterData, 4);
         rows.dataset = &MarkerRows;
-        rows.height = 4;
         rpt::Object line = Memo("Memo3", QRectF(0, 0, kColumnWidth, 4), kListFontPx, Qt::AlignHCenter | Qt::AlignVCenter);
         line.field = kLineField;
         line.wordWrap = false;
         rows.objects.push_back(line);
-        rpt::Band header;
-        header.name = QStringLiteral("Header2");
-        header.kind = rpt::BandKind::Header;
-        header.height = 9;
+        rpt::Band header = rptb::MakeBand(QStringLiteral("Header2"), rpt::BandKind::Header, 9);
         header.reprintOnNewColumn = true;
         header.reprintOnNewPage = true;
         rpt::Object heading = Memo("Memo6", QRectF(0, 0.5, kColumnWidth, 8), kListFontPx, Qt::AlignHCenter | Qt::AlignTop);
@@ -148,11 +139,10 @@ TFreqDiagramReport::TFreqDiagramReport()
     {
         rpt::Page page = PicturePage();
         page.bands.push_back(PictureTitleBands(15, 5, "Memo1", kPrintWidth));
-        rpt::Band data;
-        data.name = QStringLiteral("MasterData1");
-        data.kind = rpt::BandKind::MasterData;
+        rpt::Band data =
+            rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData,
+                           Px(FreqDiagram::kWideChartHeight + kStripGapPx + FreqDiagram::kStripHeight));
         data.dataset = &frxUserDataSet2;
-        data.height = Px(FreqDiagram::kWideChartHeight + kStripGapPx + FreqDiagram::kStripHeight);
         data.objects.push_back(
             Picture("Picture1", PxRect(0, 0, FreqDiagram::kWideChartWidth, FreqDiagram::kWideChartHeight)));
         data.objects.push_back(Picture("Picture2", PxRect(36, FreqDiagram::kWideChartHeight + kStripGapPx, 975, 30)));
