@@ -59,38 +59,17 @@ TCalibrReport::TCalibrReport()
     CalibrFreqDiagrammReport.name = QStringLiteral("CalibrFreqDiagrammReport");
     CalibrFreqDiagrammReport.onBeforePrint = [this](rpt::Object& o) { CalibrFreqDiagrammReportBeforePrint(o); };
 
-    rpt::Page page;
-    page.paper = rpt::A4Landscape;
-    page.marginLeft = 10;
-    page.marginRight = 10;
-    page.marginTop = 20;
-    page.marginBottom = 8;
+    rpt::Page page = PicturePage();
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    page.bands.push_back(rptb::WithChildren(
+        rptb::TextBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, Px(40),
+                       rptb::Rounded(Memo("RoundRect1", PxRect(0, 4, kPrintWidthPx, 32), 15, centred, true)),
+                       rptb::TextFit::OneLine),
+        {rptb::TextBand(QStringLiteral("Child1"), rpt::BandKind::Child, Px(39),
+                        Memo("Memo1", PxRect(0, 4, kPrintWidthPx, 31), 13, centred), rptb::TextFit::Grows)}));
 
-    rpt::Band title;
-    title.name = QStringLiteral("ReportTitle1");
-    title.kind = rpt::BandKind::ReportTitle;
-    title.height = Px(40);
-    rpt::Object roundRect = Memo("RoundRect1", PxRect(0, 4, kPrintWidthPx, 32), 15, centred, true);
-    roundRect.frame.rounded = true;
-    roundRect.wordWrap = false;
-    title.objects.push_back(roundRect);
-    rpt::Band child;
-    child.name = QStringLiteral("Child1");
-    child.kind = rpt::BandKind::Child;
-    child.height = Px(39);
-    child.stretch = true;
-    rpt::Object subHeading = Memo("Memo1", PxRect(0, 4, kPrintWidthPx, 31), 13, centred);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    child.objects.push_back(subHeading);
-    title.bands.push_back(child);
-    page.bands.push_back(title);
-
-    rpt::Band data;
-    data.name = QStringLiteral("MasterData1");
-    data.kind = rpt::BandKind::MasterData;
+    rpt::Band data = rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData, Px(540));
     data.dataset = &frxUserDataSet2;
-    data.height = Px(540);
     struct Legend {
         const char* line;
         double lineX;

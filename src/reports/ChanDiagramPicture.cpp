@@ -1,5 +1,6 @@
 #include "reports/ChanDiagramPicture.h"
 
+#include "displays/SpectrumModel.h"
 #include "platform/TextFormat.h"
 
 #include <QFontMetrics>
@@ -11,19 +12,6 @@
 namespace ChanDiagram {
 
 namespace {
-
-// 0, 600 (dBmV) or 1088 (dBm) tenths: a level of the unit back on the dBuV scale.
-int unitOffset(int levelUnit)
-{
-    switch (levelUnit) {
-    case 1:
-        return 600;
-    case 2:
-        return 1088;
-    default:
-        return 0;
-    }
-}
 
 // The pixels a one-pixel line from (x1, y1) to (x2, y2) covers, the end
 // excluded; only horizontal and vertical lines are drawn here.
@@ -123,7 +111,7 @@ QString LevelLabel(int k, int axisMax, int levelUnit, QChar decimalSeparator)
 
 int NameThreshold(int lowestLevel, int levelUnit)
 {
-    return std::max(kNameThreshold, lowestLevel) - unitOffset(levelUnit);
+    return std::max(kNameThreshold, lowestLevel) - Spectrum::UnitOffset(levelUnit);
 }
 
 Naming DecideName(const NameCase& c, bool allChannels)
@@ -214,7 +202,7 @@ Layout LayOut(const Input& in, const TextMetrics& scale, const TextMetrics& name
     }
 
     // Bars: one polyline along the baseline and up and down every bar.
-    const int offset = unitOffset(in.levelUnit);
+    const int offset = Spectrum::UnitOffset(in.levelUnit);
     const int base = g.Base();
     const int barSpan = span - 15;
     int lowest = kLowestStart;

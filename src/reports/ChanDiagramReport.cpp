@@ -47,52 +47,14 @@ TChanDiagramReport::TChanDiagramReport()
     ChanalsDiagrammReport.onBeginDoc = [this] { ChanDiagrammReportBeginDoc(); };
     ChanalsDiagrammReport.onBeforePrint = [this](rpt::Object& o) { ChanalsDiagrammReportBeforePrint(o); };
 
-    rpt::Page page;
-    page.paper = rpt::A4Landscape;
-    page.marginLeft = 10;
-    page.marginRight = 10;
-    page.marginTop = 20;
-    page.marginBottom = 8;
-    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-
-    rpt::Band title;
-    title.name = QStringLiteral("ReportTitle1");
-    title.kind = rpt::BandKind::ReportTitle;
-    title.height = 10;
-    title.stretch = true;
-    rpt::Object roundRect = Memo("RoundRect1", QRectF(0, 0.5, kPrintWidth, 8.5), 16, centred, true);
-    roundRect.frame.rounded = true;
-    roundRect.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(roundRect);
-
-    rpt::Band child1;
-    child1.name = QStringLiteral("Child1");
-    child1.kind = rpt::BandKind::Child;
-    child1.height = 9.5;
-    child1.stretch = true;
-    rpt::Object tvs = Memo("TVS", QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 8.5), 13,
-                           Qt::AlignRight | Qt::AlignVCenter);
-    tvs.stretch = rpt::Stretch::ActualHeight;
-    child1.objects.push_back(tvs);
-    rpt::Band child2;
-    child2.name = QStringLiteral("Child2");
-    child2.kind = rpt::BandKind::Child;
-    child2.height = 6;
-    child2.stretch = true;
-    rpt::Object subHeading = Memo("Memo21", QRectF(0, 0.5, kPrintWidth, 5), 13, Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    child2.objects.push_back(subHeading);
-    child1.bands.push_back(child2);
-    title.bands.push_back(child1);
-    page.bands.push_back(title);
+    rpt::Page page = PicturePage();
+    page.bands.push_back(PictureTitleBands(16, 8.5, "Memo21", kPrintWidth));
 
     // The legend above the picture, the picture centred on the page.
-    rpt::Band data;
-    data.name = QStringLiteral("MasterData1");
-    data.kind = rpt::BandKind::MasterData;
-    data.dataset = &frxUserDataSet2;
     const double left = (kPrintWidth - Px(ChanDiagram::kWidth)) / 2;
-    data.height = Px(kLegendHeightPx + ChanDiagram::kHeight) + 1;
+    rpt::Band data = rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData,
+                                    Px(kLegendHeightPx + ChanDiagram::kHeight) + 1);
+    data.dataset = &frxUserDataSet2;
     data.objects.push_back(Line("Line1", QRectF(left + Px(40), Px(12), Px(30), 0), 2));
     rpt::Object analog = Memo("Memo2", PxRect(80, 3, 150, 18), 13, Qt::AlignLeft | Qt::AlignVCenter);
     analog.rect.translate(left, 0);

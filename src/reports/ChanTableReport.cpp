@@ -3,6 +3,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/TextFormat.h"
+#include "platform/report/ReportPaint.h"
 #include "reports/ReportBuild.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr std::uint16_t kNotMeasured = 0xFFFF;
 
 double px(double designPx)
 {
-    return designPx * 25.4 / 96.0;
+    return rpt::DesignPxToMm(designPx);
 }
 
 // Headings and cells, left to right; positions and widths in pixels of
@@ -87,33 +88,19 @@ TChanTableReport::TChanTableReport()
     MChanTableReport.onBeginDoc = [this] { MChanTableReport.decimalSeparator = FContext.decimalSeparator; };
     MChanTableReport.onBeforePrint = [this](rpt::Object& o) { MChanTableReportBeforePrint(o); };
 
-    rpt::Page page;
-    page.paper = rpt::A4Portrait;
-    page.marginLeft = 25;
-    page.marginRight = 10;
-    page.marginTop = 10;
-    page.marginBottom = 15;
-
-    rpt::Band title = MakeBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 10);
-    title.stretch = true;
-    rpt::Object heading = Memo(QStringLiteral("Memo5"), QRectF(0, 1, kPrintWidth, 8), Arial(16, true), kCentre);
-    heading.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(heading);
-    rpt::Band tvsBand = MakeBand(QStringLiteral("Child1"), rpt::BandKind::Child, 6);
-    tvsBand.stretch = true;
-    rpt::Object tvs = Memo(QStringLiteral("TVS"), QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 5), Arial(13),
-                           Qt::AlignRight | Qt::AlignTop);
-    tvs.stretch = rpt::Stretch::ActualHeight;
-    tvsBand.objects.push_back(tvs);
-    rpt::Band subBand = MakeBand(QStringLiteral("Child2"), rpt::BandKind::Child, 9);
-    subBand.stretch = true;
-    rpt::Object sub = Memo(QStringLiteral("Memo21"), QRectF(0, 1, kPrintWidth, 6), Arial(11),
-                           Qt::AlignHCenter | Qt::AlignTop);
-    sub.stretch = rpt::Stretch::ActualHeight;
-    subBand.objects.push_back(sub);
-    tvsBand.bands.push_back(subBand);
-    title.bands.push_back(tvsBand);
-    page.bands.push_back(title);
+    rpt::Page page = MakePage(rpt::A4Portrait, 25, 10, 10, 15);
+    page.bands.push_back(WithChildren(
+        TextBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 10,
+                 Memo(QStringLiteral("Memo5"), QRectF(0, 1, kPrintWidth, 8), Arial(16, true), kCentre),
+                 TextFit::Grows),
+        {TextBand(QStringLiteral("Child1"), rpt::BandKind::Child, 6,
+                  Memo(QStringLiteral("TVS"), QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 5), Arial(13),
+                       Qt::AlignRight | Qt::AlignTop),
+                  TextFit::Grows),
+         TextBand(QStringLiteral("Child2"), rpt::BandKind::Child, 9,
+                  Memo(QStringLiteral("Memo21"), QRectF(0, 1, kPrintWidth, 6), Arial(11),
+                       Qt::AlignHCenter | Qt::AlignTop),
+                  TextFit::Grows)}));
 
     rpt::Band data = MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData, kRowHeight);
     data.keepTogether = true;
@@ -151,17 +138,11 @@ TChanTableReport::TChanTableReport()
     data.bands.push_back(footer);
     page.bands.push_back(data);
 
-    rpt::Band pageFooter = MakeBand(QStringLiteral("PageFooter1"), rpt::BandKind::PageFooter, 8);
     rpt::Object line11 = Line(QRectF(0, 0.5, kPrintWidth, 0));
     line11.name = QStringLiteral("Line11");
-    pageFooter.objects.push_back(line11);
-    rpt::Object footerLine = Memo(QStringLiteral("Memo19"), QRectF(0, 1.5, 140, 5), Arial(12), kCentre);
-    footerLine.wordWrap = false;
-    pageFooter.objects.push_back(footerLine);
-    rpt::Object pageNumber = Memo(QStringLiteral("Memo20"), QRectF(140, 1.5, kPrintWidth - 140, 5), Arial(12), kRight);
-    pageNumber.wordWrap = false;
-    pageFooter.objects.push_back(pageNumber);
-    page.bands.push_back(pageFooter);
+    page.bands.push_back(
+        PageFooterBand(8, line11, Memo(QStringLiteral("Memo19"), QRectF(0, 1.5, 140, 5), Arial(12), kCentre),
+                       Memo(QStringLiteral("Memo20"), QRectF(140, 1.5, kPrintWidth - 140, 5), Arial(12), kRight)));
 
     MChanTableReport.pages.push_back(page);
 }

@@ -1,5 +1,6 @@
 #include "reports/FreqDiagram.h"
 
+#include "displays/SpectrumModel.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/TextFormat.h"
@@ -62,21 +63,9 @@ QFont pixelFont(const QString& family, int px)
 
 } // namespace
 
-int UnitOffset(int levelUnit)
-{
-    switch (levelUnit) {
-    case 1:
-        return 600;
-    case 2:
-        return 1088;
-    default:
-        return 0;
-    }
-}
-
 LevelAxis AxisOf(const Source& s)
 {
-    const int offset = UnitOffset(s.levelUnit);
+    const int offset = Spectrum::UnitOffset(s.levelUnit);
     return {(s.levelMin - offset) / 10, (s.levelMax - offset) / 10};
 }
 
@@ -89,7 +78,7 @@ int LevelAt(const Source& s, int freqIndex)
 {
     const int k = std::clamp(freqIndex, kFreqIndexMin, kFreqIndexMax) - kFreqIndexMin;
     const int stored = static_cast<std::size_t>(k) < s.spectrum.size() ? s.spectrum[static_cast<std::size_t>(k)] : 0;
-    return stored + 10 * s.attenuation - (s.storedDbuV ? UnitOffset(s.levelUnit) : 0);
+    return stored + 10 * s.attenuation - (s.storedDbuV ? Spectrum::UnitOffset(s.levelUnit) : 0);
 }
 
 MarkerPlace ClassifyMarker(int centre, int left, int right, int level, LevelAxis axis, int h)

@@ -28,9 +28,6 @@ constexpr int kWideChartWidth = 1046;
 constexpr int kWideChartHeight = 480;
 constexpr int kStripHeight = 30;
 
-// 0, 600 (dBmV) or 1088 (dBm) tenths.
-int UnitOffset(int levelUnit);
-
 struct MarkerRow {
     int number = 0;    // the caption of its row in the markers list
     int freqIndex = 0; // 1/8 MHz

@@ -26,53 +26,6 @@ constexpr int kListFontPx = 12;
 
 const QString kLineField = QStringLiteral("LINE");
 
-// The title band, its child with the TV system line and the one with the
-// sub-heading.
-rpt::Band titleBands(double titlePx)
-{
-    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-    rpt::Band title;
-    title.name = QStringLiteral("ReportTitle1");
-    title.kind = rpt::BandKind::ReportTitle;
-    title.height = 10;
-    title.stretch = true;
-    rpt::Object roundRect = Memo("RoundRect1", QRectF(0, 0.5, kPrintWidth, 8.5), titlePx, centred, true);
-    roundRect.frame.rounded = true;
-    roundRect.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(roundRect);
-    rpt::Band child1;
-    child1.name = QStringLiteral("Child1");
-    child1.kind = rpt::BandKind::Child;
-    child1.height = 6;
-    child1.stretch = true;
-    rpt::Object tvs = Memo("TVS", QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 5), 13,
-                           Qt::AlignRight | Qt::AlignVCenter);
-    tvs.stretch = rpt::Stretch::ActualHeight;
-    child1.objects.push_back(tvs);
-    rpt::Band child2;
-    child2.name = QStringLiteral("Child2");
-    child2.kind = rpt::BandKind::Child;
-    child2.height = 6;
-    child2.stretch = true;
-    rpt::Object subHeading = Memo("Memo1", QRectF(0, 0.5, kPrintWidth, 5), 13, Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    child2.objects.push_back(subHeading);
-    child1.bands.push_back(child2);
-    title.bands.push_back(child1);
-    return title;
-}
-
-rpt::Page firstPage()
-{
-    rpt::Page page;
-    page.paper = rpt::A4Landscape;
-    page.marginLeft = 10;
-    page.marginRight = 10;
-    page.marginTop = 20;
-    page.marginBottom = 8;
-    return page;
-}
-
 // A QPicture of the given size painted by fn.
 template <typename Fn>
 std::shared_ptr<const QPicture> record(QSize size, Fn&& fn)
@@ -143,14 +96,11 @@ TFreqDiagramReport::TFreqDiagramReport()
 
     // With the marker list: the chart at the left, the list at the right.
     {
-        rpt::Page page = firstPage();
-        page.bands.push_back(titleBands(16));
-        rpt::Band data;
-        data.name = QStringLiteral("MasterData1");
-        data.kind = rpt::BandKind::MasterData;
-        data.dataset = &frxUserDataSet2;
+        rpt::Page page = PicturePage();
+        page.bands.push_back(PictureTitleBands(16, 5, "Memo1", kPrintWidth));
         const double high = FreqDiagram::kChartHeight + kStripGapPx + FreqDiagram::kStripHeight;
-        data.height = Px(high);
+        rpt::Band data = rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData, Px(high));
+        data.dataset = &frxUserDataSet2;
         data.objects.push_back(Picture("Picture1", PxRect(0, 0, FreqDiagram::kChartWidth, FreqDiagram::kChartHeight)));
         rpt::Object list = Memo("Memo2", PxRect(FreqDiagram::kChartWidth, 0, kListWidthPx, high), kListFontPx,
                                 Qt::AlignHCenter | Qt::AlignTop);
@@ -161,26 +111,18 @@ TFreqDiagramReport::TFreqDiagramReport()
         FreqDiagrammReport.pages.push_back(page);
 
         // The rest of the list, in three columns.
-        rpt::Page second;
+        rpt::Page second = rptb::MakePage(rpt::A4Portrait, 10, 10, 10, 10);
         second.name = QStringLiteral("Page2");
-        second.paper = rpt::A4Portrait;
-        second.marginLeft = second.marginRight = second.marginTop = second.marginBottom = 10;
         second.columns = 3;
         second.columnWidth = kColumnWidth;
         second.visible = false;
-        rpt::Band rows;
-        rows.name = QStringLiteral("MasterData2");
-        rows.kind = rpt::BandKind::MasterData;
+        rpt::Band rows = rptb::MakeBand(QStringLiteral("MasterData2"), rpt::BandKind::MasterData, 4);
         rows.dataset = &MarkerRows;
-        rows.height = 4;
         rpt::Object line = Memo("Memo3", QRectF(0, 0, kColumnWidth, 4), kListFontPx, Qt::AlignHCenter | Qt::AlignVCenter);
         line.field = kLineField;
         line.wordWrap = false;
         rows.objects.push_back(line);
-        rpt::Band header;
-        header.name = QStringLiteral("Header2");
-        header.kind = rpt::BandKind::Header;
-        header.height = 9;
+        rpt::Band header = rptb::MakeBand(QStringLiteral("Header2"), rpt::BandKind::Header, 9);
         header.reprintOnNewColumn = true;
         header.reprintOnNewPage = true;
         rpt::Object heading = Memo("Memo6", QRectF(0, 0.5, kColumnWidth, 8), kListFontPx, Qt::AlignHCenter | Qt::AlignTop);
@@ -195,13 +137,12 @@ TFreqDiagramReport::TFreqDiagramReport()
 
     // Without markers: the chart across the page.
     {
-        rpt::Page page = firstPage();
-        page.bands.push_back(titleBands(15));
-        rpt::Band data;
-        data.name = QStringLiteral("MasterData1");
-        data.kind = rpt::BandKind::MasterData;
+        rpt::Page page = PicturePage();
+        page.bands.push_back(PictureTitleBands(15, 5, "Memo1", kPrintWidth));
+        rpt::Band data =
+            rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData,
+                           Px(FreqDiagram::kWideChartHeight + kStripGapPx + FreqDiagram::kStripHeight));
         data.dataset = &frxUserDataSet2;
-        data.height = Px(FreqDiagram::kWideChartHeight + kStripGapPx + FreqDiagram::kStripHeight);
         data.objects.push_back(
             Picture("Picture1", PxRect(0, 0, FreqDiagram::kWideChartWidth, FreqDiagram::kWideChartHeight)));
         data.objects.push_back(Picture("Picture2", PxRect(36, FreqDiagram::kWideChartHeight + kStripGapPx, 975, 30)));

@@ -144,32 +144,19 @@ TFreqPlanReport::TFreqPlanReport()
     FreqPlanReport_88.onBeginDoc = [this] { FreqPlanReport_88.decimalSeparator = FContext.decimalSeparator; };
     FreqPlanReport_88.onBeforePrint = [this](rpt::Object& o) { FreqPlanReportBeforePrint(o); };
 
-    rpt::Page page;
-    page.paper = rpt::A4Landscape;
-    page.marginLeft = 25;
-    page.marginRight = 10;
-    page.marginTop = 10;
-    page.marginBottom = 10;
-
-    rpt::Band title = MakeBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 8);
-    title.stretch = true;
-    rpt::Object heading = Memo(QStringLiteral("Memo50"), QRectF(0, 0.5, kPrintWidth, 7), Tahoma(16, true), kCentre);
-    heading.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(heading);
-    rpt::Band tvsBand = MakeBand(QStringLiteral("Child1"), rpt::BandKind::Child, 10.6);
-    rpt::Object tvs = Memo(QStringLiteral("TVS"), QRectF(kPrintWidth / 2, 2, kPrintWidth / 2, 6), Tahoma(13),
-                           Qt::AlignRight | Qt::AlignVCenter);
-    tvs.wordWrap = false;
-    tvsBand.objects.push_back(tvs);
-    rpt::Band sub = MakeBand(QStringLiteral("Child2"), rpt::BandKind::Child, 14);
-    sub.stretch = true;
-    rpt::Object subHeading = Memo(QStringLiteral("Memo5"), QRectF(0, 2, kPrintWidth, 6), Tahoma(13),
-                                  Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    sub.objects.push_back(subHeading);
-    tvsBand.bands.push_back(sub);
-    title.bands.push_back(tvsBand);
-    page.bands.push_back(title);
+    rpt::Page page = MakePage(rpt::A4Landscape, 25, 10, 10, 10);
+    page.bands.push_back(WithChildren(
+        TextBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 8,
+                 Memo(QStringLiteral("Memo50"), QRectF(0, 0.5, kPrintWidth, 7), Tahoma(16, true), kCentre),
+                 TextFit::Grows),
+        {TextBand(QStringLiteral("Child1"), rpt::BandKind::Child, 10.6,
+                  Memo(QStringLiteral("TVS"), QRectF(kPrintWidth / 2, 2, kPrintWidth / 2, 6), Tahoma(13),
+                       Qt::AlignRight | Qt::AlignVCenter),
+                  TextFit::OneLine),
+         TextBand(QStringLiteral("Child2"), rpt::BandKind::Child, 14,
+                  Memo(QStringLiteral("Memo5"), QRectF(0, 2, kPrintWidth, 6), Tahoma(13),
+                       Qt::AlignHCenter | Qt::AlignTop),
+                  TextFit::Grows)}));
 
     std::vector<TableColumn> columns;
     for (const Column& c : kColumns) {
@@ -196,17 +183,10 @@ TFreqPlanReport::TFreqPlanReport()
     data.bands.push_back(footer);
     page.bands.push_back(data);
 
-    rpt::Band pageFooter = MakeBand(QStringLiteral("PageFooter1"), rpt::BandKind::PageFooter, 8);
-    rpt::Object rule = Memo(QStringLiteral("Memo18"), QRectF(0, 0, kPrintWidth, 1), Arial(12), Qt::AlignLeft);
-    rule.frame.bottom = true;
-    pageFooter.objects.push_back(rule);
-    rpt::Object footerLine = Memo(QStringLiteral("Memo12"), QRectF(30, 2, 200, 5), Arial(12), kCentre);
-    footerLine.wordWrap = false;
-    pageFooter.objects.push_back(footerLine);
-    rpt::Object number = Memo(QStringLiteral("Memo15"), QRectF(kPrintWidth - 30, 2, 30, 5), Arial(12), kRight);
-    number.wordWrap = false;
-    pageFooter.objects.push_back(number);
-    page.bands.push_back(pageFooter);
+    page.bands.push_back(
+        PageFooterBand(8, RuleMemo(QStringLiteral("Memo18"), kPrintWidth, Arial(12)),
+                       Memo(QStringLiteral("Memo12"), QRectF(30, 2, 200, 5), Arial(12), kCentre),
+                       Memo(QStringLiteral("Memo15"), QRectF(kPrintWidth - 30, 2, 30, 5), Arial(12), kRight)));
     FreqPlanReport_88.pages.push_back(page);
 }
 

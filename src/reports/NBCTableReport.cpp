@@ -65,36 +65,24 @@ void buildTemplate(rpt::Report& report, const QString& name, bool full, rpt::Dat
 {
     using namespace rptb;
     report.name = name;
-    rpt::Page page;
-    page.paper = rpt::A4Portrait;
-    page.marginLeft = 25;
-    page.marginRight = 10;
-    page.marginTop = 10;
-    page.marginBottom = 20;
+    rpt::Page page = MakePage(rpt::A4Portrait, 25, 10, 10, 20);
 
-    rpt::Band title = MakeBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 8);
-    title.stretch = true;
-    rpt::Object heading = Memo(QStringLiteral("Memo50"), QRectF(0, 0.5, kPrintWidth, 7), Tahoma(16, true), kCentre);
-    heading.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(heading);
-    rpt::Band sub = MakeBand(QStringLiteral("Child2"), rpt::BandKind::Child, full ? 14 : 13);
-    sub.stretch = true;
-    rpt::Object subHeading = Memo(QStringLiteral("Memo3"), QRectF(0, 2, kPrintWidth, 6), Tahoma(13),
-                                  Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    sub.objects.push_back(subHeading);
+    std::vector<rpt::Band> children;
     if (full) {
-        rpt::Band tvsBand = MakeBand(QStringLiteral("Child1"), rpt::BandKind::Child, 10.6);
-        rpt::Object tvs = Memo(QStringLiteral("TVS"), QRectF(kPrintWidth / 2, 2, kPrintWidth / 2, 6), Tahoma(13),
-                               Qt::AlignRight | Qt::AlignVCenter);
-        tvs.wordWrap = false;
-        tvsBand.objects.push_back(tvs);
-        tvsBand.bands.push_back(sub);
-        title.bands.push_back(tvsBand);
-    } else {
-        title.bands.push_back(sub);
+        children.push_back(TextBand(QStringLiteral("Child1"), rpt::BandKind::Child, 10.6,
+                                    Memo(QStringLiteral("TVS"), QRectF(kPrintWidth / 2, 2, kPrintWidth / 2, 6),
+                                         Tahoma(13), Qt::AlignRight | Qt::AlignVCenter),
+                                    TextFit::OneLine));
     }
-    page.bands.push_back(title);
+    children.push_back(TextBand(QStringLiteral("Child2"), rpt::BandKind::Child, full ? 14 : 13,
+                                Memo(QStringLiteral("Memo3"), QRectF(0, 2, kPrintWidth, 6), Tahoma(13),
+                                     Qt::AlignHCenter | Qt::AlignTop),
+                                TextFit::Grows));
+    page.bands.push_back(WithChildren(
+        TextBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 8,
+                 Memo(QStringLiteral("Memo50"), QRectF(0, 0.5, kPrintWidth, 7), Tahoma(16, true), kCentre),
+                 TextFit::Grows),
+        std::move(children)));
 
     std::vector<TableColumn> columns;
     for (const Column& c : kColumns) {
@@ -124,17 +112,10 @@ void buildTemplate(rpt::Report& report, const QString& name, bool full, rpt::Dat
     data.bands.push_back(header);
     page.bands.push_back(data);
 
-    rpt::Band footer = MakeBand(QStringLiteral("PageFooter1"), rpt::BandKind::PageFooter, 8);
-    rpt::Object rule = Memo(QStringLiteral("Memo18"), QRectF(0, 0, kPrintWidth, 1), Tahoma(13), Qt::AlignLeft);
-    rule.frame.bottom = true;
-    footer.objects.push_back(rule);
-    rpt::Object footerLine = Memo(QStringLiteral("Memo12"), QRectF(22, 2, 131, 5), Tahoma(12), kCentre);
-    footerLine.wordWrap = false;
-    footer.objects.push_back(footerLine);
-    rpt::Object number = Memo(QStringLiteral("Memo15"), QRectF(kPrintWidth - 22, 2, 22, 5), Tahoma(12), kRight);
-    number.wordWrap = false;
-    footer.objects.push_back(number);
-    page.bands.push_back(footer);
+    page.bands.push_back(
+        PageFooterBand(8, RuleMemo(QStringLiteral("Memo18"), kPrintWidth, Tahoma(13)),
+                       Memo(QStringLiteral("Memo12"), QRectF(22, 2, 131, 5), Tahoma(12), kCentre),
+                       Memo(QStringLiteral("Memo15"), QRectF(kPrintWidth - 22, 2, 22, 5), Tahoma(12), kRight)));
     report.pages.push_back(page);
 }
 

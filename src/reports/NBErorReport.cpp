@@ -198,33 +198,20 @@ void buildTemplate(rpt::Report& report, bool detail, rpt::DataSet* master, rpt::
 {
     using namespace rptb;
     report.name = detail ? QStringLiteral("NBErorReport") : QStringLiteral("NBErorReportND");
-    rpt::Page page;
-    page.paper = rpt::A4Portrait;
-    page.marginLeft = 20;
-    page.marginRight = 5;
-    page.marginTop = 10;
-    page.marginBottom = 10;
-
-    rpt::Band title = MakeBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 8);
-    title.stretch = true;
-    rpt::Object heading = Memo(QStringLiteral("Memo1"), QRectF(0, 0.5, kPrintWidth, 7), Tahoma(16, true), kCentre);
-    heading.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(heading);
-    rpt::Band tvsBand = MakeBand(QStringLiteral("Child1"), rpt::BandKind::Child, 10.6);
+    rpt::Page page = MakePage(rpt::A4Portrait, 20, 5, 10, 10);
     const double tvsWidth = detail ? 92.9 : 63.5;
-    rpt::Object tvs = Memo(QStringLiteral("TVS"), QRectF(kPrintWidth - tvsWidth, 2, tvsWidth, 6), Tahoma(13),
-                           Qt::AlignRight | Qt::AlignVCenter);
-    tvs.wordWrap = false;
-    tvsBand.objects.push_back(tvs);
-    rpt::Band sub = MakeBand(QStringLiteral("Child2"), rpt::BandKind::Child, 11);
-    sub.stretch = true;
-    rpt::Object subHeading = Memo(QStringLiteral("Memo13"), QRectF(0, 1, kPrintWidth, 5), Tahoma(11),
-                                  Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    sub.objects.push_back(subHeading);
-    tvsBand.bands.push_back(sub);
-    title.bands.push_back(tvsBand);
-    page.bands.push_back(title);
+    page.bands.push_back(WithChildren(
+        TextBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 8,
+                 Memo(QStringLiteral("Memo1"), QRectF(0, 0.5, kPrintWidth, 7), Tahoma(16, true), kCentre),
+                 TextFit::Grows),
+        {TextBand(QStringLiteral("Child1"), rpt::BandKind::Child, 10.6,
+                  Memo(QStringLiteral("TVS"), QRectF(kPrintWidth - tvsWidth, 2, tvsWidth, 6), Tahoma(13),
+                       Qt::AlignRight | Qt::AlignVCenter),
+                  TextFit::OneLine),
+         TextBand(QStringLiteral("Child2"), rpt::BandKind::Child, 11,
+                  Memo(QStringLiteral("Memo13"), QRectF(0, 1, kPrintWidth, 5), Tahoma(11),
+                       Qt::AlignHCenter | Qt::AlignTop),
+                  TextFit::Grows)}));
 
     const double masterHeight = detail ? 10 : 5;
     rpt::Band data = MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData, masterHeight);
@@ -281,15 +268,10 @@ void buildTemplate(rpt::Report& report, bool detail, rpt::DataSet* master, rpt::
     }
     page.bands.push_back(data);
 
-    rpt::Band footer = MakeBand(QStringLiteral("PageFooter1"), rpt::BandKind::PageFooter, 8);
-    footer.objects.push_back(Line(QRectF(0, 1, kPrintWidth, 0)));
-    rpt::Object footerLine = Memo(QStringLiteral("Memo12"), QRectF(0, 2, kPrintWidth - 25, 5), Tahoma(12), kCentre);
-    footerLine.wordWrap = false;
-    footer.objects.push_back(footerLine);
-    rpt::Object number = Memo(QStringLiteral("Memo5"), QRectF(kPrintWidth - 25, 2, 25, 5), Tahoma(12), kRight);
-    number.wordWrap = false;
-    footer.objects.push_back(number);
-    page.bands.push_back(footer);
+    page.bands.push_back(
+        PageFooterBand(8, Line(QRectF(0, 1, kPrintWidth, 0)),
+                       Memo(QStringLiteral("Memo12"), QRectF(0, 2, kPrintWidth - 25, 5), Tahoma(12), kCentre),
+                       Memo(QStringLiteral("Memo5"), QRectF(kPrintWidth - 25, 2, 25, 5), Tahoma(12), kRight)));
     report.pages.push_back(page);
 }
 

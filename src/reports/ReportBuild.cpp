@@ -38,6 +38,63 @@ rpt::Band MakeBand(const QString& name, rpt::BandKind kind, double height)
     return b;
 }
 
+rpt::Page MakePage(QSizeF paper, double marginLeft, double marginRight, double marginTop, double marginBottom)
+{
+    rpt::Page page;
+    page.paper = paper;
+    page.marginLeft = marginLeft;
+    page.marginRight = marginRight;
+    page.marginTop = marginTop;
+    page.marginBottom = marginBottom;
+    return page;
+}
+
+rpt::Object Rounded(rpt::Object text)
+{
+    text.frame.rounded = true;
+    return text;
+}
+
+rpt::Band TextBand(const QString& name, rpt::BandKind kind, double height, rpt::Object text, TextFit fit)
+{
+    rpt::Band b = MakeBand(name, kind, height);
+    if (fit == TextFit::Grows) {
+        b.stretch = true;
+        text.stretch = rpt::Stretch::ActualHeight;
+    } else {
+        text.wordWrap = false;
+    }
+    b.objects.push_back(std::move(text));
+    return b;
+}
+
+rpt::Band WithChildren(rpt::Band parent, std::vector<rpt::Band> children)
+{
+    for (std::size_t i = children.size(); i-- > 1;)
+        children[i - 1].bands.push_back(std::move(children[i]));
+    if (!children.empty())
+        parent.bands.push_back(std::move(children.front()));
+    return parent;
+}
+
+rpt::Band PageFooterBand(double height, rpt::Object rule, rpt::Object footer, rpt::Object pageNumber)
+{
+    rpt::Band b = MakeBand(QStringLiteral("PageFooter1"), rpt::BandKind::PageFooter, height);
+    footer.wordWrap = false;
+    pageNumber.wordWrap = false;
+    b.objects.push_back(std::move(rule));
+    b.objects.push_back(std::move(footer));
+    b.objects.push_back(std::move(pageNumber));
+    return b;
+}
+
+rpt::Object RuleMemo(const QString& name, double width, const QFont& font)
+{
+    rpt::Object o = Memo(name, QRectF(0, 0, width, 1), font, Qt::AlignLeft);
+    o.frame.bottom = true;
+    return o;
+}
+
 double TableWidth(const std::vector<TableColumn>& columns)
 {
     double w = 0;

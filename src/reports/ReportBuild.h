@@ -1,11 +1,13 @@
 #pragma once
 // Small pieces the report families build their templates from: design fonts
-// given in pixels of 1/96 inch, text objects, lines, bands, and a table row
-// of headings and cells with the rules between its columns.
+// given in pixels of 1/96 inch, text objects, lines, pages, bands (the title
+// bands of one text each, the page footer), and a table row of headings and
+// cells with the rules between its columns.
 #include "platform/report/ReportTemplate.h"
 
 #include <QFont>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <vector>
@@ -28,6 +30,27 @@ rpt::Object Memo(const QString& name, QRectF rect, const QFont& font, Qt::Alignm
 // A line from the rectangle's top-left to its bottom-right corner.
 rpt::Object Line(QRectF rect, double width = 1.0);
 rpt::Band MakeBand(const QString& name, rpt::BandKind kind, double height);
+// A page of a paper size and its margins (mm).
+rpt::Page MakePage(QSizeF paper, double marginLeft, double marginRight, double marginTop, double marginBottom);
+
+// A text framed by a rounded rectangle (the framed report titles).
+rpt::Object Rounded(rpt::Object text);
+
+// How a band of one text follows its text.
+enum class TextFit {
+    Grows,   // the text takes the lines it needs and the band stretches with it
+    OneLine, // the text stays on one line, the band keeps its height
+};
+// A band holding one text (a title, the TV system line, a sub-heading).
+rpt::Band TextBand(const QString& name, rpt::BandKind kind, double height, rpt::Object text, TextFit fit);
+// A band with its child bands, each child following the one before it.
+rpt::Band WithChildren(rpt::Band parent, std::vector<rpt::Band> children);
+
+// The page footer: a rule, then the footer line and the page number, each on
+// one line.
+rpt::Band PageFooterBand(double height, rpt::Object rule, rpt::Object footer, rpt::Object pageNumber);
+// A rule drawn as the bottom frame of an empty text 1 mm high from x = 0.
+rpt::Object RuleMemo(const QString& name, double width, const QFont& font);
 
 // One column of a table: its heading memo and its cell memo.
 struct TableColumn {

@@ -16,51 +16,31 @@ constexpr double kPrintWidth = 175.0; // A4 less 25 + 10 mm
 rpt::Band titleBands(const char* titleMemo, const char* subMemo, bool tvs, double subPx)
 {
     using namespace rptb;
-    rpt::Band title = MakeBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 10);
-    title.stretch = true;
-    rpt::Object heading = Memo(QString::fromLatin1(titleMemo), QRectF(0, 1, kPrintWidth, 8), Arial(16, true), kCentre);
-    heading.frame.rounded = true;
-    heading.stretch = rpt::Stretch::ActualHeight;
-    title.objects.push_back(heading);
-    rpt::Band sub = MakeBand(QStringLiteral("Child2"), rpt::BandKind::Child, 8);
-    sub.stretch = true;
-    rpt::Object subHeading = Memo(QString::fromLatin1(subMemo), QRectF(0, 1, kPrintWidth, 5), Arial(subPx),
-                                  Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    sub.objects.push_back(subHeading);
+    std::vector<rpt::Band> children;
     if (tvs) {
-        rpt::Band tvsBand = MakeBand(QStringLiteral("Child1"), rpt::BandKind::Child, 6);
-        tvsBand.stretch = true;
-        rpt::Object line = Memo(QStringLiteral("TVS"), QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 5), Arial(13),
-                                Qt::AlignRight | Qt::AlignTop);
-        line.stretch = rpt::Stretch::ActualHeight;
-        tvsBand.objects.push_back(line);
-        tvsBand.bands.push_back(sub);
-        title.bands.push_back(tvsBand);
-    } else {
-        title.bands.push_back(sub);
+        children.push_back(TextBand(QStringLiteral("Child1"), rpt::BandKind::Child, 6,
+                                    Memo(QStringLiteral("TVS"), QRectF(kPrintWidth / 2, 0.5, kPrintWidth / 2, 5),
+                                         Arial(13), Qt::AlignRight | Qt::AlignTop),
+                                    TextFit::Grows));
     }
-    return title;
+    children.push_back(TextBand(QStringLiteral("Child2"), rpt::BandKind::Child, 8,
+                                Memo(QString::fromLatin1(subMemo), QRectF(0, 1, kPrintWidth, 5), Arial(subPx),
+                                     Qt::AlignHCenter | Qt::AlignTop),
+                                TextFit::Grows));
+    const rpt::Object heading =
+        Rounded(Memo(QString::fromLatin1(titleMemo), QRectF(0, 1, kPrintWidth, 8), Arial(16, true), kCentre));
+    return WithChildren(TextBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 10, heading,
+                                 TextFit::Grows),
+                        std::move(children));
 }
 
 rpt::Band pageFooter(const char* footerMemo, const char* pageMemo, bool rule)
 {
     using namespace rptb;
-    rpt::Band band = MakeBand(QStringLiteral("PageFooter1"), rpt::BandKind::PageFooter, 8);
-    if (rule) {
-        rpt::Object r = Memo(QStringLiteral("Memo18"), QRectF(0, 0, kPrintWidth, 1), Arial(13), Qt::AlignLeft);
-        r.frame.bottom = true;
-        band.objects.push_back(r);
-    } else {
-        band.objects.push_back(Line(QRectF(0, 1, kPrintWidth, 0)));
-    }
-    rpt::Object footer = Memo(QString::fromLatin1(footerMemo), QRectF(0, 2, 140, 5), Arial(12), kCentre);
-    footer.wordWrap = false;
-    band.objects.push_back(footer);
-    rpt::Object number = Memo(QString::fromLatin1(pageMemo), QRectF(140, 2, kPrintWidth - 140, 5), Arial(12), kRight);
-    number.wordWrap = false;
-    band.objects.push_back(number);
-    return band;
+    return PageFooterBand(
+        8, rule ? RuleMemo(QStringLiteral("Memo18"), kPrintWidth, Arial(13)) : Line(QRectF(0, 1, kPrintWidth, 0)),
+        Memo(QString::fromLatin1(footerMemo), QRectF(0, 2, 140, 5), Arial(12), kCentre),
+        Memo(QString::fromLatin1(pageMemo), QRectF(140, 2, kPrintWidth - 140, 5), Arial(12), kRight));
 }
 
 // The spectrum table: three columns of 58.3 mm.
@@ -115,12 +95,7 @@ TFreqTableReport::TFreqTableReport()
     };
     FreqTableReport.onBeforePrint = [this](rpt::Object& o) { FreqTableReportBeforePrint(o); };
 
-    rpt::Page page;
-    page.paper = rpt::A4Portrait;
-    page.marginLeft = 25;
-    page.marginRight = 10;
-    page.marginTop = 10;
-    page.marginBottom = 20;
+    rpt::Page page = MakePage(rpt::A4Portrait, 25, 10, 10, 20);
     page.columns = 3;
     page.columnWidth = kFreqColumn;
     page.bands.push_back(titleBands("RoundRect1", "Memo1", true, 11));
@@ -211,12 +186,7 @@ TLabelsReport::TLabelsReport()
     LabelsReport.name = QStringLiteral("LabelsReport");
     LabelsReport.onBeforePrint = [this](rpt::Object& o) { LabelsReportBeforePrint(o); };
 
-    rpt::Page page;
-    page.paper = rpt::A4Portrait;
-    page.marginLeft = 25;
-    page.marginRight = 10;
-    page.marginTop = 10;
-    page.marginBottom = 20;
+    rpt::Page page = MakePage(rpt::A4Portrait, 25, 10, 10, 20);
     page.columns = 2;
     page.columnWidth = kLabelsColumn;
     page.bands.push_back(titleBands("RoundRect1", "Memo5", false, 11));

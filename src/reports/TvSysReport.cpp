@@ -2,8 +2,7 @@
 
 #include "platform/Language.h"
 #include "platform/TextFormat.h"
-
-#include <QFont>
+#include "reports/ReportDesign.h"
 
 double EighthsToMHz(int x)
 {
@@ -35,33 +34,8 @@ QString TVSysFieldValue(const TTvSysInfo& system, const TSysChannel& channel, co
 
 namespace {
 
-// The design font: Tahoma of a pixel height at 96 dots an inch.
-QFont designFont(double px, bool bold = false)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(px * 72.0 / 96.0);
-    f.setBold(bold);
-    return f;
-}
-
-rpt::Object memo(const char* name, QRectF rect, double px, Qt::Alignment align, bool bold = false)
-{
-    rpt::Object o;
-    o.name = QString::fromLatin1(name);
-    o.rect = rect;
-    o.font = designFont(px, bold);
-    o.align = align;
-    return o;
-}
-
-rpt::Object line(QRectF rect, double width = 1.0)
-{
-    rpt::Object o;
-    o.kind = rpt::ObjectKind::Line;
-    o.rect = rect;
-    o.frame.width = width;
-    return o;
-}
+using ReportDesign::Memo;
+using rptb::Line;
 
 struct Column {
     const char* heading;
@@ -98,84 +72,45 @@ TTVSysReport::TTVSysReport()
     TVSysReport.onBeginDoc = [this] { TVSysReportBeginDoc(); };
     TVSysReport.onBeforePrint = [this](rpt::Object& o) { TVSysReportBeforePrint(o); };
 
-    rpt::Page page;
-    page.paper = rpt::A4Portrait;
-    page.marginLeft = 25;
-    page.marginRight = 10;
-    page.marginTop = 10;
-    page.marginBottom = 20;
-
+    rpt::Page page = rptb::MakePage(rpt::A4Portrait, 25, 10, 10, 20);
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    page.bands.push_back(rptb::WithChildren(
+        rptb::TextBand(QStringLiteral("ReportTitle1"), rpt::BandKind::ReportTitle, 12,
+                       rptb::Rounded(Memo("RoundRect1", QRectF(0, 1, kTableWidth, 9), 16, centred, true)),
+                       rptb::TextFit::OneLine),
+        {rptb::TextBand(QStringLiteral("Child1"), rpt::BandKind::Child, 10.8,
+                        Memo("Memo5", QRectF(0, 0.5, kTableWidth, 9.8), 11, Qt::AlignHCenter | Qt::AlignTop),
+                        rptb::TextFit::Grows)}));
 
-    rpt::Band title;
-    title.name = QStringLiteral("ReportTitle1");
-    title.kind = rpt::BandKind::ReportTitle;
-    title.height = 12;
-    rpt::Object roundRect = memo("RoundRect1", QRectF(0, 1, kTableWidth, 9), 16, centred, true);
-    roundRect.frame.rounded = true;
-    roundRect.wordWrap = false;
-    title.objects.push_back(roundRect);
-
-    rpt::Band child;
-    child.name = QStringLiteral("Child1");
-    child.kind = rpt::BandKind::Child;
-    child.height = 10.8;
-    child.stretch = true;
-    rpt::Object subHeading = memo("Memo5", QRectF(0, 0.5, kTableWidth, 9.8), 11, Qt::AlignHCenter | Qt::AlignTop);
-    subHeading.stretch = rpt::Stretch::ActualHeight;
-    child.objects.push_back(subHeading);
-    title.bands.push_back(child);
-    page.bands.push_back(title);
-
-    rpt::Band header;
-    header.name = QStringLiteral("Header1");
-    header.kind = rpt::BandKind::Header;
-    header.height = kHeaderHeight;
+    rpt::Band header = rptb::MakeBand(QStringLiteral("Header1"), rpt::BandKind::Header, kHeaderHeight);
     header.reprintOnNewPage = true;
-    rpt::Band data;
-    data.name = QStringLiteral("MasterData1");
-    data.kind = rpt::BandKind::MasterData;
-    data.height = kRowHeight;
+    rpt::Band data = rptb::MakeBand(QStringLiteral("MasterData1"), rpt::BandKind::MasterData, kRowHeight);
     data.keepTogether = true;
     data.dataset = &TVSysDataset;
     for (const Column& c : kColumns) {
-        rpt::Object h = memo(c.heading, QRectF(c.left, 0, c.width, kHeaderHeight), 13, centred);
+        rpt::Object h = Memo(c.heading, QRectF(c.left, 0, c.width, kHeaderHeight), 13, centred);
         h.text = QString::fromLatin1(c.headingText);
         h.frame.setAll(true);
         header.objects.push_back(h);
-        rpt::Object d = memo(c.data, QRectF(c.left, 0, c.dataWidth, kRowHeight), 13,
+        rpt::Object d = Memo(c.data, QRectF(c.left, 0, c.dataWidth, kRowHeight), 13,
                              Qt::AlignRight | Qt::AlignVCenter);
         d.field = QString::fromLatin1(c.field);
         d.format = QString::fromLatin1(c.format);
         d.wordWrap = false;
         data.objects.push_back(d);
-        data.objects.push_back(line(QRectF(c.left, 0, 0, kRowHeight)));
+        data.objects.push_back(Line(QRectF(c.left, 0, 0, kRowHeight)));
     }
-    data.objects.push_back(line(QRectF(kTableWidth, 0, 0, kRowHeight)));
-    data.objects.push_back(line(QRectF(0, kRowHeight, kTableWidth, 0)));
-    rpt::Band footer;
-    footer.name = QStringLiteral("Footer1");
-    footer.kind = rpt::BandKind::Footer;
-    footer.height = 1;
+    data.objects.push_back(Line(QRectF(kTableWidth, 0, 0, kRowHeight)));
+    data.objects.push_back(Line(QRectF(0, kRowHeight, kTableWidth, 0)));
     data.bands.push_back(header);
-    data.bands.push_back(footer);
+    data.bands.push_back(rptb::MakeBand(QStringLiteral("Footer1"), rpt::BandKind::Footer, 1));
     page.bands.push_back(data);
 
-    rpt::Band pageFooter;
-    pageFooter.name = QStringLiteral("PageFooter1");
-    pageFooter.kind = rpt::BandKind::PageFooter;
-    pageFooter.height = 9;
-    rpt::Object rule = memo("Memo18", QRectF(0, 0, kTableWidth, 1), 13, Qt::AlignLeft | Qt::AlignTop);
+    rpt::Object rule = Memo("Memo18", QRectF(0, 0, kTableWidth, 1), 13, Qt::AlignLeft | Qt::AlignTop);
     rule.frame.bottom = true;
-    pageFooter.objects.push_back(rule);
-    rpt::Object footerLine = memo("Memo12", QRectF(0, 2, 130, 5), 13, Qt::AlignLeft | Qt::AlignVCenter);
-    footerLine.wordWrap = false;
-    pageFooter.objects.push_back(footerLine);
-    rpt::Object pageNumber = memo("Memo15", QRectF(130, 2, kTableWidth - 130, 5), 13,
-                                  Qt::AlignRight | Qt::AlignVCenter);
-    pageNumber.wordWrap = false;
-    pageFooter.objects.push_back(pageNumber);
-    page.bands.push_back(pageFooter);
+    page.bands.push_back(rptb::PageFooterBand(
+        9, rule, Memo("Memo12", QRectF(0, 2, 130, 5), 13, Qt::AlignLeft | Qt::AlignVCenter),
+        Memo("Memo15", QRectF(130, 2, kTableWidth - 130, 5), 13, Qt::AlignRight | Qt::AlignVCenter)));
 
     TVSysReport.pages.push_back(page);
 }

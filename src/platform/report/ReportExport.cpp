@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -24,16 +23,6 @@ namespace {
 // closer than this make one column (mm).
 constexpr double kRowTolerance = 0.3;
 constexpr double kColumnTolerance = 0.5;
-
-QString openFailure(const QString& fileName)
-{
-    return TranslateText("It was not possible to open a file!") + QStringLiteral(" '") + fileName + u'\'';
-}
-
-QString writeFailure(const QString& fileName)
-{
-    return TranslateText("It was not possible to write down the data") + QStringLiteral(" '") + fileName + u'\'';
-}
 
 bool isPicture(const Object& o)
 {
@@ -92,22 +81,6 @@ ExportFormat FormatOfMask(const QString& mask)
             return format;
     }
     return ExportFormat::None;
-}
-
-QString SaveFileBytes(const QByteArray& bytes, const QString& fileName)
-{
-    QSaveFile file(fileName);
-    // Unbuffered: a write cut short (a full disk) shows in write()'s count;
-    // a buffered QSaveFile could commit the cut file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return openFailure(fileName);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return writeFailure(fileName);
-    }
-    if (!file.commit())
-        return writeFailure(fileName);
-    return QString();
 }
 
 // ---------------------------------------------------------------- the grid
@@ -834,17 +807,17 @@ QString WriteXlsx(const PreparedReport& report, const QString& fileName, const E
     // then the finished workbook replaces the file named.
     QTemporaryDir temp;
     if (!temp.isValid())
-        return writeFailure(fileName);
+        return WriteFailure(fileName);
     const QString path = temp.filePath(QStringLiteral("report.xlsx"));
     XlsxWriter writer(report, info);
     if (!writer.write(QFile::encodeName(path), QFile::encodeName(temp.path())))
-        return writeFailure(fileName);
+        return WriteFailure(fileName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return writeFailure(fileName);
+        return WriteFailure(fileName);
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size() || bytes.isEmpty())
-        return writeFailure(fileName);
+        return WriteFailure(fileName);
     return SaveFileBytes(bytes, fileName);
 }
 

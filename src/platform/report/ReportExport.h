@@ -10,6 +10,7 @@
 // on one line form a row, ordered from left to right. CSV and Excel put them
 // into one grid of columns for the whole report, made of the distinct left
 // edges of the objects, so that a table's columns stay under their headings.
+#include "platform/report/ReportFiles.h"
 #include "platform/report/ReportLayout.h"
 
 #include <QByteArray>
@@ -37,10 +38,6 @@ struct ExportInfo {
     // writer stores texts that read as numbers with it as numbers.
     QChar decimalSeparator = u'.';
 };
-
-// Writes bytes as a complete new file (unbuffered, so that a write cut short
-// is seen). Empty on success, else the reason with the file name.
-QString SaveFileBytes(const QByteArray& bytes, const QString& fileName);
 
 // ---- the grid of the text writers
 

@@ -1,6 +1,7 @@
 #include "platform/report/ReportPaint.h"
 
 #include "platform/Language.h"
+#include "platform/report/ReportFiles.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -252,37 +252,6 @@ QByteArray xmpPacket(const PdfInfo& info)
     return x.toUtf8();
 }
 
-QString openFailure(const QString& fileName)
-{
-    return TranslateText("It was not possible to open a file!") + QStringLiteral(" '") + fileName + u'\'';
-}
-
-QString writeFailure(const QString& fileName)
-{
-    return TranslateText("It was not possible to write down the data") + QStringLiteral(" '") + fileName + u'\'';
-}
-
-} // namespace
-
-namespace {
-
-// Writes bytes made in memory as a complete new file: a short write (a full
-// disk) is found here and the old file stays.
-QString saveBytes(const QByteArray& bytes, const QString& fileName)
-{
-    QSaveFile file(fileName);
-    // Unbuffered: a write cut short shows in write()'s count.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return openFailure(fileName);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return writeFailure(fileName);
-    }
-    if (!file.commit())
-        return writeFailure(fileName);
-    return QString();
-}
-
 } // namespace
 
 QString WritePdf(const PreparedReport& report, const QString& fileName, const PdfInfo& info)
@@ -304,8 +273,8 @@ QString WritePdf(const PreparedReport& report, const QString& fileName, const Pd
         painted = PaintReport(report, writer);
     }
     if (!painted)
-        return writeFailure(fileName);
-    return saveBytes(buffer.data(), fileName);
+        return WriteFailure(fileName);
+    return SaveFileBytes(buffer.data(), fileName);
 }
 
 QString PageFileName(const QString& fileName, int page)
@@ -360,8 +329,8 @@ QString WritePageImages(const PreparedReport& report, const QString& fileName, c
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, format, quality))
-            return writeFailure(name);
-        if (QString error = saveBytes(buffer.data(), name); !error.isEmpty())
+            return WriteFailure(name);
+        if (QString error = SaveFileBytes(buffer.data(), name); !error.isEmpty())
             return error;
     }
     return QString();
