@@ -444,6 +444,11 @@ private:
     void refreshPlans();
     void checkOwnership();
     void closeLater();
+    // A range pointer dragged (the left one or the right one): its move
+    // limited, its label and the other pointer that shift moves along.
+    void trackRangePointer(bool left, int oldLeft, int* newLeft, bool shift);
+    // A range pointer moved to x with its frequency label above it.
+    void moveRangeLabel(TDFPointer* pointer, QLabel* label, int x);
 
     TChanPageTable m_table;
     TFreqPlanMap m_plans;
