@@ -5,6 +5,7 @@
 #include "platform/Language.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -172,6 +173,21 @@ TReadDate ReadDateByPosition(QStringView text)
 QString FileBaseName(const QString& fileName)
 {
     return QFileInfo(fileName).completeBaseName();
+}
+
+bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        message = OpenFailureMessage(fileName, file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        message = OpenFailureMessage(fileName, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 QString BadFormatText()

@@ -112,6 +112,10 @@ TReadDate ReadDateByPosition(QStringView text);
 // The page name of a file: its name without folder and extension.
 QString FileBaseName(const QString& fileName);
 
+// The bytes of a page file; false with the whole message to show (the path
+// and the reason) when it cannot be opened or read.
+bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message);
+
 // The readers' texts, translated.
 QString BadFormatText();     // " Bad format!"
 QString NoFreeKeyText();     // all 255 keys of pages from files are in use
