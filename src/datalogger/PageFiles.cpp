@@ -65,6 +65,26 @@ bool ChanPageHeaderLines(const TNotebookChan09& page, const TPageFileContext& c,
     return true;
 }
 
+bool AppendExportHead(const TNotebookChan09& page, const TPageFileContext& c, QString& text, QString* error)
+{
+    QStringList header;
+    if (!ChanPageHeaderLines(page, c, header, error))
+        return false;
+    const QString crLf = QStringLiteral("\r\n");
+    text += c.Title + crLf;
+    for (const QString& line : header)
+        text += line + crLf;
+    text += crLf;
+    text += QStringLiteral("=== ") + TranslateText("Data table") + QStringLiteral(" ===") + crLf + crLf;
+    return true;
+}
+
+QString ExportTemplateMarker()
+{
+    const QString crLf = QStringLiteral("\r\n");
+    return crLf + QStringLiteral("=== ") + TranslateText("Check template") + QStringLiteral(" ===") + crLf + crLf;
+}
+
 bool CheckShownPage(const TShownChanPage& shown, QString* error)
 {
     if (!shown.Page) {

@@ -75,6 +75,31 @@ QString CheckStateText(std::uint8_t checkState);
 bool ChanPageHeaderLines(const TNotebookChan09& page, const TPageFileContext& context, QStringList& lines,
                          QString* error);
 
+// Appends the start of the text and CSV exports, every line ended by CR LF:
+// the application title, the lines above, an empty line, "=== Data table ==="
+// and an empty line. False with the reason as for the lines above.
+bool AppendExportHead(const TNotebookChan09& page, const TPageFileContext& context, QString& text,
+                      QString* error);
+// The check template's marker line of the text and CSV exports with an empty
+// line before and after it, each ended by CR LF.
+QString ExportTemplateMarker();
+// The template limits both exports write as plain numbers, in their order,
+// with their captions (translated as they are written): the video/audio
+// ratios, C/N and the four level spreads.
+struct TPlainLimitLine {
+    int Criterion;
+    const char* Caption;
+};
+inline constexpr TPlainLimitLine PlainLimitLines[] = {
+    {ccVAMin, "V/Amin, dB"},
+    {ccVAMax, "V/Amax, dB"},
+    {ccCNMin, "C/N, dB"},
+    {ccDeltaL1000, "dL (40-1000 MHz), dB"},
+    {ccDeltaL600, "dL (40-600 MHz), dB"},
+    {ccDeltaL300, "dL (40-300 MHz), dB"},
+    {ccDeltaL100, "dL (40-100 MHz), dB"},
+};
+
 // Checks what every channel page export needs: a page and a table with rows.
 bool CheckShownPage(const TShownChanPage& shown, QString* error);
 
