@@ -990,10 +990,7 @@ void TNBList::showSelectedOrFirst(QTreeWidget* list)
     QTreeWidgetItem* sel = singleSelected(list);
     if (sel) {
         // A page that cannot be shown is not the device thread's failure.
-        if (list == ListView)
-            guarded([this, sel] { ListViewSelectItem(sel, true); });
-        else
-            guarded([this, sel] { SpListViewSelectItem(sel, true); });
+        guarded([this, list, sel] { listSelectItem(list, sel); });
     } else if (list->topLevelItemCount() > 0) {
         // Selecting the first row shows it through the selection event.
         list->setCurrentItem(list->topLevelItem(0));
@@ -1013,16 +1010,8 @@ void TNBList::ChannelPageRead(int page)
     if (!FDevChanPages)
         return;
     QTreeWidgetItem* sel = singleSelected(ListView);
-    const std::optional<int> selectedKey = sel ? RowKey(sel) : std::nullopt;
-    if (sel && selectedKey && *selectedKey != page) {
-        // The user chose another row while this page was read: that one is
-        // shown (or asked for) once the thread is idle.
-        QMetaObject::invokeMethod(this, [this] {
-            if (QTreeWidgetItem* s = singleSelected(ListView))
-                guarded([this, s] { ListViewSelectItem(s, true); });
-        }, Qt::QueuedConnection);
+    if (otherRowSelected(ListView, sel, page))
         return;
-    }
     const auto it = FDevChanPages->find(uint8_t(page));
     if (it == FDevChanPages->end() || it->second.Points.empty()) {
         // The page did not come.
@@ -1038,15 +1027,8 @@ void TNBList::SpectrumPageRead(int page)
 {
     if (!FDevSpecPages)
         return;
-    QTreeWidgetItem* sel = singleSelected(SpListView);
-    const std::optional<int> selectedKey = sel ? RowKey(sel) : std::nullopt;
-    if (sel && selectedKey && *selectedKey != page) {
-        QMetaObject::invokeMethod(this, [this] {
-            if (QTreeWidgetItem* s = singleSelected(SpListView))
-                guarded([this, s] { SpListViewSelectItem(s, true); });
-        }, Qt::QueuedConnection);
+    if (otherRowSelected(SpListView, singleSelected(SpListView), page))
         return;
-    }
     const auto it = FDevSpecPages->find(int8_t(page));
     if (it == FDevSpecPages->end() || it->second.Levels.empty())
         return;
@@ -1057,6 +1039,20 @@ void TNBList::SpectrumPageRead(int page)
     } catch (const std::exception&) {
         // The spectrum stays as it was.
     }
+}
+
+bool TNBList::otherRowSelected(QTreeWidget* list, QTreeWidgetItem* selected, int page)
+{
+    const std::optional<int> selectedKey = selected ? RowKey(selected) : std::nullopt;
+    if (!selected || !selectedKey || *selectedKey == page)
+        return false;
+    // The user chose another row while this page was read: that one is
+    // shown (or asked for) once the thread is idle.
+    QMetaObject::invokeMethod(this, [this, list] {
+        if (QTreeWidgetItem* s = singleSelected(list))
+            guarded([this, list, s] { listSelectItem(list, s); });
+    }, Qt::QueuedConnection);
+    return true;
 }
 
 void TNBList::PagesWritten()
@@ -1648,6 +1644,18 @@ void TNBList::markFindColumns()
 void TNBList::setPageCaption(QLabel* panel, const QString& prefix, const QString& caption, const QString& name)
 {
     panel->setText(prefix + QLatin1Char(' ') + caption + TranslateText(": '") + name + TranslateText("'"));
+}
+
+void TNBList::listSelectItem(QTreeWidget* list, QTreeWidgetItem* item)
+{
+    if (list == ListView)
+        ListViewSelectItem(item, true);
+    else if (list == ChanFileListView)
+        ChanFileListViewSelectItem(item, true);
+    else if (list == SpListView)
+        SpListViewSelectItem(item, true);
+    else if (list == SpFileListView)
+        SpFileListViewSelectItem(item, true);
 }
 
 void TNBList::ListViewSelectItem(QTreeWidgetItem* item, bool selected)
