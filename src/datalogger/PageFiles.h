@@ -1,8 +1,9 @@
 #pragma once
 // What the Data Logger's page files and exports share: the texts of the main
-// window they print, the page's name, date and check result lines, the
-// writing of a complete file, the lines of a file as the readers see them, the
-// date of a header line read back by position, and the readers' messages.
+// window they print, the page's name, date and check result lines, the head
+// and template lines of the text exports, the writing of a complete file and
+// the reading of one, the lines of a file as the readers see them, the date of
+// a header line read back by position, and the readers' messages.
 #include "datalogger/ChanPageTable.h"
 #include "device/LoggerPageRecord.h"
 
