@@ -68,16 +68,9 @@ bool BuildChanPageCsv(const PageFiles::TShownChanPage& shown, const PageFiles::T
     if (!PageFiles::CheckShownPage(shown, error))
         return false;
     const TNotebookChan09& page = *shown.Page;
-    QStringList header;
-    if (!PageFiles::ChanPageHeaderLines(page, c, header, error))
+    QString head;
+    if (!PageFiles::AppendExportHead(page, c, head, error))
         return false;
-
-    QString head = c.Title + kCrLf;
-    for (const QString& line : header)
-        head += line + kCrLf;
-    head += kCrLf;
-    head += QStringLiteral("=== ") + TranslateText("Data table") + QStringLiteral(" ===") + kCrLf;
-    head += kCrLf;
     head += TranslateText("TChanalsDisplay::MSG2_1") + QStringLiteral("  ") + TranslateText("MER") + u';'
             + TranslateText("BER") + kCrLf;
     bytes = AnsiCodec::encode(head);
@@ -103,16 +96,11 @@ bool BuildChanPageCsv(const PageFiles::TShownChanPage& shown, const PageFiles::T
     };
     const QString two = QStringLiteral(";;");
     const QString three = QStringLiteral(";;;");
-    body += kCrLf + QStringLiteral("=== ") + TranslateText("Check template") + QStringLiteral(" ===") + kCrLf + kCrLf;
+    body += PageFiles::ExportTemplateMarker();
     line(levelCaption("Vmin", c.LevelUnit), two, level(ccVMin));
     line(levelCaption("Vmax", c.LevelUnit), two, level(ccVMax));
-    line(TranslateText("V/Amin, dB"), three, limit(ccVAMin));
-    line(TranslateText("V/Amax, dB"), three, limit(ccVAMax));
-    line(TranslateText("C/N, dB"), three, limit(ccCNMin));
-    line(TranslateText("dL (40-1000 MHz), dB"), three, limit(ccDeltaL1000));
-    line(TranslateText("dL (40-600 MHz), dB"), three, limit(ccDeltaL600));
-    line(TranslateText("dL (40-300 MHz), dB"), three, limit(ccDeltaL300));
-    line(TranslateText("dL (40-100 MHz), dB"), three, limit(ccDeltaL100));
+    for (const PageFiles::TPlainLimitLine& l : PageFiles::PlainLimitLines)
+        line(TranslateText(l.Caption), three, limit(l.Criterion));
     line(TranslateText("dL(next Ch),dB exl"), three, limit(ccDeltaNext));
     const QString ldig = shown.TemplateValues[ccLdigMax];
     line(TranslateText("Ldig_max, dBµV"), three, ldig.isEmpty() ? QStringLiteral("-") : ldig);

@@ -6,7 +6,6 @@
 #include "platform/Language.h"
 #include "platform/TextFormat.h"
 
-#include <QFile>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -436,16 +435,9 @@ PageFiles::TPageFileLoad LoadChanPageFile(const QString& fileName, TFileChanPage
     TPageFileLoad result;
     if (progress)
         progress(TranslateText("Opening of a file"), 0);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.Message = PageFiles::OpenFailureMessage(fileName, file.errorString());
+    QByteArray bytes;
+    if (!PageFiles::ReadPageFile(fileName, bytes, result.Message))
         return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.Message = PageFiles::OpenFailureMessage(fileName, file.errorString());
-        return result;
-    }
     TChanPageFileData data;
     QString reason;
     if (!ReadChanPageNbc(bytes, fileName, data, &reason, progress)) {

@@ -46,17 +46,10 @@ bool BuildChanPageText(const PageFiles::TShownChanPage& shown, const PageFiles::
     if (!PageFiles::CheckShownPage(shown, error))
         return false;
     const TNotebookChan09& page = *shown.Page;
-    QStringList header;
-    if (!PageFiles::ChanPageHeaderLines(page, c, header, error))
-        return false;
-
     QString text;
     text.reserve(int(shown.Rows->size()) * 130 + 2000);
-    text += c.Title + kCrLf;
-    for (const QString& line : header)
-        text += line + kCrLf;
-    text += kCrLf;
-    text += QStringLiteral("=== ") + TranslateText("Data table") + QStringLiteral(" ===") + kCrLf + kCrLf;
+    if (!PageFiles::AppendExportHead(page, c, text, error))
+        return false;
     text += TranslateText("TNBChan.MSG1_1") + PadLeft(TranslateText("MER"), 18) + u'\t'
             + PadLeft(TranslateText("BER"), 10) + kCrLf;
     text += u'\t' + QString(32, u' ') + unitLineText(c.LevelUnit) + PadLeft(TxtDB.text(), 25) + u' ' + kCrLf;
@@ -64,19 +57,14 @@ bool BuildChanPageText(const PageFiles::TShownChanPage& shown, const PageFiles::
     for (const TChanTableRow& row : *shown.Rows)
         text += rowLine(++number, row);
 
-    text += kCrLf + QStringLiteral("=== ") + TranslateText("Check template") + QStringLiteral(" ===") + kCrLf + kCrLf;
+    text += PageFiles::ExportTemplateMarker();
     const QStringList captions = TemplateParameterCaptions(c.LevelUnit);
     const TCheckTemplate& t = page.Template;
     const auto limit = [&t](int criterion) { return QString::number(t.Limit(criterion)); };
     text += templateLine(captions.value(ccVMin), shown.TemplateValues[ccVMin]);
     text += templateLine(captions.value(ccVMax), shown.TemplateValues[ccVMax]);
-    text += templateLine(TranslateText("V/Amin, dB"), limit(ccVAMin));
-    text += templateLine(TranslateText("V/Amax, dB"), limit(ccVAMax));
-    text += templateLine(TranslateText("C/N, dB"), limit(ccCNMin));
-    text += templateLine(TranslateText("dL (40-1000 MHz), dB"), limit(ccDeltaL1000));
-    text += templateLine(TranslateText("dL (40-600 MHz), dB"), limit(ccDeltaL600));
-    text += templateLine(TranslateText("dL (40-300 MHz), dB"), limit(ccDeltaL300));
-    text += templateLine(TranslateText("dL (40-100 MHz), dB"), limit(ccDeltaL100));
+    for (const PageFiles::TPlainLimitLine& l : PageFiles::PlainLimitLines)
+        text += templateLine(TranslateText(l.Caption), limit(l.Criterion));
     text += templateLine(TranslateText("dL (next Ch), dB"), limit(ccDeltaNext));
     // The value as the list shows it, in the level unit, whatever the caption says.
     text += templateLine(TranslateText("Ldig_max, dBµV"), shown.TemplateValues[ccLdigMax]);

@@ -25,6 +25,27 @@ int captionNumber(const QString& caption)
     return Logger::PageKeyFromCaption(caption).value_or(0);
 }
 
+// The date cell of a page: empty for a page without date; nothing when its
+// date bytes form no date.
+template <class Page>
+std::optional<QString> dateCell(const Page& page, bool hasDate)
+{
+    if (!hasDate)
+        return QString();
+    const std::optional<QDateTime> when = Logger::PageDateTime(page);
+    if (!when)
+        return std::nullopt;
+    return ListDateText(*when);
+}
+
+// A row whose page's date bytes form no date: every cell says so.
+TListRow badDateRow(TListRow row, int cells)
+{
+    row.DateValid = false;
+    row.SubItems = badDateCells(cells);
+    return row;
+}
+
 } // namespace
 
 QString ListDateText(const QDateTime& when)
@@ -36,22 +57,15 @@ TListRow DevChanRow(std::uint8_t key, const TNotebookChan09& page, const TFreqPl
 {
     TListRow row;
     row.Caption = QString::number(key);
-    QString date;
-    if (withDate && Logger::ChanPageHasDate(page, false)) {
-        const std::optional<QDateTime> when = Logger::PageDateTime(page);
-        if (!when) {
-            row.DateValid = false;
-            row.SubItems = badDateCells(4);
-            return row;
-        }
-        date = ListDateText(*when);
-    }
+    const std::optional<QString> date = dateCell(page, withDate && Logger::ChanPageHasDate(page, false));
+    if (!date)
+        return badDateRow(row, 4);
     row.SubItems << page.nameText().trimmed();
     row.PlanNumber = page.PlanKey();
     const TNotebookFreqPlan010* plan = Logger::FindPagePlan(page, plans);
     row.SubItems << (plan ? plan->nameText().trimmed() : QString::number(row.PlanNumber));
     if (withDate)
-        row.SubItems << date;
+        row.SubItems << *date;
     if (page.CheckState == TNotebookChan09::CheckPassed)
         row.SubItems << QStringLiteral("+");
     else if (page.CheckState == TNotebookChan09::CheckFailed)
@@ -63,65 +77,40 @@ TListRow DevChanRow(std::uint8_t key, const TNotebookChan09& page, const TFreqPl
 
 namespace {
 
-// The date cell of a spectrum page: empty for a page without date; nothing
-// when its date bytes form no date.
-std::optional<QString> specDateCell(const TNotebookSpectrum09& page)
+// The row of a spectrum page of either origin, under the name it shows.
+TListRow specRow(int key, const TNotebookSpectrum09& page, const QString& name)
 {
-    if (!Logger::SpecPageHasDate(page))
-        return QString();
-    const std::optional<QDateTime> when = Logger::PageDateTime(page);
-    if (!when)
-        return std::nullopt;
-    return ListDateText(*when);
+    TListRow row;
+    row.Caption = QString::number(key);
+    const std::optional<QString> date = dateCell(page, Logger::SpecPageHasDate(page));
+    if (!date)
+        return badDateRow(row, 4);
+    row.SubItems << name << *date << QString::number(page.FMin) << QString::number(page.FMax);
+    return row;
 }
 
 } // namespace
 
 TListRow DevSpecRow(std::int8_t key, const TNotebookSpectrum09& page)
 {
-    TListRow row;
-    row.Caption = QString::number(key);
-    const std::optional<QString> date = specDateCell(page);
-    if (!date) {
-        row.DateValid = false;
-        row.SubItems = badDateCells(4);
-        return row;
-    }
-    row.SubItems << page.nameText() << *date << QString::number(page.FMin) << QString::number(page.FMax);
-    return row;
+    return specRow(key, page, page.nameText());
 }
 
 TListRow FileChanRow(int key, const TNotebookChan09Ext& page)
 {
     TListRow row;
     row.Caption = QString::number(key);
-    QString date;
-    if (page.Year != NoDateYear) {
-        const std::optional<QDateTime> when = Logger::PageDateTime(page);
-        if (!when) {
-            row.DateValid = false;
-            row.SubItems = badDateCells(3);
-            return row;
-        }
-        date = ListDateText(*when);
-    }
-    row.SubItems << page.nameText().trimmed() << date
+    const std::optional<QString> date = dateCell(page, page.Year != NoDateYear);
+    if (!date)
+        return badDateRow(row, 3);
+    row.SubItems << page.nameText().trimmed() << *date
                  << (page.CheckState == TNotebookChan09::CheckFailed ? QStringLiteral("-") : QStringLiteral("+"));
     return row;
 }
 
 TListRow FileSpecRow(int key, const TNotebookSpectrum09Ext& page)
 {
-    TListRow row;
-    row.Caption = QString::number(key);
-    const std::optional<QString> date = specDateCell(page);
-    if (!date) {
-        row.DateValid = false;
-        row.SubItems = badDateCells(4);
-        return row;
-    }
-    row.SubItems << page.nameText().trimmed() << *date << QString::number(page.FMin) << QString::number(page.FMax);
-    return row;
+    return specRow(key, page, page.nameText().trimmed());
 }
 
 int CompareCaptions(const QString& a, const QString& b)

@@ -255,11 +255,16 @@ bool TNBList::waitExchangeIdle()
     return idle() && LinkAlive && !m_closing;
 }
 
+QString TNBList::pageNotReadReason() const
+{
+    return !LinkAlive || FContactLost ? TranslateText("Connect loss autotest")
+                                      : TranslateText("The page was not read from the meter");
+}
+
 TNotebookChan09* TNBList::loadDevChanPage(QTreeWidgetItem* row, int key, QString* reason)
 {
     const auto notRead = [&] {
-        *reason = !LinkAlive || FContactLost ? TranslateText("Connect loss autotest")
-                                             : TranslateText("The page was not read from the meter");
+        *reason = pageNotReadReason();
         return nullptr;
     };
     if (!FDevChanPages || key < 1 || key > 255)
@@ -298,8 +303,7 @@ TNotebookChan09* TNBList::loadDevChanPage(QTreeWidgetItem* row, int key, QString
 TNotebookSpectrum09* TNBList::loadDevSpecPage(QTreeWidgetItem* row, int key, QString* reason)
 {
     const auto notRead = [&] {
-        *reason = !LinkAlive || FContactLost ? TranslateText("Connect loss autotest")
-                                             : TranslateText("The page was not read from the meter");
+        *reason = pageNotReadReason();
         return nullptr;
     };
     if (!FDevSpecPages || key < 1 || key > TNotebookSpectrum09::kMaxPages)
@@ -328,6 +332,13 @@ TNotebookSpectrum09* TNBList::loadDevSpecPage(QTreeWidgetItem* row, int key, QSt
     return &it->second;
 }
 
+void TNBList::showRowAsClicked(QTreeWidget* list, QTreeWidgetItem* row)
+{
+    list->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    list->scrollToItem(row);
+    listSelectItem(list, row);
+}
+
 bool TNBList::saveChanPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSave::TWriter writer,
                            const QString& fileName, QString* reason)
 {
@@ -348,15 +359,7 @@ bool TNBList::saveChanPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSa
     if (!page)
         return false;
     // The window shows the page it writes, as a click on its row would.
-    {
-        QTreeWidget* list = device ? ListView : ChanFileListView;
-        list->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
-        list->scrollToItem(row);
-        if (device)
-            ListViewSelectItem(row, true);
-        else
-            ChanFileListViewSelectItem(row, true);
-    }
+    showRowAsClicked(device ? ListView : ChanFileListView, row);
     // The writer takes this page and a table built from it, whatever the
     // window shows meanwhile.
     TChanPageTable table;
@@ -406,13 +409,7 @@ bool TNBList::saveSpecPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSa
                 return false;
             }
         }
-        QTreeWidget* list = device ? SpListView : SpFileListView;
-        list->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
-        list->scrollToItem(row);
-        if (device)
-            SpListViewSelectItem(row, true);
-        else
-            SpFileListViewSelectItem(row, true);
+        showRowAsClicked(device ? SpListView : SpFileListView, row);
         if (FShownSpec.Origin != origin || FShownSpec.Key != key) {
             *reason = TranslateText("The page is damaged and is not shown");
             return false;

@@ -334,39 +334,60 @@ void TNBList::buildControls()
         return t;
     };
 
+    // A tab's sheet with the splitter between its page lists and the page shown.
+    const auto tabSplitter = [this](QWidget*& sheet, const char* sheetName, const char* splitterName) {
+        sheet = new QWidget(PageControl1);
+        sheet->setObjectName(QString::fromLatin1(sheetName));
+        auto* l = new QHBoxLayout(sheet);
+        l->setContentsMargins(2, 2, 2, 2);
+        auto* s = new QSplitter(Qt::Horizontal, sheet);
+        s->setObjectName(QString::fromLatin1(splitterName));
+        l->addWidget(s);
+        return s;
+    };
+    // The left side of a tab: the splitter between the instrument's list and
+    // the list of files.
+    const auto listColumn = [&panel](QSplitter* tab, const char* name, QSplitter*& lists, const char* splitterName) {
+        QWidget* w = panel(tab, name);
+        w->setMinimumWidth(300);
+        lists = new QSplitter(Qt::Vertical, w);
+        lists->setObjectName(QString::fromLatin1(splitterName));
+        lists->setChildrenCollapsible(false);
+        w->layout()->addWidget(lists);
+        return w;
+    };
+    // A page list under its caption and tool bar.
+    const auto listPanel = [this, &panel, &toolBar](QSplitter* lists, const char* name, QLabel*& caption,
+                                                    const char* captionName, const QString& text, QToolBar*& bar,
+                                                    const char* barName, QTreeWidget*& list, const char* listName) {
+        QWidget* w = panel(lists, name);
+        w->setMinimumHeight(100);
+        caption = captionPanel(w, captionName, text);
+        bar = toolBar(w, barName);
+        list = makeList(w, listName);
+        w->layout()->addWidget(caption);
+        w->layout()->addWidget(bar);
+        w->layout()->addWidget(list);
+        return w;
+    };
+    // The lists on the left, the page shown taking the rest of the width.
+    const auto addTab = [this](QWidget* sheet, QSplitter* tab, QWidget* lists, QWidget* page, const QString& title) {
+        tab->addWidget(lists);
+        tab->addWidget(page);
+        tab->setStretchFactor(0, 0);
+        tab->setStretchFactor(1, 1);
+        tab->setSizes({400, 490});
+        PageControl1->addTab(sheet, title);
+    };
+
     // ---- Channels
-    TabSheet1 = new QWidget(PageControl1);
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    auto* t1 = new QHBoxLayout(TabSheet1);
-    t1->setContentsMargins(2, 2, 2, 2);
-    ChannelsSplitter = new QSplitter(Qt::Horizontal, TabSheet1);
-    ChannelsSplitter->setObjectName(QStringLiteral("Splitter1"));
-    t1->addWidget(ChannelsSplitter);
-
-    Panel8 = panel(ChannelsSplitter, "Panel8");
-    Panel8->setMinimumWidth(300);
-    Panel8Splitter = new QSplitter(Qt::Vertical, Panel8);
-    Panel8Splitter->setObjectName(QStringLiteral("Splitter2"));
-    Panel8Splitter->setChildrenCollapsible(false);
-    Panel8->layout()->addWidget(Panel8Splitter);
-
-    Panel3 = panel(Panel8Splitter, "Panel3");
-    Panel3->setMinimumHeight(100);
-    Panel16 = captionPanel(Panel3, "Panel16", QStringLiteral(" Channel Data Logger (device)"));
-    ToolBar2 = toolBar(Panel3, "ToolBar2");
-    ListView = makeList(Panel3, "ListView");
-    Panel3->layout()->addWidget(Panel16);
-    Panel3->layout()->addWidget(ToolBar2);
-    Panel3->layout()->addWidget(ListView);
-
-    Panel10 = panel(Panel8Splitter, "Panel10");
-    Panel10->setMinimumHeight(100);
-    Panel17 = captionPanel(Panel10, "Panel17", QStringLiteral(" Channel Data Logger (computer)"));
-    ToolBar3 = toolBar(Panel10, "ToolBar3");
-    ChanFileListView = makeList(Panel10, "ChanFileListView");
-    Panel10->layout()->addWidget(Panel17);
-    Panel10->layout()->addWidget(ToolBar3);
-    Panel10->layout()->addWidget(ChanFileListView);
+    ChannelsSplitter = tabSplitter(TabSheet1, "TabSheet1", "Splitter1");
+    Panel8 = listColumn(ChannelsSplitter, "Panel8", Panel8Splitter, "Splitter2");
+    Panel3 = listPanel(Panel8Splitter, "Panel3", Panel16, "Panel16", QStringLiteral(" Channel Data Logger (device)"),
+                       ToolBar2, "ToolBar2", ListView, "ListView");
+    Panel10 = listPanel(Panel8Splitter, "Panel10", Panel17, "Panel17",
+                        QStringLiteral(" Channel Data Logger (computer)"), ToolBar3, "ToolBar3", ChanFileListView,
+                        "ChanFileListView");
     Panel8Splitter->addWidget(Panel3);
     Panel8Splitter->addWidget(Panel10);
     Panel8Splitter->setStretchFactor(0, 3);
@@ -405,43 +426,15 @@ void TNBList::buildControls()
     ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     NBTableVF->layout()->addWidget(Panel11);
     NBTableVF->layout()->addWidget(ListView2);
-    ChannelsSplitter->addWidget(Panel8);
-    ChannelsSplitter->addWidget(NBTableVF);
-    ChannelsSplitter->setStretchFactor(0, 0);
-    ChannelsSplitter->setStretchFactor(1, 1);
-    ChannelsSplitter->setSizes({400, 490});
-    PageControl1->addTab(TabSheet1, QStringLiteral("Channels"));
+    addTab(TabSheet1, ChannelsSplitter, Panel8, NBTableVF, QStringLiteral("Channels"));
 
     // ---- Spectrums
-    TabSheet2 = new QWidget(PageControl1);
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    auto* t2 = new QHBoxLayout(TabSheet2);
-    t2->setContentsMargins(2, 2, 2, 2);
-    SpectrumsSplitter = new QSplitter(Qt::Horizontal, TabSheet2);
-    SpectrumsSplitter->setObjectName(QStringLiteral("Splitter3"));
-    t2->addWidget(SpectrumsSplitter);
-    Panel6 = panel(SpectrumsSplitter, "Panel6");
-    Panel6->setMinimumWidth(300);
-    Panel6Splitter = new QSplitter(Qt::Vertical, Panel6);
-    Panel6Splitter->setObjectName(QStringLiteral("Splitter4"));
-    Panel6Splitter->setChildrenCollapsible(false);
-    Panel6->layout()->addWidget(Panel6Splitter);
-    Panel9 = panel(Panel6Splitter, "Panel9");
-    Panel9->setMinimumHeight(100);
-    Panel14 = captionPanel(Panel9, "Panel14", QStringLiteral("Spectrum Data Logger (device)"));
-    ToolBar1 = toolBar(Panel9, "ToolBar1");
-    SpListView = makeList(Panel9, "SpListView");
-    Panel9->layout()->addWidget(Panel14);
-    Panel9->layout()->addWidget(ToolBar1);
-    Panel9->layout()->addWidget(SpListView);
-    Panel2 = panel(Panel6Splitter, "Panel2");
-    Panel2->setMinimumHeight(100);
-    Panel15 = captionPanel(Panel2, "Panel15", QStringLiteral(" Spectrum Data Logger (computer)"));
-    ToolBar4 = toolBar(Panel2, "ToolBar4");
-    SpFileListView = makeList(Panel2, "SpFileListView");
-    Panel2->layout()->addWidget(Panel15);
-    Panel2->layout()->addWidget(ToolBar4);
-    Panel2->layout()->addWidget(SpFileListView);
+    SpectrumsSplitter = tabSplitter(TabSheet2, "TabSheet2", "Splitter3");
+    Panel6 = listColumn(SpectrumsSplitter, "Panel6", Panel6Splitter, "Splitter4");
+    Panel9 = listPanel(Panel6Splitter, "Panel9", Panel14, "Panel14", QStringLiteral("Spectrum Data Logger (device)"),
+                       ToolBar1, "ToolBar1", SpListView, "SpListView");
+    Panel2 = listPanel(Panel6Splitter, "Panel2", Panel15, "Panel15", QStringLiteral(" Spectrum Data Logger (computer)"),
+                       ToolBar4, "ToolBar4", SpFileListView, "SpFileListView");
     Panel6Splitter->addWidget(Panel9);
     Panel6Splitter->addWidget(Panel2);
     Panel18 = panel(SpectrumsSplitter, "Panel18");
@@ -449,12 +442,7 @@ void TNBList::buildControls()
     PreviewPanel = panel(Panel18, "PreviewPanel");
     Panel18->layout()->addWidget(Panel13);
     static_cast<QVBoxLayout*>(Panel18->layout())->addWidget(PreviewPanel, 1);
-    SpectrumsSplitter->addWidget(Panel6);
-    SpectrumsSplitter->addWidget(Panel18);
-    SpectrumsSplitter->setStretchFactor(0, 0);
-    SpectrumsSplitter->setStretchFactor(1, 1);
-    SpectrumsSplitter->setSizes({400, 490});
-    PageControl1->addTab(TabSheet2, QStringLiteral("Spectrums"));
+    addTab(TabSheet2, SpectrumsSplitter, Panel6, Panel18, QStringLiteral("Spectrums"));
 
     // ---- the page lists' columns
     ListView->setColumnCount(5);
@@ -527,6 +515,8 @@ void TNBList::buildControls()
             TabSheet2Show();
         guarded([this] { PageControl1Change(); });
     });
+    // A list's selection shows its current row, or the first selected one
+    // when the current row is not selected.
     const auto onSelection = [this](QTreeWidget* list, void (TNBList::*handler)(QTreeWidgetItem*, bool)) {
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list, handler] {
             if (m_selecting)
@@ -542,21 +532,8 @@ void TNBList::buildControls()
     onSelection(ListView, &TNBList::ListViewSelectItem);
     onSelection(SpListView, &TNBList::SpListViewSelectItem);
     onSelection(ListView1, &TNBList::ListView1SelectItem);
-    const auto onFileSelection = [this](QTreeWidget* list, void (TNBList::*handler)(QTreeWidgetItem*, bool)) {
-        connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list, handler] {
-            if (m_selecting)
-                return;
-            const QList<QTreeWidgetItem*> sel = list->selectedItems();
-            if (sel.isEmpty())
-                return;
-            QTreeWidgetItem* item = list->currentItem();
-            if (!item || !item->isSelected())
-                item = sel.front();
-            guarded([this, handler, item] { (this->*handler)(item, true); });
-        });
-    };
-    onFileSelection(ChanFileListView, &TNBList::ChanFileListViewSelectItem);
-    onFileSelection(SpFileListView, &TNBList::SpFileListViewSelectItem);
+    onSelection(ChanFileListView, &TNBList::ChanFileListViewSelectItem);
+    onSelection(SpFileListView, &TNBList::SpFileListViewSelectItem);
     connect(SpListView, &QTreeWidget::itemDoubleClicked, this, [this] { guarded([this] { ShowSpecPageProps(); }); });
 }
 
@@ -1013,10 +990,7 @@ void TNBList::showSelectedOrFirst(QTreeWidget* list)
     QTreeWidgetItem* sel = singleSelected(list);
     if (sel) {
         // A page that cannot be shown is not the device thread's failure.
-        if (list == ListView)
-            guarded([this, sel] { ListViewSelectItem(sel, true); });
-        else
-            guarded([this, sel] { SpListViewSelectItem(sel, true); });
+        guarded([this, list, sel] { listSelectItem(list, sel); });
     } else if (list->topLevelItemCount() > 0) {
         // Selecting the first row shows it through the selection event.
         list->setCurrentItem(list->topLevelItem(0));
@@ -1036,16 +1010,8 @@ void TNBList::ChannelPageRead(int page)
     if (!FDevChanPages)
         return;
     QTreeWidgetItem* sel = singleSelected(ListView);
-    const std::optional<int> selectedKey = sel ? RowKey(sel) : std::nullopt;
-    if (sel && selectedKey && *selectedKey != page) {
-        // The user chose another row while this page was read: that one is
-        // shown (or asked for) once the thread is idle.
-        QMetaObject::invokeMethod(this, [this] {
-            if (QTreeWidgetItem* s = singleSelected(ListView))
-                guarded([this, s] { ListViewSelectItem(s, true); });
-        }, Qt::QueuedConnection);
+    if (otherRowSelected(ListView, sel, page))
         return;
-    }
     const auto it = FDevChanPages->find(uint8_t(page));
     if (it == FDevChanPages->end() || it->second.Points.empty()) {
         // The page did not come.
@@ -1061,15 +1027,8 @@ void TNBList::SpectrumPageRead(int page)
 {
     if (!FDevSpecPages)
         return;
-    QTreeWidgetItem* sel = singleSelected(SpListView);
-    const std::optional<int> selectedKey = sel ? RowKey(sel) : std::nullopt;
-    if (sel && selectedKey && *selectedKey != page) {
-        QMetaObject::invokeMethod(this, [this] {
-            if (QTreeWidgetItem* s = singleSelected(SpListView))
-                guarded([this, s] { SpListViewSelectItem(s, true); });
-        }, Qt::QueuedConnection);
+    if (otherRowSelected(SpListView, singleSelected(SpListView), page))
         return;
-    }
     const auto it = FDevSpecPages->find(int8_t(page));
     if (it == FDevSpecPages->end() || it->second.Levels.empty())
         return;
@@ -1080,6 +1039,20 @@ void TNBList::SpectrumPageRead(int page)
     } catch (const std::exception&) {
         // The spectrum stays as it was.
     }
+}
+
+bool TNBList::otherRowSelected(QTreeWidget* list, QTreeWidgetItem* selected, int page)
+{
+    const std::optional<int> selectedKey = selected ? RowKey(selected) : std::nullopt;
+    if (!selected || !selectedKey || *selectedKey == page)
+        return false;
+    // The user chose another row while this page was read: that one is
+    // shown (or asked for) once the thread is idle.
+    QMetaObject::invokeMethod(this, [this, list] {
+        if (QTreeWidgetItem* s = singleSelected(list))
+            guarded([this, list, s] { listSelectItem(list, s); });
+    }, Qt::QueuedConnection);
+    return true;
 }
 
 void TNBList::PagesWritten()
@@ -1290,31 +1263,22 @@ void TNBList::ActionDeletePageExecute()
 
 void TNBList::ActionShowExecute()
 {
-    if (!SpectrumsTabActive()) {
-        if (QTreeWidgetItem* s = singleSelected(ListView); s && FDevChanPages) {
-            const int key = RowKey(s).value_or(0);
-            const auto it = FDevChanPages->find(uint8_t(key));
-            if (key >= 1 && key <= 255 && it != FDevChanPages->end()) {
-                if (!FOptions.ShowPageTable)
-                    return notAvailable();
-                FOptions.ShowPageTable(it->second, key, m_plans, false);
-                return;
-            }
+    // The spectrum diagram shows what the graph shows, whichever list the
+    // page came from.
+    if (SpectrumsTabActive())
+        return ActionShowFFExecute();
+    if (QTreeWidgetItem* s = singleSelected(ListView); s && FDevChanPages) {
+        const int key = RowKey(s).value_or(0);
+        const auto it = FDevChanPages->find(uint8_t(key));
+        if (key >= 1 && key <= 255 && it != FDevChanPages->end()) {
+            if (!FOptions.ShowPageTable)
+                return notAvailable();
+            FOptions.ShowPageTable(it->second, key, m_plans, false);
+            return;
         }
-        if (QTreeWidgetItem* s = singleSelected(ChanFileListView)) {
-            const int key = RowKey(s).value_or(-1);
-            const auto it = FFileChanPages.find(key);
-            if (it != FFileChanPages.end()) {
-                if (!FOptions.ShowPageTable)
-                    return notAvailable();
-                FOptions.ShowPageTable(it->second, key, FFilePlans, true);
-            }
-        }
-        return;
     }
-    if (!FOptions.ShowSpectrumDiagram)
-        return notAvailable();
-    FOptions.ShowSpectrumDiagram(FGraph);
+    // No page of the meter selected: the page from a file.
+    ActionShowCFExecute();
 }
 
 void TNBList::ActionShowCFExecute()
@@ -1682,6 +1646,18 @@ void TNBList::setPageCaption(QLabel* panel, const QString& prefix, const QString
     panel->setText(prefix + QLatin1Char(' ') + caption + TranslateText(": '") + name + TranslateText("'"));
 }
 
+void TNBList::listSelectItem(QTreeWidget* list, QTreeWidgetItem* item)
+{
+    if (list == ListView)
+        ListViewSelectItem(item, true);
+    else if (list == ChanFileListView)
+        ChanFileListViewSelectItem(item, true);
+    else if (list == SpListView)
+        SpListViewSelectItem(item, true);
+    else if (list == SpFileListView)
+        SpFileListViewSelectItem(item, true);
+}
+
 void TNBList::ListViewSelectItem(QTreeWidgetItem* item, bool selected)
 {
     if (!selected || !item || !NBTableVF || !FDevice || !idle())
@@ -1925,32 +1901,15 @@ void TNBList::checkTable(int criterion)
 
 void TNBList::ClampLeftPointer(int oldLeft, int* newLeft, bool shift)
 {
-    if (!newLeft)
-        return;
-    LoggerLists::TRangeFrame f;
-    f.ClientWidth = FRangePanel->width();
-    f.MarginLeft = FRangePanel->FMarginLeft;
-    f.MarginRight = FRangePanel->FMarginRight;
-    f.LeftLimitX = FRangePanel->FLeftX;
-    f.RightLimitX = FRangePanel->FRightX;
-    f.Left = FRangePanel->FLeftPointer->x();
-    f.Right = FRangePanel->FRightPointer->x();
-    f.LeftWidth = FRangePanel->FLeftPointer->width();
-    f.LeftHotX = FRangePanel->FLeftPointer->FHotX;
-    f.RightHotX = FRangePanel->FRightPointer->FHotX;
-    const LoggerLists::TPointerMove m = LoggerLists::ClampLeftPointer(f, oldLeft, *newLeft, shift);
-    *newLeft = m.NewLeft;
-    if (!m.Changed)
-        return;
-    MoveLeftLabel(m.NewLeft);
-    if (m.OtherLeft)
-        MoveRightLabel(*m.OtherLeft);
-    FRangePanel->update(QRect(FRangePanel->FMarginLeft, FRangePanel->FMarginTop,
-                              FRangePanel->width() - FRangePanel->FMarginLeft - FRangePanel->FMarginRight,
-                              FRangePanel->height() - FRangePanel->FMarginTop - FRangePanel->FMarginBottom));
+    trackRangePointer(true, oldLeft, newLeft, shift);
 }
 
 void TNBList::ClampRightPointer(int oldLeft, int* newLeft, bool shift)
+{
+    trackRangePointer(false, oldLeft, newLeft, shift);
+}
+
+void TNBList::trackRangePointer(bool left, int oldLeft, int* newLeft, bool shift)
 {
     if (!newLeft)
         return;
@@ -1965,13 +1924,21 @@ void TNBList::ClampRightPointer(int oldLeft, int* newLeft, bool shift)
     f.LeftWidth = FRangePanel->FLeftPointer->width();
     f.LeftHotX = FRangePanel->FLeftPointer->FHotX;
     f.RightHotX = FRangePanel->FRightPointer->FHotX;
-    const LoggerLists::TPointerMove m = LoggerLists::ClampRightPointer(f, oldLeft, *newLeft, shift);
+    const LoggerLists::TPointerMove m = left ? LoggerLists::ClampLeftPointer(f, oldLeft, *newLeft, shift)
+                                             : LoggerLists::ClampRightPointer(f, oldLeft, *newLeft, shift);
     *newLeft = m.NewLeft;
     if (!m.Changed)
         return;
-    MoveRightLabel(m.NewLeft);
-    if (m.OtherLeft)
-        MoveLeftLabel(*m.OtherLeft);
+    // The pointer dragged first, then the other one that shift moves along.
+    if (left) {
+        MoveLeftLabel(m.NewLeft);
+        if (m.OtherLeft)
+            MoveRightLabel(*m.OtherLeft);
+    } else {
+        MoveRightLabel(m.NewLeft);
+        if (m.OtherLeft)
+            MoveLeftLabel(*m.OtherLeft);
+    }
     FRangePanel->update(QRect(FRangePanel->FMarginLeft, FRangePanel->FMarginTop,
                               FRangePanel->width() - FRangePanel->FMarginLeft - FRangePanel->FMarginRight,
                               FRangePanel->height() - FRangePanel->FMarginTop - FRangePanel->FMarginBottom));
@@ -1979,24 +1946,22 @@ void TNBList::ClampRightPointer(int oldLeft, int* newLeft, bool shift)
 
 void TNBList::MoveLeftLabel(int x)
 {
-    TDFPointer* p = FRangePanel->FLeftPointer;
-    p->move(x, p->y());
-    const int f = LoggerLists::RoundToStep(FRangePanel->XToFreqIndex(x + p->FHotX), 8);
-    FRangePanel->LeftFL->move(x - 3, 1);
-    FRangePanel->LeftFL->setText(TextFormat::FormatFloat(QStringLiteral("0"), f * 0.125, u'.'));
-    FRangePanel->LeftFL->show();
-    FRangePanel->LeftFL->raise();
+    moveRangeLabel(FRangePanel->FLeftPointer, FRangePanel->LeftFL, x);
 }
 
 void TNBList::MoveRightLabel(int x)
 {
-    TDFPointer* p = FRangePanel->FRightPointer;
+    moveRangeLabel(FRangePanel->FRightPointer, FRangePanel->RightFL, x);
+}
+
+void TNBList::moveRangeLabel(TDFPointer* p, QLabel* label, int x)
+{
     p->move(x, p->y());
     const int f = LoggerLists::RoundToStep(FRangePanel->XToFreqIndex(x + p->FHotX), 8);
-    FRangePanel->RightFL->move(x - 3, 1);
-    FRangePanel->RightFL->setText(TextFormat::FormatFloat(QStringLiteral("0"), f * 0.125, u'.'));
-    FRangePanel->RightFL->show();
-    FRangePanel->RightFL->raise();
+    label->move(x - 3, 1);
+    label->setText(TextFormat::FormatFloat(QStringLiteral("0"), f * 0.125, u'.'));
+    label->show();
+    label->raise();
 }
 
 void TNBList::OnRangeDrop(TDFPointer*)

@@ -397,6 +397,14 @@ private:
     // the first, and shown.
     void reselect(QTreeWidget* list, int row);
     void showSelectedOrFirst(QTreeWidget* list);
+    // The selection handler of a page list, handed one of its rows.
+    void listSelectItem(QTreeWidget* list, QTreeWidgetItem* item);
+    // A row of a list made current and shown as a click on it would.
+    void showRowAsClicked(QTreeWidget* list, QTreeWidgetItem* row);
+    // Whether the row selected in an instrument list is another page than
+    // the one the device thread has just read; that row is then shown once
+    // the thread's call has returned.
+    bool otherRowSelected(QTreeWidget* list, QTreeWidgetItem* selected, int page);
     void buildShownTable();
     void clearChanTable();
     void clearTemplateValues();
@@ -409,6 +417,8 @@ private:
     // has looked up and read itself.
     enum class TSaveList { DevChan, FileChan, DevSpec, FileSpec };
     void savePages(TSaveList kind);
+    // Why a page of the meter did not come for a save.
+    QString pageNotReadReason() const;
     TNotebookChan09* loadDevChanPage(QTreeWidgetItem* row, int key, QString* reason);
     TNotebookSpectrum09* loadDevSpecPage(QTreeWidgetItem* row, int key, QString* reason);
     bool saveChanPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSave::TWriter writer,
@@ -444,6 +454,11 @@ private:
     void refreshPlans();
     void checkOwnership();
     void closeLater();
+    // A range pointer dragged (the left one or the right one): its move
+    // limited, its label and the other pointer that shift moves along.
+    void trackRangePointer(bool left, int oldLeft, int* newLeft, bool shift);
+    // A range pointer moved to x with its frequency label above it.
+    void moveRangeLabel(TDFPointer* pointer, QLabel* label, int x);
 
     TChanPageTable m_table;
     TFreqPlanMap m_plans;

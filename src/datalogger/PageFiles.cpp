@@ -5,6 +5,7 @@
 #include "platform/Language.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -62,6 +63,26 @@ bool ChanPageHeaderLines(const TNotebookChan09& page, const TPageFileContext& c,
     lines << TranslateText("Result of check") + u' ' + CheckStateText(page.CheckState);
     lines << TxtTvSystemPrefix.text() + c.TvSystem + QStringLiteral("'.");
     return true;
+}
+
+bool AppendExportHead(const TNotebookChan09& page, const TPageFileContext& c, QString& text, QString* error)
+{
+    QStringList header;
+    if (!ChanPageHeaderLines(page, c, header, error))
+        return false;
+    const QString crLf = QStringLiteral("\r\n");
+    text += c.Title + crLf;
+    for (const QString& line : header)
+        text += line + crLf;
+    text += crLf;
+    text += QStringLiteral("=== ") + TranslateText("Data table") + QStringLiteral(" ===") + crLf + crLf;
+    return true;
+}
+
+QString ExportTemplateMarker()
+{
+    const QString crLf = QStringLiteral("\r\n");
+    return crLf + QStringLiteral("=== ") + TranslateText("Check template") + QStringLiteral(" ===") + crLf + crLf;
 }
 
 bool CheckShownPage(const TShownChanPage& shown, QString* error)
@@ -172,6 +193,21 @@ TReadDate ReadDateByPosition(QStringView text)
 QString FileBaseName(const QString& fileName)
 {
     return QFileInfo(fileName).completeBaseName();
+}
+
+bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        message = OpenFailureMessage(fileName, file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        message = OpenFailureMessage(fileName, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 QString BadFormatText()

@@ -1,8 +1,9 @@
 #pragma once
 // What the Data Logger's page files and exports share: the texts of the main
-// window they print, the page's name, date and check result lines, the
-// writing of a complete file, the lines of a file as the readers see them, the
-// date of a header line read back by position, and the readers' messages.
+// window they print, the page's name, date and check result lines, the head
+// and template lines of the text exports, the writing of a complete file and
+// the reading of one, the lines of a file as the readers see them, the date of
+// a header line read back by position, and the readers' messages.
 #include "datalogger/ChanPageTable.h"
 #include "device/LoggerPageRecord.h"
 
@@ -75,6 +76,31 @@ QString CheckStateText(std::uint8_t checkState);
 bool ChanPageHeaderLines(const TNotebookChan09& page, const TPageFileContext& context, QStringList& lines,
                          QString* error);
 
+// Appends the start of the text and CSV exports, every line ended by CR LF:
+// the application title, the lines above, an empty line, "=== Data table ==="
+// and an empty line. False with the reason as for the lines above.
+bool AppendExportHead(const TNotebookChan09& page, const TPageFileContext& context, QString& text,
+                      QString* error);
+// The check template's marker line of the text and CSV exports with an empty
+// line before and after it, each ended by CR LF.
+QString ExportTemplateMarker();
+// The template limits both exports write as plain numbers, in their order,
+// with their captions (translated as they are written): the video/audio
+// ratios, C/N and the four level spreads.
+struct TPlainLimitLine {
+    int Criterion;
+    const char* Caption;
+};
+inline constexpr TPlainLimitLine PlainLimitLines[] = {
+    {ccVAMin, "V/Amin, dB"},
+    {ccVAMax, "V/Amax, dB"},
+    {ccCNMin, "C/N, dB"},
+    {ccDeltaL1000, "dL (40-1000 MHz), dB"},
+    {ccDeltaL600, "dL (40-600 MHz), dB"},
+    {ccDeltaL300, "dL (40-300 MHz), dB"},
+    {ccDeltaL100, "dL (40-100 MHz), dB"},
+};
+
 // Checks what every channel page export needs: a page and a table with rows.
 bool CheckShownPage(const TShownChanPage& shown, QString* error);
 
@@ -111,6 +137,10 @@ TReadDate ReadDateByPosition(QStringView text);
 
 // The page name of a file: its name without folder and extension.
 QString FileBaseName(const QString& fileName);
+
+// The bytes of a page file; false with the whole message to show (the path
+// and the reason) when it cannot be opened or read.
+bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message);
 
 // The readers' texts, translated.
 QString BadFormatText();     // " Bad format!"

@@ -5,7 +5,6 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 
-#include <QFile>
 
 
 namespace {
@@ -173,16 +172,9 @@ PageFiles::TPageFileLoad LoadSpecPageFile(const QString& fileName, TFileSpecPage
 {
     using PageFiles::TPageFileLoad;
     TPageFileLoad result;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.Message = PageFiles::OpenFailureMessage(fileName, file.errorString());
+    QByteArray bytes;
+    if (!PageFiles::ReadPageFile(fileName, bytes, result.Message))
         return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.Message = PageFiles::OpenFailureMessage(fileName, file.errorString());
-        return result;
-    }
     TNotebookSpectrum09Ext page;
     QString reason;
     if (!ReadSpecPageNbf(bytes, fileName, page, &reason, progress)) {

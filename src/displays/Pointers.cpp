@@ -18,9 +18,25 @@ void triangle(QPainter& p, const QPolygon& poly, const QColor& fill, const QColo
 
 } // namespace
 
+// ---- both pointers ------------------------------------------------------------
+
+void TDragPointer::mousePressEvent(QMouseEvent* e)
+{
+    m_dragging = true;
+    e->accept();
+}
+
+void TDragPointer::mouseReleaseEvent(QMouseEvent* e)
+{
+    m_dragging = false;
+    e->accept();
+    if (OnMouseUp)
+        OnMouseUp(this);
+}
+
 // ---- frequency pointer ------------------------------------------------------
 
-TFPointer::TFPointer(QWidget* parent) : QWidget(parent)
+TFPointer::TFPointer(QWidget* parent) : TDragPointer(parent)
 {
     setObjectName(QStringLiteral("FPointer"));
     resize(17, 20);
@@ -35,32 +51,18 @@ void TFPointer::paintEvent(QPaintEvent*)
     triangle(p, QPolygon({QPoint(0, 8), QPoint(8, 0), QPoint(8, 8)}), QColor(192, 192, 192), Qt::white);
 }
 
-void TFPointer::mousePressEvent(QMouseEvent* e)
-{
-    m_dragging = true;
-    e->accept();
-}
-
 void TFPointer::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!m_dragging || e->buttons() == Qt::NoButton || !FOnTrack)
+    if (!dragging() || e->buttons() == Qt::NoButton || !FOnTrack)
         return;
     const int oldLeft = x();
     int proposed = oldLeft + static_cast<int>(e->position().x()) - width() / 2;
     FOnTrack(oldLeft, proposed, (e->modifiers() & Qt::ShiftModifier) != 0);
 }
 
-void TFPointer::mouseReleaseEvent(QMouseEvent* e)
-{
-    m_dragging = false;
-    e->accept();
-    if (OnMouseUp)
-        OnMouseUp(this);
-}
-
 // ---- level pointer ------------------------------------------------------------
 
-TDBPointer::TDBPointer(QWidget* parent) : QWidget(parent)
+TDBPointer::TDBPointer(QWidget* parent) : TDragPointer(parent)
 {
     setObjectName(QStringLiteral("DBPointer"));
     resize(17, 17);
@@ -75,15 +77,9 @@ void TDBPointer::paintEvent(QPaintEvent*)
     triangle(p, QPolygon({QPoint(8, 16), QPoint(16, 8), QPoint(8, 8)}), QColor(128, 128, 128), QColor());
 }
 
-void TDBPointer::mousePressEvent(QMouseEvent* e)
-{
-    m_dragging = true;
-    e->accept();
-}
-
 void TDBPointer::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!m_dragging || e->buttons() == Qt::NoButton || !FOnTrack)
+    if (!dragging() || e->buttons() == Qt::NoButton || !FOnTrack)
         return;
     const int d = static_cast<int>(e->position().y()) - height() / 2;
     if (d == 0)
@@ -91,14 +87,6 @@ void TDBPointer::mouseMoveEvent(QMouseEvent* e)
     const int oldY = y() + FHotY + 1;
     int proposed = oldY + d;
     FOnTrack(oldY, proposed, FSnap);
-}
-
-void TDBPointer::mouseReleaseEvent(QMouseEvent* e)
-{
-    m_dragging = false;
-    e->accept();
-    if (OnMouseUp)
-        OnMouseUp(this);
 }
 
 // ---- flag -----------------------------------------------------------------------
