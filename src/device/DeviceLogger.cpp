@@ -14,6 +14,7 @@
 
 #include "device/DeviceErrors.h"
 #include "device/DeviceGlobals.h"
+#include "device/RequestParams.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/TextFormat.h"
@@ -22,6 +23,8 @@
 #include <cmath>
 
 namespace {
+
+using RequestParams::appendWord;
 
 // Page numbers go on the wire as one byte.
 constexpr int kMaxPageNumber = 255;
@@ -52,12 +55,6 @@ QString num(int value)
 QByteArray pageParam(int page)
 {
     return QByteArray(1, char(uint8_t(page)));
-}
-
-void appendWord(QByteArray& b, int value)
-{
-    b.append(char(uint8_t(value & 0xFF)));
-    b.append(char(uint8_t((value >> 8) & 0xFF)));
 }
 
 // part * 100 / whole, 0 .. 100.

@@ -12,6 +12,7 @@
 #include "device/ChangedPlans.h"
 #include "device/DeviceErrors.h"
 #include "device/DeviceGlobals.h"
+#include "device/RequestParams.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 
@@ -20,6 +21,9 @@
 #include <optional>
 
 namespace {
+
+using RequestParams::appendWord;
+using RequestParams::bytesOf;
 
 constexpr std::size_t kReadPiece = 10;     // plan answers come in pieces of 10 bytes
 constexpr int kSizeUnit = 125;             // the meter reserves plan memory in 125-byte units
@@ -35,20 +39,6 @@ bool isPlanNumber(int number)
 int progressOf(int item, int max)
 {
     return max > 0 ? std::clamp(item * 100 / max, 0, 100) : 0;
-}
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(uint8_t(v)));
-    return b;
-}
-
-void appendWord(QByteArray& b, int value)
-{
-    b.append(char(uint8_t(value & 0xFF)));
-    b.append(char(uint8_t((value >> 8) & 0xFF)));
 }
 
 // The bytes of a zero-terminated field up to its zero (at most max), and the
@@ -86,6 +76,34 @@ void trafficText(TRQDeviceInterface& device, const QString& line)
 QString numberedText(const char* head, int number, const char* tail)
 {
     return TranslateText(head) + QString::number(number) + TranslateText(tail);
+}
+
+// The end of a plan read (9) or additional plan read (32): its closing status
+// also goes to the traffic list.
+void endPlanRead(TRQDeviceInterface& device, const QString& text)
+{
+    device.FStatus.Text = text;
+    trafficText(device, device.FStatus.Text);
+    device.FRequest.Code = drIdle;
+    device.FStatus.Progress = 0;
+    device.JobDone();
+    device.StatusChanged();
+}
+
+// The request of plan item (9) or of its additional plan (32): both answers
+// are read in pieces, and an empty one is a bad check byte.
+TExchange planReadExchange(TDeviceCommand command, int item, const char* requestTitle)
+{
+    TExchange ex;
+    ex.Command = command;
+    ex.Params = bytesOf({item});
+    ex.RequestTitle = requestTitle;
+    ex.HeaderTitle = "Answer header (";
+    ex.DataTitle = "Answer data (";
+    ex.Number = item;
+    ex.ZeroLengthText = "Bad CRC";
+    ex.ReadPieceSize = kReadPiece;
+    return ex;
 }
 
 } // namespace
@@ -171,14 +189,7 @@ void TRQDeviceInterface::ReadPlanListHeader()
 void TRQDeviceInterface::ReadPlan()
 {
     const int item = FRequest.Item;
-    const auto finish = [this] {
-        FStatus.Text = TxtPlanListReadingDone;
-        trafficText(*this, FStatus.Text);
-        FRequest.Code = drIdle;
-        FStatus.Progress = 0;
-        JobDone();
-        StatusChanged();
-    };
+    const auto finish = [this] { endPlanRead(*this, TxtPlanListReadingDone); };
     if (!isPlanNumber(item)) {
         finish();
         return;
@@ -188,16 +199,7 @@ void TRQDeviceInterface::ReadPlan()
     FStatus.Text = TxtPlanReading + QLatin1Char(' ') + QString::number(item) + QStringLiteral("...");
     FStatus.Progress = progressOf(item, MaxPlanCount);
 
-    TExchange ex;
-    ex.Command = dcPlanPoints;
-    ex.Params = bytesOf({item});
-    ex.RequestTitle = "<Reading of a channel plan> Is transferred (";
-    ex.HeaderTitle = "Answer header (";
-    ex.DataTitle = "Answer data (";
-    ex.Number = item;
-    ex.ZeroLengthText = "Bad CRC";
-    ex.ReadPieceSize = kReadPiece;
-    if (!Exchange(ex))
+    if (!Exchange(planReadExchange(dcPlanPoints, item, "<Reading of a channel plan> Is transferred (")))
         return;
 
     const std::vector<uint8_t> payload = payloadOf(FRxData);
@@ -243,14 +245,7 @@ void TRQDeviceInterface::ReadPlan()
 void TRQDeviceInterface::ReadExtraPlan()
 {
     const int item = FRequest.Item;
-    const auto finish = [this] {
-        FStatus.Text = TxtExtraPlanReading;
-        trafficText(*this, FStatus.Text);
-        FRequest.Code = drIdle;
-        FStatus.Progress = 0;
-        JobDone();
-        StatusChanged();
-    };
+    const auto finish = [this] { endPlanRead(*this, TxtExtraPlanReading); };
     if (!isPlanNumber(item)) {
         finish();
         return;
@@ -258,16 +253,7 @@ void TRQDeviceInterface::ReadExtraPlan()
     FStatus.Text = TxtExtraPlanReading + QStringLiteral("  ") + QString::number(item) + QStringLiteral("...");
     FStatus.Progress = progressOf(item, MaxPlanCount);
 
-    TExchange ex;
-    ex.Command = dcExtraPlan;
-    ex.Params = bytesOf({item});
-    ex.RequestTitle = "<Reading of a additional plan> Is transferred (";
-    ex.HeaderTitle = "Answer header (";
-    ex.DataTitle = "Answer data (";
-    ex.Number = item;
-    ex.ZeroLengthText = "Bad CRC";
-    ex.ReadPieceSize = kReadPiece;
-    if (!Exchange(ex))
+    if (!Exchange(planReadExchange(dcExtraPlan, item, "<Reading of a additional plan> Is transferred (")))
         return;
 
     const std::vector<uint8_t> payload = payloadOf(FRxData);

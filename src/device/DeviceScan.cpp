@@ -5,6 +5,7 @@
 #include "device/RQDeviceInterface.h"
 
 #include "device/DeviceErrors.h"
+#include "device/RequestParams.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/TextFormat.h"
@@ -16,6 +17,9 @@
 
 namespace {
 
+using RequestParams::bytesOf;
+using RequestParams::appendWord;
+
 constexpr int kMaxSpectrumBlock = 128;    // points of one spectrum request
 constexpr float kLowestMHz = 5.0f;
 constexpr float kHighestMHz = 900.0f;
@@ -26,20 +30,6 @@ constexpr int kMaxFreqIndexEnd = 901 * 8;  // the last MHz the instrument sends
 QString mhzText(int freqIndex)
 {
     return TextFormat::FormatFloat(QStringLiteral("###0.0##"), freqIndex / 8.0, TextFormat::SystemDecimalSeparator());
-}
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(uint8_t(v)));
-    return b;
-}
-
-void appendWord(QByteArray& b, int value)
-{
-    b.append(char(uint8_t(value & 0xFF)));
-    b.append(char(uint8_t((value >> 8) & 0xFF)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // reading, and the stored temperature and dynamic test tables.
 #include "device/RQDeviceInterface.h"
 
+#include "device/RequestParams.h"
 #include "platform/Language.h"
 
 #include <algorithm>
@@ -10,16 +11,12 @@
 
 namespace {
 
+using RequestParams::appendWord;
+
 constexpr int kFirstTableMHz = 5;
 constexpr int kTableEndMHz = 900;       // the table is done once a block reaches it
 constexpr int kLastTableMHz = 901;      // first MHz after the last value asked for
 constexpr int kMaxCalibrationBlock = 40;
-
-void appendWord(QByteArray& b, int value)
-{
-    b.append(char(uint8_t(value & 0xFF)));
-    b.append(char(uint8_t((value >> 8) & 0xFF)));
-}
 
 QString number(int n)
 {

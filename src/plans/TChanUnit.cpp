@@ -2,6 +2,7 @@
 
 #include "platform/TextFormat.h"
 #include "plans/ChanEdChecks.h"
+#include "plans/TypedKey.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -29,32 +30,6 @@ QLineEdit* edit(QWidget* parent, const char* name)
     // What the user types is no text to translate.
     e->setProperty("tarvelNoTranslate", true);
     return e;
-}
-
-// A typed key as the key filters see it: Enter, Backspace or a printable
-// character; null for keys that move, delete or are shortcuts.
-struct TypedKey {
-    bool typed = false;
-    bool enter = false;
-    bool backspace = false;
-    QChar ch;
-};
-
-TypedKey typedKey(const QKeyEvent* k)
-{
-    TypedKey t;
-    t.enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    t.backspace = k->key() == Qt::Key_Backspace;
-    const QString text = k->text();
-    if (t.enter || t.backspace) {
-        t.typed = true;
-        return t;
-    }
-    if (text.isEmpty() || !text.front().isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return t;
-    t.typed = true;
-    t.ch = text.front();
-    return t;
 }
 
 // The length a typed character gives the field.

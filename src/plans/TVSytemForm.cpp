@@ -11,6 +11,7 @@
 #include "plans/PlanRebuild.h"
 #include "plans/TChanUnit.h"
 #include "plans/TvSystemFile.h"
+#include "plans/TypedKey.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -114,31 +115,6 @@ public:
         p->restore();
     }
 };
-
-// A typed key as the key filter sees it.
-struct TypedKey {
-    bool typed = false;
-    bool enter = false;
-    bool backspace = false;
-    QChar ch;
-};
-
-TypedKey typedKey(const QKeyEvent* k)
-{
-    TypedKey t;
-    t.enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    t.backspace = k->key() == Qt::Key_Backspace;
-    const QString text = k->text();
-    if (t.enter || t.backspace) {
-        t.typed = true;
-        return t;
-    }
-    if (text.isEmpty() || !text.front().isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return t;
-    t.typed = true;
-    t.ch = text.front();
-    return t;
-}
 
 QString tvsFilter()
 {

@@ -5,9 +5,9 @@
 #include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
+#include "shell/WindowLinks.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 
 TCalibrOptions CalibrWindowOptions(TOptionsData* options)
 {
@@ -17,31 +17,16 @@ TCalibrOptions CalibrWindowOptions(TOptionsData* options)
             o.Colors[i] = options->FColors[i].Color;
     }
     o.ChooseFile = [options](QWidget* owner, const TCalibrFileRequest& r) -> std::optional<TCalibrFileChoice> {
-        if (!TForm1::ChooseFile)
-            return std::nullopt;
-        TForm1::FileRequest request;
-        request.title = r.title;
-        request.filter = r.filter;
-        request.fileName = r.fileName;
-        request.directory = options ? options->FLastFileDir : QString();
-        request.save = r.save;
-        const std::optional<TForm1::FileChoice> c = TForm1::ChooseFile(owner, request);
+        const std::optional<TForm1::FileChoice> c =
+            ChooseFileInLastFolder(options, owner, r.title, r.filter, r.fileName, r.save);
         if (!c)
             return std::nullopt;
-        if (options && !c->fileName.isEmpty())
-            options->FLastFileDir = QFileInfo(c->fileName).absolutePath() + u'/';
         return TCalibrFileChoice{c->fileName, c->mask};
     };
     o.TranslateWindow = [](QWidget* w) { TranslateForm(w); };
     o.PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
-    o.ShowError = [](QWidget* owner, const QString& text) {
-        if (TForm1::ShowErrorMessage)
-            TForm1::ShowErrorMessage(owner, text);
-    };
-    o.Notify = [](QWidget* owner, const QString& text) {
-        if (TForm1::ShowInfoMessage)
-            TForm1::ShowInfoMessage(owner, text);
-    };
+    o.ShowError = ShowMainError;
+    o.Notify = ShowMainInfo;
     o.ShowPreview = [](const plot::Plot& chart) {
         if (!RepForm)
             return;

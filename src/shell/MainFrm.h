@@ -469,6 +469,8 @@ private:
     void colourLabelsForm();
     void showError(const QString& text);
     std::optional<FileChoice> chooseFile(const FileRequest& request);
+    // The file dialog for saving, with a title and a filter only.
+    std::optional<FileChoice> chooseSaveFile(const QString& title, const QString& filter);
     // Runs the instrument's channel scan before an export or a save.
     void runChannelScanFirst();
     void setRangeTexts(int from, int to);

@@ -85,6 +85,15 @@ std::optional<TForm1::FileChoice> TForm1::chooseFile(const FileRequest& request)
     return c;
 }
 
+std::optional<TForm1::FileChoice> TForm1::chooseSaveFile(const QString& title, const QString& filter)
+{
+    FileRequest r;
+    r.title = title;
+    r.filter = filter;
+    r.save = true;
+    return chooseFile(r);
+}
+
 void TForm1::createLabelsForm()
 {
     // The markers window lives as long as the main window, docked in its
@@ -137,11 +146,7 @@ void TForm1::wireDisplays()
         g->FErrorBox = [this](const QString& text) { showError(text); };
         g->FAskSaveFile = [this](const QString& title,
                                  const QString& filter) -> std::optional<TGraphDisplay::SaveChoice> {
-            FileRequest r;
-            r.title = title;
-            r.filter = filter;
-            r.save = true;
-            const std::optional<FileChoice> c = chooseFile(r);
+            const std::optional<FileChoice> c = chooseSaveFile(title, filter);
             if (!c)
                 return std::nullopt;
             return TGraphDisplay::SaveChoice{c->fileName, c->mask};
@@ -333,11 +338,7 @@ bool TForm1::ExportDiagram(const QString& fileName, const QString& mask)
 
 void TForm1::ChanSaveAsExecute()
 {
-    FileRequest r;
-    r.title = TranslateText("Save");
-    r.filter = TranslateText("Filter, chanal");
-    r.save = true;
-    const std::optional<FileChoice> c = chooseFile(r);
+    const std::optional<FileChoice> c = chooseSaveFile(TranslateText("Save"), TranslateText("Filter, chanal"));
     if (!c)
         return;
     const int standing = FStandingRequest;

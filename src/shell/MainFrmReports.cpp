@@ -37,11 +37,7 @@ void TForm1::InstallReportWindowServices()
                                 const QString& filter) -> std::optional<TTemptForm::FileChoice> {
         if (!Form1)
             return std::nullopt;
-        FileRequest r;
-        r.title = title;
-        r.filter = filter;
-        r.save = true;
-        const std::optional<FileChoice> c = Form1->chooseFile(r);
+        const std::optional<FileChoice> c = Form1->chooseSaveFile(title, filter);
         if (!c)
             return std::nullopt;
         return TTemptForm::FileChoice{c->fileName, c->mask};
@@ -89,11 +85,7 @@ void TForm1::ConnectReportWindow(TRepForm* reports)
     };
     h.chooseSaveFile = [this](const QString& title,
                               const QString& filter) -> std::optional<std::pair<QString, QString>> {
-        FileRequest r;
-        r.title = title;
-        r.filter = filter;
-        r.save = true;
-        const std::optional<FileChoice> c = chooseFile(r);
+        const std::optional<FileChoice> c = chooseSaveFile(title, filter);
         if (!c)
             return std::nullopt;
         return std::make_pair(c->fileName, c->mask);

@@ -6,6 +6,7 @@
 #include "shell/MainFrm.h"
 #include "shell/Options.h"
 #include "shell/Painting.h"
+#include "shell/WindowLinks.h"
 #include "shell/dialog.h"
 #include "datalogger/FindEng.h"
 
@@ -99,14 +100,8 @@ TNBListOptions NBListWindowOptions(TForm1* form)
     o.FormColor = ColorText::toQColor(
         HLSToRGB(ThemeHue, ThemeLightness + (GradientLighten - GradientDarken) / 2, ThemeSaturation));
     o.PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
-    o.Notify = [](QWidget* owner, const QString& text) {
-        if (TForm1::ShowInfoMessage)
-            TForm1::ShowInfoMessage(owner, text);
-    };
-    o.ShowError = [](QWidget* owner, const QString& text) {
-        if (TForm1::ShowErrorMessage)
-            TForm1::ShowErrorMessage(owner, text);
-    };
+    o.Notify = ShowMainInfo;
+    o.ShowError = ShowMainError;
     o.AskYesNo = [](QWidget* owner, const QString& text) { return NBListQuestion && NBListQuestion(owner, text); };
     // The page table (kind 5) and the check error report (kind 10).
     o.ShowPageTable = ShowLoggerPageTable;

@@ -1,6 +1,5 @@
 #include "shell/PlanManagerLink.h"
 
-#include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "reports/ReportTexts.h"
 #include "reports/Reports.h"
@@ -9,13 +8,11 @@
 #include "shell/OptionsFile.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
+#include "shell/WindowLinks.h"
 #include "shell/dialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
-#include <QEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,22 +63,6 @@ std::optional<TFreqPlanFileChoice> chooseFile(TOptionsData* options, QWidget* ow
     return c;
 }
 
-// Ends a loop when the window it watches is hidden or goes.
-class HideWatcher : public QObject {
-public:
-    HideWatcher(QWidget* watched, QEventLoop& loop) : QObject(watched), m_loop(loop) { watched->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide)
-            m_loop.quit();
-        return false;
-    }
-    ~HideWatcher() override { m_loop.quit(); }
-
-private:
-    QEventLoop& m_loop;
-};
-
 // The plan window as the "Channel plans" command sees it.
 class PlanManagerWindow : public TPlanManagerWindow {
 public:
@@ -117,14 +98,8 @@ TFreqPlanServices PlanManagerServices(TOptionsData* options, TForm1* form)
     s.ChooseFile = [options](QWidget* owner, const TFreqPlanFileRequest& r) { return chooseFile(options, owner, r); };
     s.TranslateWindow = [](QWidget* w) { TranslateForm(w); };
     s.PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
-    s.ShowError = [](QWidget* owner, const QString& text) {
-        if (TForm1::ShowErrorMessage)
-            TForm1::ShowErrorMessage(owner, text);
-    };
-    s.Notify = [](QWidget* owner, const QString& text) {
-        if (TForm1::ShowInfoMessage)
-            TForm1::ShowInfoMessage(owner, text);
-    };
+    s.ShowError = ShowMainError;
+    s.Notify = ShowMainInfo;
     s.AskOkCancel = [](QWidget* owner, const QString& text, const QString& caption) {
         return ask(owner, text, caption, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     };
@@ -148,38 +123,7 @@ TFreqPlanServices PlanManagerServices(TOptionsData* options, TForm1* form)
 
 void ShowFreqPlanReport(QWidget* owner, const TNotebookFreqPlan010& plan, int number)
 {
-    TRepForm* reports = RepForm;
-    if (!reports) {
-        if (TForm1::ShowInfoMessage)
-            TForm1::ShowInfoMessage(owner, TranslateText("Reports are not available yet."));
-        return;
-    }
-    // Shown from a modal window, the report window must be modal itself to
-    // take any input; it is so only for this report.
-    if (reports->isVisible())
-        reports->close();
-    reports->setWindowModality(Qt::ApplicationModal);
-    reports->BlackWhite->setVisible(false);
-    reports->CheckBox1->setVisible(false);
-    reports->Detail->setVisible(false);
-    reports->FReportKind = rkFreqPlan;
-    QPointer<TRepForm> guard(reports);
-    reports->ShowFreqPlan(&plan, number);
-    if (reports->isVisible()) {
-        QEventLoop loop;
-        auto* watcher = new HideWatcher(reports, loop);
-        loop.exec();
-        if (TRepForm* still = guard.data())
-            still->removeEventFilter(watcher);
-        if (guard)
-            delete watcher;
-    }
-    if (TRepForm* still = guard.data()) {
-        // The plan printed is the window's; the report goes with it.
-        if (still->isVisible())
-            still->close();
-        still->setWindowModality(Qt::NonModal);
-    }
+    ShowReportModally(owner, rkFreqPlan, [&plan, number](TRepForm& reports) { reports.ShowFreqPlan(&plan, number); });
 }
 
 std::unique_ptr<TPlanManagerWindow> MakePlanManagerWindow(const TBorrowContext& context)

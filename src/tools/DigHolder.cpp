@@ -26,13 +26,7 @@ TDigMeasureForm::TDigMeasureForm(QWidget* owner, TRQDeviceInterface* device)
     QWidget* plot = BuildPlotPanel();
     m_model = std::make_unique<TDigMeasureModel>(device, FConstellation);
 
-    Panel10 = new QFrame(this);
-    Panel10->setObjectName(QStringLiteral("Panel10"));
-    auto* bar = new QGridLayout(Panel10);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setHorizontalSpacing(8);
-    bar->setVerticalSpacing(2);
-    BuildSelectionBar(bar);
+    QGridLayout* bar = BuildSelectionPanel();
     ModulComboBox = NewList("ModulComboBox", 90, true);
     for (const QString& item : DigFields::QamModulationItems())
         ModulComboBox->addItem(item);
@@ -55,13 +49,7 @@ TDigMeasureForm::TDigMeasureForm(QWidget* owner, TRQDeviceInterface* device)
 
     auto* body = new QHBoxLayout;
     body->setSpacing(10);
-    auto* left = new QFrame(this);
-    left->setObjectName(QStringLiteral("Panel2"));
-    left->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(left);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    const auto [left, grid] = NewFieldPanel("Panel2");
     int row = 0;
     grid->addWidget(BuildLockPanel(), row++, 0, 1, 3);
     ShowModEdit = NewField("ShowModEdit", 90);

@@ -28,25 +28,15 @@ TDigMeasureForm2::TDigMeasureForm2(QWidget* owner, TRQDeviceInterface* device)
     QWidget* plot = BuildPlotPanel();
     m_model = std::make_unique<TDigMeasureModel2>(device, FConstellation);
 
-    Panel10 = new QFrame(this);
-    Panel10->setObjectName(QStringLiteral("Panel10"));
-    auto* bar = new QGridLayout(Panel10);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setHorizontalSpacing(8);
-    bar->setVerticalSpacing(2);
-    BuildSelectionBar(bar);
+    QGridLayout* bar = BuildSelectionPanel();
     bar->addWidget(SpeedButton4, 1, 4);
     bar->setColumnStretch(5, 1);
     root->addWidget(Panel10);
 
     // The modulation and its parameters, each beside the value detected.
-    Panel8 = new QFrame(this);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    Panel8->setFrameShape(QFrame::StyledPanel);
-    auto* params = new QGridLayout(Panel8);
-    params->setContentsMargins(8, 8, 8, 8);
-    params->setHorizontalSpacing(6);
-    params->setVerticalSpacing(4);
+    const FieldPanel modulation = NewFieldPanel("Panel8");
+    Panel8 = modulation.panel;
+    QGridLayout* params = modulation.grid;
     ModSetComboBox = NewList("ModSetComboBox", 120, true);
     ModSetComboBox->addItems(CofdmModulationItems());
     ShowModEdit = NewField("ShowModEdit", 110);
@@ -98,13 +88,7 @@ TDigMeasureForm2::TDigMeasureForm2(QWidget* owner, TRQDeviceInterface* device)
                     [this, list](int index) { SpectrumSetComboBoxClick(list, index); });
     }
 
-    auto* left = new QFrame(this);
-    left->setObjectName(QStringLiteral("Panel2"));
-    left->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(left);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    const auto [left, grid] = NewFieldPanel("Panel2");
     int row = 0;
     grid->addWidget(BuildLockPanel(), row++, 0, 1, 3);
     TuneErr = NewField("TuneErr", 90);

@@ -108,6 +108,30 @@ TCGauge* TDigWindowBase::NewGauge(const char* name, int maximum)
     return g;
 }
 
+QGridLayout* TDigWindowBase::BuildSelectionPanel()
+{
+    Panel10 = new QFrame(this);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+    auto* bar = new QGridLayout(Panel10);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setHorizontalSpacing(8);
+    bar->setVerticalSpacing(2);
+    BuildSelectionBar(bar);
+    return bar;
+}
+
+TDigWindowBase::FieldPanel TDigWindowBase::NewFieldPanel(const char* name)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    return {panel, grid};
+}
+
 void TDigWindowBase::BuildSelectionBar(QGridLayout* grid)
 {
     PlanComboBox = NewList("PlanComboBox", 150, false);

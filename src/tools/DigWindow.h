@@ -96,6 +96,15 @@ protected:
     QComboBox* NewList(const char* name, int width, bool fixedItems);
     TCGauge* NewGauge(const char* name, int maximum);
     void BuildSelectionBar(QGridLayout* grid);
+    // Panel10 with the selection bar; the window adds its own columns to
+    // the grid that comes back.
+    QGridLayout* BuildSelectionPanel();
+    // A framed panel of rows and its grid.
+    struct FieldPanel {
+        QFrame* panel;
+        QGridLayout* grid;
+    };
+    FieldPanel NewFieldPanel(const char* name);
     // The lamp, the tuning error bar, MER and noise margin, the counter.
     QWidget* BuildLockPanel();
     QWidget* BuildTuneErrorRow(const QStringList& scale);
