@@ -1366,6 +1366,10 @@ void TNBList::ActionDeleteExecute()
             const int key = RowKey(item).value_or(-1);
             if (spectrums) {
                 FFileSpecPages.erase(key);
+                // The key is free for the next file opened: the graph must
+                // not be taken for that file's page.
+                if (FShownSpec.Origin == TPageOrigin::File && FShownSpec.Key == key)
+                    shownGone = true;
             } else {
                 FFileChanPages.erase(key);
                 FFilePlans.erase(uint8_t(key));
@@ -1381,7 +1385,7 @@ void TNBList::ActionDeleteExecute()
         if (shownGone)
             m_chanFileTag = 0;
     }
-    if (spectrums && SpFileListView->topLevelItemCount() == 0) {
+    if (spectrums && (shownGone || SpFileListView->topLevelItemCount() == 0)) {
         FGraph->ClearSpectrum();
         FShownSpec = {};
         FGraph->update();

@@ -166,6 +166,40 @@ TEST_F(NBListWindow, ClosingTheShownPageFileEmptiesTheTable)
     EXPECT_FALSE(w->ActionDelete->Update());
 }
 
+// A spectrum file closed while the graph shows it: the graph shows no page
+// any more, so the next file opened (it takes the freed key) is shown and
+// saved as its own page, never as the closed one.
+TEST_F(NBListWindow, ClosingTheShownSpectrumFileEmptiesTheGraph)
+{
+    w->PageControl1->setCurrentIndex(1);
+    const auto page = [](const char* name, uint16_t level) {
+        TNotebookSpectrum09Ext p;
+        p.FMin = 70;
+        p.FMax = 130;
+        p.Year = NoDateYear;
+        p.Levels.assign(61 * 8, level);
+        p.setNameText(QString::fromLatin1(name));
+        return p;
+    };
+    w->FFileSpecPages[1] = page("Band III", 300);
+    w->FFileSpecPages[2] = page("Band I", 250);
+    w->FillFileSpecList();
+    w->SpFileListView->setCurrentItem(RowOf(w->SpFileListView, 1));
+    QApplication::processEvents();
+    ASSERT_EQ(w->FShownSpec.Origin, TNBList::TPageOrigin::File);
+    ASSERT_EQ(w->FShownSpec.Key, 1);
+    ASSERT_EQ(w->FGraph->FData.FSpectrum[std::size_t(560 + 8 - 40)], 300);
+    {
+        const QSignalBlocker block(w->SpFileListView);
+        w->SpFileListView->clearSelection();
+        RowOf(w->SpFileListView, 1)->setSelected(true);
+    }
+    ASSERT_TRUE(w->ActionDelete->Execute());
+    EXPECT_EQ(Captions(w->SpFileListView), QStringList{"2"});
+    EXPECT_EQ(w->FShownSpec.Origin, TNBList::TPageOrigin::None);
+    EXPECT_NE(w->FGraph->FData.FSpectrum[std::size_t(560 + 8 - 40)], 300);
+}
+
 TEST_F(NBListWindow, RangeSelectorClampsAndEndsAtTheUpperLimit)
 {
     w->PageControl1->setCurrentIndex(1);
