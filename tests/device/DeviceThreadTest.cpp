@@ -404,6 +404,11 @@ TEST_F(DeviceThread, ChangedPortNameClosesTheOldPortAndOpensTheNewOne)
     EXPECT_EQ(owner->events[k - 1], "serial-clear");
     EXPECT_EQ(owner->modelText, "RQ318");
     EXPECT_FALSE(other.frames().empty());
+    // The thread ends before the second meter goes: left retrying a port
+    // that is gone, it would open whichever pseudo-terminal takes that
+    // number next (another test's meter).
+    EXPECT_TRUE(owner->Shutdown());
+    owner.reset();
 }
 
 TEST_F(DeviceThread, SerialModeChangeReopensWithTheNewLineSettings)
