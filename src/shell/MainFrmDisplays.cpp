@@ -16,12 +16,12 @@
 #include "platform/ProgramState.h"
 #include "shell/Options.h"
 #include "shell/Painting.h"
+#include "shell/WindowLinks.h"
 #include "shell/dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -74,15 +74,7 @@ void TForm1::showError(const QString& text)
 
 std::optional<TForm1::FileChoice> TForm1::chooseFile(const FileRequest& request)
 {
-    if (!ChooseFile)
-        return std::nullopt;
-    FileRequest r = request;
-    if (r.directory.isEmpty() && FOptions)
-        r.directory = FOptions->FLastFileDir;
-    std::optional<FileChoice> c = ChooseFile(this, r);
-    if (c && FOptions && !c->fileName.isEmpty())
-        FOptions->FLastFileDir = QFileInfo(c->fileName).absolutePath() + u'/';
-    return c;
+    return ChooseFileInLastFolder(FOptions, this, request);
 }
 
 std::optional<TForm1::FileChoice> TForm1::chooseSaveFile(const QString& title, const QString& filter)

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 // Ends a loop when the window it watches is hidden or goes.
@@ -43,21 +45,28 @@ void ShowMainInfo(QWidget* owner, const QString& text)
         TForm1::ShowInfoMessage(owner, text);
 }
 
-std::optional<TForm1::FileChoice> ChooseFileInLastFolder(TOptionsData* options, QWidget* owner, const QString& title,
-                                                         const QString& filter, const QString& fileName, bool save)
+std::optional<TForm1::FileChoice> ChooseFileInLastFolder(TOptionsData* options, QWidget* owner,
+                                                         TForm1::FileRequest request)
 {
     if (!TForm1::ChooseFile)
         return std::nullopt;
-    TForm1::FileRequest request;
-    request.title = title;
-    request.filter = filter;
-    request.fileName = fileName;
-    request.directory = options ? options->FLastFileDir : QString();
-    request.save = save;
+    if (request.directory.isEmpty() && options)
+        request.directory = options->FLastFileDir;
     std::optional<TForm1::FileChoice> c = TForm1::ChooseFile(owner, request);
     if (c && options && !c->fileName.isEmpty())
         options->FLastFileDir = QFileInfo(c->fileName).absolutePath() + u'/';
     return c;
+}
+
+std::optional<TForm1::FileChoice> ChooseFileInLastFolder(TOptionsData* options, QWidget* owner, const QString& title,
+                                                         const QString& filter, const QString& fileName, bool save)
+{
+    TForm1::FileRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.fileName = fileName;
+    request.save = save;
+    return ChooseFileInLastFolder(options, owner, std::move(request));
 }
 
 void ShowReportModally(QWidget* owner, int kind, const std::function<void(TRepForm& reports)>& show)

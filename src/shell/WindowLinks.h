@@ -18,10 +18,12 @@ class TRepForm;
 void ShowMainError(QWidget* owner, const QString& text);
 void ShowMainInfo(QWidget* owner, const QString& text);
 
-// The main window's file dialog, opening in the options' last folder of
-// files; a file chosen makes its folder the last one. options may be null:
-// the dialog then starts where its last use left it. Nothing without a
-// dialog or when the user cancels.
+// The main window's file dialog, opening in the request's folder or, when it
+// names none, in the options' last folder of files; a file chosen makes its
+// folder the last one. options may be null: the dialog then starts where its
+// last use left it. Nothing without a dialog or when the user cancels.
+std::optional<TForm1::FileChoice> ChooseFileInLastFolder(TOptionsData* options, QWidget* owner,
+                                                         TForm1::FileRequest request);
 std::optional<TForm1::FileChoice> ChooseFileInLastFolder(TOptionsData* options, QWidget* owner, const QString& title,
                                                          const QString& filter, const QString& fileName, bool save);
 
