@@ -144,9 +144,7 @@ protected:
     }
     void StopAndWaitIdle()
     {
-        // Stop is offered while a request runs: between two requests of a
-        // continuous scan it is pressed again until the scan has stopped.
-        ASSERT_TRUE(waitUntil([&] { return w->ActionStop->Execute() || w->FStandingRequest == 0; }));
+        ASSERT_TRUE(waitUntil(shelltest::StopPressed(*w)));
         ASSERT_EQ(w->FStandingRequest, 0);
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0; }));
     }

@@ -73,7 +73,7 @@ protected:
     // takes: it is not available in the moment between two requests.
     void StopAndWaitIdle()
     {
-        ASSERT_TRUE(waitUntil([&] { return w->ActionStop->Execute() || w->FStandingRequest == 0; }));
+        ASSERT_TRUE(waitUntil(shelltest::StopPressed(*w)));
         ASSERT_EQ(w->FStandingRequest, 0);
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0 && w->MsgPan->text() == " Stop"; }));
     }

@@ -25,6 +25,15 @@ inline std::shared_ptr<const MemIniFile> languageTable(const QString& text)
     return ini;
 }
 
+// A wait's condition that presses the main window's Stop until no request
+// stands any more: Stop is offered only while a request runs, so a press
+// between two requests of a continuous scan does nothing.
+template <class Form>
+std::function<bool()> StopPressed(Form& w)
+{
+    return [&w] { return w.ActionStop->Execute() || w.FStandingRequest == 0; };
+}
+
 class WorkFolderTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
