@@ -281,8 +281,9 @@ TNotebookChan09* TNBList::loadDevChanPage(QTreeWidgetItem* row, int key, QString
     if (it == FDevChanPages->end())
         return notRead();
     if (it->second.Points.empty()) {
-        // Only the header is known: the page is read before it is written.
-        if (!FDevice || !LinkAlive || !waitExchangeIdle())
+        // Only the header is known: the page is read before it is written
+        // (the exchange is idle: it was waited for above).
+        if (!FDevice || !LinkAlive)
             return notRead();
         FExchange.AskChannelPage(key);
         if (!waitExchangeIdle())
@@ -318,7 +319,7 @@ TNotebookSpectrum09* TNBList::loadDevSpecPage(QTreeWidgetItem* row, int key, QSt
         return nullptr;
     }
     if (it->second.Levels.empty()) {
-        if (!FDevice || !LinkAlive || !waitExchangeIdle())
+        if (!FDevice || !LinkAlive)
             return notRead();
         FExchange.AskSpectrumPage(key, it->second.FMin, it->second.FMax);
         if (!waitExchangeIdle())
