@@ -99,9 +99,8 @@ void TNBList::ActionShowExecute()
         const int key = RowKey(s).value_or(0);
         const auto it = FDevChanPages->find(uint8_t(key));
         if (key >= 1 && key <= 255 && it != FDevChanPages->end()) {
-            if (!FOptions.ShowPageTable)
-                return notAvailable();
-            FOptions.ShowPageTable(it->second, key, m_plans, false);
+            if (FOptions.ShowPageTable)
+                FOptions.ShowPageTable(it->second, key, m_plans, false);
             return;
         }
     }
@@ -118,16 +117,14 @@ void TNBList::ActionShowCFExecute()
     const auto it = FFileChanPages.find(key);
     if (it == FFileChanPages.end())
         return;
-    if (!FOptions.ShowPageTable)
-        return notAvailable();
-    FOptions.ShowPageTable(it->second, key, FFilePlans, true);
+    if (FOptions.ShowPageTable)
+        FOptions.ShowPageTable(it->second, key, FFilePlans, true);
 }
 
 void TNBList::ActionShowFFExecute()
 {
-    if (!FOptions.ShowSpectrumDiagram)
-        return notAvailable();
-    FOptions.ShowSpectrumDiagram(FGraph);
+    if (FOptions.ShowSpectrumDiagram)
+        FOptions.ShowSpectrumDiagram(FGraph);
 }
 
 void TNBList::ActionShowERExecute()
@@ -148,21 +145,15 @@ void TNBList::ActionShowERExecute()
         else
             QApplication::restoreOverrideCursor();
     };
-    bool unavailable = false;
-    host.ShowErrorReport = [this, &unavailable](TNotebookChan09& page, int key, const TFreqPlanMap& plans,
-                                                bool fromFile, const TCheckRecords& records) {
-        if (!FOptions.ShowErrorReport) {
-            unavailable = true;
-            return;
-        }
-        FOptions.ShowErrorReport(page, key, plans, fromFile, records);
+    host.ShowErrorReport = [this](TNotebookChan09& page, int key, const TFreqPlanMap& plans, bool fromFile,
+                                  const TCheckRecords& records) {
+        if (FOptions.ShowErrorReport)
+            FOptions.ShowErrorReport(page, key, plans, fromFile, records);
     };
     host.ShowMessage = [this](const QString& text) { notify(text); };
     ::ActionShowERExecute(m_table, checkContext(), host);
     BadChannelCount = m_table.Records.BadChannelCount();
     ShowChanTableMarks(ListView2, m_table.Rows);
-    if (unavailable)
-        notAvailable();
 }
 
 void TNBList::ActionFindExecute()

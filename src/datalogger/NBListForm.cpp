@@ -434,11 +434,6 @@ void TNBList::showError(const QString& text)
     QMessageBox::critical(this, ApplicationTitle, text);
 }
 
-void TNBList::notAvailable()
-{
-    notify(TranslateText("This command is not available yet."));
-}
-
 void TNBList::guarded(const std::function<void()>& f)
 {
     try {

@@ -100,7 +100,7 @@ struct TPageFileChoice {
 
 // What the window takes of the options dialog and of the main window. The
 // shell fills it; tests give their own. Unset closures fall back to plain
-// behaviour; an unset report says "This command is not available yet.".
+// behaviour; an unset report leaves its command without effect.
 struct TNBListOptions {
     // The options' colour table, by index: 0 background, 3 spectrum line,
     // 4 grid, 5 scale, 6 scale font.
@@ -448,7 +448,6 @@ private:
     void notify(const QString& text);
     void notifyLater(const QString& text);
     void showError(const QString& text);
-    void notAvailable();
     // Runs an action's handler; a failure is shown, an abort ends it quietly.
     void guarded(const std::function<void()>& f);
     void refreshPlans();

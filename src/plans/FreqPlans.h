@@ -59,7 +59,7 @@ struct TFreqPlanFileChoice {
 
 // What the window takes of the shell. Tests give their own. Unset closures
 // fall back to plain behaviour; an unset file dialog cancels every file
-// action, an unset report says the command is not available yet.
+// action, an unset report leaves the print command without effect.
 struct TFreqPlanServices {
     // The program's file dialog (it opens in the options' last folder of
     // files and remembers the folder chosen). Nothing: cancelled.

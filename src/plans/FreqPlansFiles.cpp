@@ -175,9 +175,6 @@ void TFreqPlanEditor::ActionShowReportExecute()
     const TNotebookFreqPlan010* plan = FindPlan(m_model.Plans(), number);
     if (!plan)
         return;
-    if (!m_services.ShowFreqPlan) {
-        notify(TranslateText("This command is not available yet."));
-        return;
-    }
-    m_services.ShowFreqPlan(this, *plan, number);
+    if (m_services.ShowFreqPlan)
+        m_services.ShowFreqPlan(this, *plan, number);
 }

@@ -897,10 +897,8 @@ void TTVSySEd::ActionShowReportExecute()
 {
     if (!CheckTvSysHeader() || !CheckTvSysChannels())
         return;
-    if (!m_services.ShowReport) {
-        TvWindow::Notify(m_services, this, TranslateText("Reports are not available yet."));
+    if (!m_services.ShowReport)
         return;
-    }
     // The report prints a copy, so that nothing the editor does can change
     // it while it is shown.
     const TTvSysInfo shown = FTvSys;

@@ -42,7 +42,7 @@ struct TTvWindowServices {
     std::function<void()> ShowPlanName;
     // The TV system report of a record; returns once the report window has
     // closed (the record must stay as it is while it is shown). Unset: the
-    // command says that reports are not available yet.
+    // command does nothing.
     std::function<void(QWidget* owner, const TTvSysInfo& system)> ShowReport;
 };
 

@@ -42,10 +42,6 @@ TRepForm* RepForm = nullptr;
 double SavedPreviewZoom = 0;
 QString AlphaText;
 
-std::function<void(const QString& text)> TRepForm::Notify = [](const QString& text) {
-    QMessageBox::information(QApplication::activeWindow(), ApplicationTitle, text);
-};
-
 std::function<void(const QString& text)> TRepForm::ShowError = [](const QString& text) {
     QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle, text);
 };
@@ -584,16 +580,14 @@ void TRepForm::ShowReport(const QString& templateName)
     if (rpt::Report* r = FindTemplate(templateName))
         ShowReport(r);
     else
-        notAvailable();
+        keepShownReport();
 }
 
-void TRepForm::notAvailable()
+void TRepForm::keepShownReport()
 {
     // The window keeps the report it shows, with its own boxes and kind.
     if (isVisible())
         restoreCallerState(m_shownState);
-    if (Notify)
-        Notify(TranslateText("Reports are not available yet."));
 }
 
 namespace {

@@ -228,8 +228,7 @@ public:
     static QString ZoomCaption(double zoom);
 
     // ---- what the program installs
-    // Messages of the window (the reports not in this build, failures).
-    static std::function<void(const QString& text)> Notify;
+    // The window's failures.
     static std::function<void(const QString& text)> ShowError;
     // Translates the window (the shell's window translation).
     static std::function<void(QWidget* window)> TranslateWindow;
@@ -254,7 +253,7 @@ private:
     Family* addOwnFamily(std::unique_ptr<Family> family);
     TReportContext makeContext() const;
     void addPictureReports();
-    void notAvailable();
+    void keepShownReport();
     void pauseDevice();
     void resumeDevice();
     void setCaption(QLabel* label, const QString& text);

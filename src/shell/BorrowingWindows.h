@@ -129,7 +129,7 @@ class TLoaderWindow : public TBorrowingWindow {};
 template <class W>
 using TBorrowMaker = std::function<std::unique_ptr<W>(const TBorrowContext& context)>;
 
-// One maker per kind; an empty maker: not in this build.
+// One maker per kind; the command of an empty maker does nothing.
 struct TBorrowingWindowMakers {
     TBorrowMaker<TPlanManagerWindow> PlanManager;
     TBorrowMaker<TDataLoggerWindow> DataLogger;

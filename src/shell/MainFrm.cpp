@@ -342,12 +342,6 @@ void TForm1::guarded(const std::function<void()>& command)
     }
 }
 
-void TForm1::notAvailableYet()
-{
-    if (ShowInfoMessage)
-        ShowInfoMessage(this, TranslateText("This command is not available yet."));
-}
-
 void TForm1::placeSplitter()
 {
     if (QWidget* c = centralWidget(); c && c->layout())

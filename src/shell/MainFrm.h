@@ -320,7 +320,6 @@ private:
     void fitHeaders();
     void fillChannelBox();
     void showRangeBoxes();
-    void notAvailableYet();
     // Runs a command and shows what it throws (EAbort-like stops stay silent).
     void guarded(const std::function<void()>& command);
 

@@ -153,10 +153,8 @@ bool TForm1::ChooseChannelTemplate(const QString& prompt)
 void TForm1::wwwwwwwwww()
 {
     const auto& make = BorrowingWindowMakers().PlanManager;
-    if (!make) {
-        notAvailableYet();
+    if (!make)
         return;
-    }
     if (!FDevice || !FOptions)
         return;
     if (!LinkAlive && !ChooseChannelTemplate(TranslateText("Select channel template for working with channel plans manager.")))
@@ -221,10 +219,8 @@ void TForm1::wwwwwwwwww()
 void TForm1::ActionShowNBListExecute()
 {
     const auto& make = BorrowingWindowMakers().DataLogger;
-    if (!make) {
-        notAvailableYet();
+    if (!make)
         return;
-    }
     if (!FDevice || !FOptions)
         return;
     if (!LinkAlive && !ChooseChannelTemplate(TranslateText("Select channel template for working with autotest manager.")))
@@ -291,10 +287,8 @@ void TForm1::ActionShowCalibrUpdate()
 void TForm1::ActionShowCalibrExecute()
 {
     const auto& make = BorrowingWindowMakers().Calibration;
-    if (!make) {
-        notAvailableYet();
+    if (!make)
         return;
-    }
     if (!FDevice || !FOptions)
         return;
     std::unique_ptr<TCalibrationWindow> window;
@@ -329,10 +323,8 @@ void TForm1::ActionDigitalMeasureExecute()
     const uint8_t type = FDevice->FDeviceType;
     const bool cofdm = type == 136 || type == 146;
     const auto& make = cofdm ? BorrowingWindowMakers().DigitalCofdm : BorrowingWindowMakers().DigitalQam;
-    if (!make) {
-        notAvailableYet();
+    if (!make)
         return;
-    }
     std::unique_ptr<TDigitalWindow> window;
     BusyCursor busy;
     LendInstrument(
@@ -386,10 +378,8 @@ void TForm1::RestoreTempTestByte()
 void TForm1::ActionShowTemperExecute()
 {
     const auto& make = BorrowingWindowMakers().TestWindow;
-    if (!make) {
-        notAvailableYet();
+    if (!make)
         return;
-    }
     if (!FDevice || !FOptions)
         return;
     std::unique_ptr<TTestWindow> window;
@@ -445,10 +435,8 @@ void TForm1::ActionShowTemperExecute()
 void TForm1::runTestTable(bool temperature)
 {
     const auto& make = BorrowingWindowMakers().TestWindow;
-    if (!make) {
-        notAvailableYet();
+    if (!make)
         return;
-    }
     if (!FDevice)
         return;
     std::unique_ptr<TTestWindow> window;
@@ -495,10 +483,8 @@ void TForm1::ActionGetDynamicTestExecute()
 void TForm1::Loader1Click()
 {
     const auto& make = BorrowingWindowMakers().Loader;
-    if (!make) {
-        notAvailableYet();
+    if (!make)
         return;
-    }
     if (!FDevice)
         return;
     std::unique_ptr<TLoaderWindow> window;

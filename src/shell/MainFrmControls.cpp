@@ -240,10 +240,6 @@ void TForm1::buildActions()
     on(ActionHRepScan, [this] { guarded([this] { ActionRepScanExecute(); }); });
     on(ActionReload, [this] { guarded([this] { ActionReloadExecute(); }); });
     on(ActionSelectPlan, [this] { guarded([this] { ActionSelectPlanExecute(); }); });
-    // Bound for real once the displays are wired (the file commands) and in
-    // the technological mode (the demodulator switch); until then they say so.
-    for (TAction* a : {ActionOpenFile, ActionSaveFile, ActionSaveAs, ActionTVSystems, ActionDvbC, ActionDvbT})
-        on(a, [this] { notAvailableYet(); });
     on(ActionTVSystems, [this] { guarded([this] { ActionTVSystemsExecute(); }); });
 }
 

@@ -5,7 +5,6 @@
 #include "shell/MainFrm.h"
 
 #include "device/RQDeviceInterface.h"
-#include "platform/Language.h"
 #include "reports/Reports.h"
 #include "shell/NBListReports.h"
 #include "shell/Options.h"
@@ -30,7 +29,7 @@ void TForm1::InstallReportWindowServices()
     TTemptForm::PaintBackground = [](QWidget* w, QPainter& p) { PaintFormBackground(w, p); };
     TTemptForm::PrepareReport = [](const TTestTableGrid& grid) {
         if (!RepForm)
-            throw std::runtime_error(TranslateText("Reports are not available yet.").toStdString());
+            throw std::logic_error("the report window does not exist");
         return RepForm->PrepareTestReport(grid);
     };
     TTemptForm::ChooseFile = [](QWidget*, const QString& title,

@@ -1,6 +1,5 @@
 #include "shell/WindowLinks.h"
 
-#include "platform/Language.h"
 #include "reports/Reports.h"
 #include "shell/OptionsFile.h"
 
@@ -69,13 +68,11 @@ std::optional<TForm1::FileChoice> ChooseFileInLastFolder(TOptionsData* options, 
     return ChooseFileInLastFolder(options, owner, std::move(request));
 }
 
-void ShowReportModally(QWidget* owner, int kind, const std::function<void(TRepForm& reports)>& show)
+void ShowReportModally(QWidget* /*owner*/, int kind, const std::function<void(TRepForm& reports)>& show)
 {
     TRepForm* reports = RepForm;
-    if (!reports) {
-        ShowMainInfo(owner, TranslateText("Reports are not available yet."));
+    if (!reports)
         return;
-    }
     // Shown from a modal window, the report window must be modal itself to
     // take any input; it is so only for this report.
     if (reports->isVisible())

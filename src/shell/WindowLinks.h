@@ -30,5 +30,5 @@ std::optional<TForm1::FileChoice> ChooseFileInLastFolder(TOptionsData* options, 
 // Shows report kind of the report window from a modal window: show fills the
 // report window and shows it, which is modal itself until the user closes
 // it; this returns once it has closed, so that what it prints stays as it is
-// meanwhile. Without a report window it says that reports are not available.
+// meanwhile. Without a report window it does nothing.
 void ShowReportModally(QWidget* owner, int kind, const std::function<void(TRepForm& reports)>& show);

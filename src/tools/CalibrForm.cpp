@@ -441,11 +441,8 @@ void TCalibrFrm::ActionRefreshExecute()
 
 void TCalibrFrm::ActionPreviewExecute()
 {
-    if (!m_options.ShowPreview) {
-        notify(TranslateText("This command is not available yet."));
-        return;
-    }
-    m_options.ShowPreview(Chart1->chart());
+    if (m_options.ShowPreview)
+        m_options.ShowPreview(Chart1->chart());
 }
 
 // ---------------------------------------------------------------- frequency range

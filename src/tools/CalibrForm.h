@@ -74,7 +74,7 @@ struct TCalibrOptions {
     // The beep of a refused key or value.
     std::function<void()> Beep;
     // The report of the chart's curves (the report window's calibration
-    // report); unset: the command says it is not available.
+    // report); unset: the command does nothing.
     std::function<void(const plot::Plot& chart)> ShowPreview;
 };
 

@@ -421,10 +421,10 @@ void TTemptForm::saveSpreadsheet()
             ShowError(this, TranslateText("The table cannot be saved: row %1 does not hold a number.").arg(*bad));
         return;
     }
+    if (!PrepareReport)
+        return;
     rpt::PreparedReport report;
     try {
-        if (!PrepareReport)
-            throw std::runtime_error(TranslateText("Reports are not available yet.").toStdString());
         report = PrepareReport(grid);
     } catch (const std::exception& e) {
         if (ShowError)

@@ -422,10 +422,13 @@ TEST_F(NBListDevice, ReportCommandsTakeTheSelectedPage)
     ASSERT_TRUE(w->ActionShowER->Execute());
     EXPECT_EQ(rec->errorReports, 1);
     EXPECT_GT(BadChannelCount, 0);
-    // Without the report window the commands say so.
+    // Without the report window the command does nothing.
     w->FOptions.ShowPageTable = nullptr;
+    const QStringList notes = rec->notes;
     ASSERT_TRUE(w->ActionShow->Execute());
-    EXPECT_EQ(rec->notes.back(), "This command is not available yet.");
+    EXPECT_EQ(rec->pageTables.size(), 1u);
+    EXPECT_EQ(rec->notes, notes);
+    EXPECT_TRUE(rec->errors.isEmpty());
     ASSERT_TRUE(w->ActionFind->Execute());
     EXPECT_EQ(rec->finds, QStringList{"ListView:Search in the Channel Data Logger"});
 }

@@ -127,11 +127,12 @@ TEST_F(NBListWindow, TemplateListMarksTheFailingCells)
     w->ListView1->clearSelection();
     w->ListView1Click();
     EXPECT_EQ(marks(), (QList<int>{0, 0, 0}));
-    // The error report runs every criterion; without the report window it
-    // says so.
+    // The error report runs every criterion; without the report window
+    // nothing more happens.
     ASSERT_TRUE(w->ActionShowER->Execute());
     EXPECT_GT(BadChannelCount, 0);
-    EXPECT_EQ(rec->notes, QStringList{"This command is not available yet."});
+    EXPECT_TRUE(rec->notes.isEmpty());
+    EXPECT_TRUE(rec->errors.isEmpty());
 }
 
 TEST_F(NBListWindow, ClosingTheShownPageFileEmptiesTheTable)

@@ -366,7 +366,7 @@ TEST_F(PlanWindow, ANewNameIsInTheFileSavedRightAfterRenaming)
     EXPECT_EQ(back.nameText(), "RENAMED");
 }
 
-TEST_F(PlanWindow, PrintingShowsTheSelectedPlanOrSaysTheReportIsNotThereYet)
+TEST_F(PlanWindow, PrintingShowsTheSelectedPlan)
 {
     Make(true);
     SelectPlans({1});
@@ -379,7 +379,8 @@ TEST_F(PlanWindow, PrintingShowsTheSelectedPlanOrSaysTheReportIsNotThereYet)
     w.reset();
     w = std::make_unique<TFreqPlanEditor>(nullptr, device.get(), none);
     w->ActionShowReport->trigger();
-    EXPECT_EQ(rec->notes, QStringList{"This command is not available yet."});
+    EXPECT_EQ(rec->printed.size(), 1u);
+    EXPECT_TRUE(rec->notes.isEmpty());
 }
 
 TEST_F(PlanWindow, SelectAllTakesThePointsWhenOneIsSelectedElseThePlans)

@@ -361,13 +361,14 @@ TEST_F(TvEditorWindow, TheReportGetsTheCheckedSystem)
     EXPECT_EQ(r.AudioShift, 52);
     EXPECT_EQ(r.nameText(), "Rep");
     EXPECT_TRUE(std::is_sorted(r.Channels.begin(), r.Channels.end(), CompareSysChannels));
-    // Without a report window it says so.
+    // Without a report window nothing happens.
     TTvWindowServices none = RecordingServices(rec);
     none.ShowReport = nullptr;
     TTVSySEd bare(nullptr, nullptr, none);
     bare.ShowTvSystem(s);
     bare.ActionShowReport->Execute();
-    EXPECT_EQ(rec->notes, QStringList{"Reports are not available yet."});
+    EXPECT_EQ(rec->reports.size(), 1u);
+    EXPECT_TRUE(rec->notes.isEmpty());
 }
 
 TEST_F(TvEditorWindow, OfflineItNeitherReadsNorSendsAndALostLinkLeavesItOpen)

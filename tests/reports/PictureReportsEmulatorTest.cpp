@@ -74,10 +74,8 @@ protected:
         shelltest::WorkFolderTest::SetUp();
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
         LinkAlive = false;
-        savedNotify = TRepForm::Notify;
         savedError = TRepForm::ShowError;
         savedFont = UIFontName;
-        TRepForm::Notify = [this](const QString& t) { messages << t; };
         TRepForm::ShowError = [this](const QString& t) { messages << t; };
         profile = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(136));
         scan = std::make_unique<emu::ScanResponder>(emulator);
@@ -88,7 +86,6 @@ protected:
         reports.reset();
         RepForm = nullptr;
         w.reset();
-        TRepForm::Notify = savedNotify;
         TRepForm::ShowError = savedError;
         UIFontName = savedFont;
         SetLanguageTable(QString(), nullptr);
@@ -188,7 +185,6 @@ protected:
     std::unique_ptr<TRepForm> reports;
     QStringList messages;
     QString out;
-    std::function<void(const QString&)> savedNotify;
     std::function<void(const QString&)> savedError;
     QString savedFont;
 };
@@ -363,8 +359,6 @@ protected:
     void SetUp() override
     {
         savedFont = UIFontName;
-        savedNotify = TRepForm::Notify;
-        TRepForm::Notify = [this](const QString& t) { messages << t; };
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
         profile = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(24));
         scan = std::make_unique<emu::ScanResponder>(emulator);
@@ -389,7 +383,6 @@ protected:
         }
         owner.reset();
         device.reset();
-        TRepForm::Notify = savedNotify;
         UIFontName = savedFont;
         SetLanguageTable(QString(), nullptr);
         ResetGlobalTexts();
@@ -407,7 +400,6 @@ protected:
     std::unique_ptr<TCalibrFrm> w;
     QStringList messages;
     QString savedFont;
-    std::function<void(const QString&)> savedNotify;
 };
 
 TEST_F(CalibrationPictures, PreviewPrintsTheMetersThreeTables)

@@ -46,10 +46,9 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         language = std::make_unique<LanguageScope>(QStringLiteral("en"));
-        saved = {TRepForm::Notify, TRepForm::ShowError, TRepForm::Now, TRepForm::TranslateWindow,
+        saved = {TRepForm::ShowError, TRepForm::Now, TRepForm::TranslateWindow,
                  TRepForm::RunHeaderEdit};
         SavedPreviewZoom = 0;
-        TRepForm::Notify = [this](const QString& t) { messages << t; };
         TRepForm::ShowError = [this](const QString& t) { errors << t; };
         TRepForm::Now = [this] { return now; };
         TRepForm::TranslateWindow = [](QWidget* w) { TranslateForm(w); };
@@ -60,7 +59,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        TRepForm::Notify = saved.notify;
         TRepForm::ShowError = saved.error;
         TRepForm::Now = saved.now;
         TRepForm::TranslateWindow = saved.translate;
@@ -104,7 +102,6 @@ protected:
     }
 
     struct Saved {
-        decltype(TRepForm::Notify) notify;
         decltype(TRepForm::ShowError) error;
         decltype(TRepForm::Now) now;
         decltype(TRepForm::TranslateWindow) translate;
@@ -114,7 +111,6 @@ protected:
     std::unique_ptr<LanguageScope> language;
     std::unique_ptr<TRepForm> form;
     TTvSysInfo sys;
-    QStringList messages;
     QStringList errors;
     QStringList asked;
     QStringList waits;
@@ -198,7 +194,6 @@ TEST_F(RepFormExport, CancelAndOtherMasksChangeNothing)
     }
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(RepFormExport, PictureReportsOfferTheirOwnFilterList)

@@ -38,13 +38,11 @@ protected:
     void SetUp() override
     {
         language = std::make_unique<LanguageScope>(QStringLiteral("en"));
-        savedNotify = TRepForm::Notify;
         savedError = TRepForm::ShowError;
         savedNow = TRepForm::Now;
         savedPrinter = TRepForm::ChoosePrinter;
         savedTranslate = TRepForm::TranslateWindow;
         SavedPreviewZoom = 0;
-        TRepForm::Notify = [this](const QString& t) { messages << t; };
         TRepForm::ShowError = [this](const QString& t) { errors << t; };
         TRepForm::Now = [this] { return now; };
         TRepForm::TranslateWindow = [](QWidget* w) { TranslateForm(w); };
@@ -56,7 +54,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        TRepForm::Notify = savedNotify;
         TRepForm::ShowError = savedError;
         TRepForm::Now = savedNow;
         TRepForm::ChoosePrinter = savedPrinter;
@@ -90,14 +87,12 @@ protected:
     QString counter() const { return form->PNumPanel->text(); }
 
     std::unique_ptr<LanguageScope> language;
-    std::function<void(const QString&)> savedNotify;
     std::function<void(const QString&)> savedError;
     std::function<QDateTime()> savedNow;
     std::function<bool(QPrinter&, QWidget*)> savedPrinter;
     std::function<void(QWidget*)> savedTranslate;
     std::unique_ptr<TRepForm> form;
     TTvSysInfo sys;
-    QStringList messages;
     QStringList errors;
     int saves = 0;
     QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
@@ -125,7 +120,6 @@ TEST_F(RepFormTest, OpensMaximisedAtPageWidthWithTheCounter)
     EXPECT_EQ(TextsNamed(*form->Prepared(), "Memo5"), QStringList{"Head end 3"});
     EXPECT_EQ(TextsNamed(*form->Prepared(), "Memo12").first(),
               "Tarvel    Device: RQ311 1234/5678   05.03.24 14:07:09");
-    EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -252,7 +246,7 @@ TEST_F(RepFormTest, BlackWhiteRebuildRules)
     // The channel diagram's box visible: the channel diagram is built.
     form->CheckBox1->setVisible(true);
     form->BlackWhiteClick();
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
     ASSERT_NE(form->Prepared(), nullptr);
     EXPECT_EQ(form->Prepared()->name, "ChanalsDiagrammReport");
     EXPECT_EQ(loggerRuns, 2);
@@ -275,14 +269,14 @@ TEST_F(RepFormTest, BlackWhiteRebuildRules)
     EXPECT_EQ(errorRuns, 1);
 }
 
-TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
+TEST_F(RepFormTest, ReportsThatCannotBeShownLeaveTheWindowAsItWas)
 {
     // Hidden: it stays hidden.
     form->BlackWhite->setVisible(true);
     form->FReportKind = 0;
     form->ShowReport(QStringLiteral("NoSuchReport"));
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(form->Prepared(), nullptr);
     // Visible: the report, its boxes and its kind stay.
     showTvSystem();
     const rpt::PreparedReport* shown = form->Prepared();
@@ -291,7 +285,7 @@ TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
         std::function<void()> call;
     };
     const Call calls[] = {
-        {"a template not in this build",
+        {"a template of no report",
          [&] {
              form->BlackWhite->setChecked(false);
              form->BlackWhite->setVisible(true);
@@ -316,13 +310,8 @@ TEST_F(RepFormTest, ReportsNotInThisBuildLeaveTheWindowAsItWas)
     };
     for (const Call& c : calls) {
         SCOPED_TRACE(c.name);
-        messages.clear();
         c.call();
-        if (QString::fromLatin1(c.name).contains("of no")) {
-            EXPECT_TRUE(messages.isEmpty());
-        } else {
-            EXPECT_EQ(messages, QStringList{"Reports are not available yet."});
-        }
+        EXPECT_TRUE(errors.isEmpty());
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->Prepared(), shown);
         EXPECT_TRUE(form->BlackWhite->isHidden());

@@ -30,9 +30,7 @@ protected:
     void SetUp() override
     {
         language = std::make_unique<LanguageScope>(QStringLiteral("en"));
-        savedNotify = TRepForm::Notify;
         savedError = TRepForm::ShowError;
-        TRepForm::Notify = [this](const QString& t) { messages << t; };
         TRepForm::ShowError = [this](const QString& t) { messages << t; };
         form = std::make_unique<TRepForm>();
         RepForm = form.get();
@@ -42,7 +40,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        TRepForm::Notify = savedNotify;
         TRepForm::ShowError = savedError;
         language.reset();
     }
@@ -57,7 +54,6 @@ protected:
     QString shownName() const { return form->Prepared() ? form->Prepared()->name : QString(); }
 
     std::unique_ptr<LanguageScope> language;
-    std::function<void(const QString&)> savedNotify;
     std::function<void(const QString&)> savedError;
     std::unique_ptr<TRepForm> form;
     QStringList messages;

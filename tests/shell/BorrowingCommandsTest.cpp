@@ -496,14 +496,15 @@ TEST_P(EveryCommand, WindowClosedAtOnceGivesTheInstrumentBack)
     ExpectGivenBack();
 }
 
-TEST_P(EveryCommand, CommandWithoutItsWindowSaysSoAndTouchesNothing)
+TEST_P(EveryCommand, CommandWithoutItsWindowTouchesNothing)
 {
     const CommandCase& c = GetParam();
     Open();
     BorrowingWindowMakers() = TBorrowingWindowMakers{};
     const int standing = w->FStandingRequest;
     c.run(*w);
-    EXPECT_EQ(messages, QStringList{TranslateText("This command is not available yet.")});
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(w->FStandingRequest, standing);
     EXPECT_TRUE(Scanning());
 }

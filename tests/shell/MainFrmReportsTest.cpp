@@ -66,11 +66,9 @@ protected:
         shelltest::WorkFolderTest::SetUp();
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
         LinkAlive = false;
-        savedNotify = TRepForm::Notify;
         savedError = TRepForm::ShowError;
         savedTranslate = TRepForm::TranslateWindow;
         savedFont = UIFontName;
-        TRepForm::Notify = [this](const QString& t) { messages << t; };
         TRepForm::ShowError = [this](const QString& t) { messages << t; };
         TRepForm::TranslateWindow = [](QWidget* w) { TranslateForm(w); };
         profile = std::make_unique<emu::ProfileResponder>(emulator, emu::profileFor(136));
@@ -84,7 +82,6 @@ protected:
         reports.reset();
         RepForm = nullptr;
         w.reset();
-        TRepForm::Notify = savedNotify;
         TRepForm::ShowError = savedError;
         TRepForm::TranslateWindow = savedTranslate;
         UIFontName = savedFont;
@@ -178,7 +175,6 @@ protected:
     std::unique_ptr<TRepForm> reports;
     QStringList messages;
     QString out;
-    std::function<void(const QString&)> savedNotify;
     std::function<void(const QString&)> savedError;
     std::function<void(QWidget*)> savedTranslate;
     QString savedFont;

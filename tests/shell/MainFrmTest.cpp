@@ -36,7 +36,6 @@ class MainWindowTest : public shelltest::WorkFolderTest {
 protected:
     QStringList messages;
     std::function<void(QWidget*, const QString&)> savedInfo;
-    std::function<void(const QString&)> savedNotify;
     std::unique_ptr<TRepForm> reports;
 
     void SetUp() override
@@ -44,8 +43,6 @@ protected:
         shelltest::WorkFolderTest::SetUp();
         savedInfo = TForm1::ShowInfoMessage;
         TForm1::ShowInfoMessage = [this](QWidget*, const QString& t) { messages << t; };
-        savedNotify = TRepForm::Notify;
-        TRepForm::Notify = [this](const QString& t) { messages << t; };
         reports = std::make_unique<TRepForm>();
         RepForm = reports.get();
         LinkAlive = false;
@@ -54,7 +51,6 @@ protected:
     {
         reports.reset();
         TForm1::ShowInfoMessage = savedInfo;
-        TRepForm::Notify = savedNotify;
         TechMenuMode = false;
         shelltest::WorkFolderTest::TearDown();
     }
@@ -326,12 +322,11 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
         bool blackWhite;
         bool allChannels;
         int kind;
-        bool shown; // else the report is not in this build yet
     };
     const Case cases[] = {
-        {w->ActionShowFreqDiagramm, true, false, 2, true},
-        {w->ActionShowFreqTable, false, false, 3, true},
-        {w->ActionShowChanDiagramm, true, true, 0, true},
+        {w->ActionShowFreqDiagramm, true, false, 2},
+        {w->ActionShowFreqTable, false, false, 3},
+        {w->ActionShowChanDiagramm, true, true, 0},
     };
     w->AttClick(w->Att10);
     for (const Case& c : cases) {
@@ -342,8 +337,8 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
         RepForm->FReportKind = -1;
         const qsizetype before = messages.size();
         ASSERT_TRUE(c.action->Execute());
-        EXPECT_EQ(messages.size(), before + (c.shown ? 0 : 1)) << c.kind;
-        EXPECT_EQ(RepForm->isVisible(), c.shown) << c.kind;
+        EXPECT_EQ(messages.size(), before) << c.kind;
+        EXPECT_TRUE(RepForm->isVisible()) << c.kind;
         EXPECT_EQ(!RepForm->BlackWhite->isHidden(), c.blackWhite) << c.kind;
         if (c.blackWhite) {
             EXPECT_FALSE(RepForm->BlackWhite->isChecked());
@@ -354,12 +349,8 @@ TEST_F(MainWindowTest, ReportCommandsPrepareTheReportWindow)
         }
         EXPECT_TRUE(RepForm->Detail->isHidden());
         EXPECT_EQ(RepForm->FReportKind, c.kind);
-        if (c.shown) {
-            ASSERT_NE(RepForm->Prepared(), nullptr) << c.kind;
-            RepForm->close();
-        } else {
-            EXPECT_EQ(messages.last(), TranslateText("Reports are not available yet."));
-        }
+        ASSERT_NE(RepForm->Prepared(), nullptr) << c.kind;
+        RepForm->close();
     }
     // The channel table report keeps the standing request.
     w->SetStandingRequest(14);

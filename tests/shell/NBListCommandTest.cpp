@@ -59,11 +59,9 @@ public:
         savedInfo = TForm1::ShowInfoMessage;
         savedQuestion = NBListQuestion;
         TForm1::ShowInfoMessage = [this](QWidget*, const QString& text) { notes << text; };
-        savedNotify = TRepForm::Notify;
         savedError = TRepForm::ShowError;
         savedTranslate = TRepForm::TranslateWindow;
         savedFont = UIFontName;
-        TRepForm::Notify = [this](const QString& t) { notes << t; };
         TRepForm::ShowError = [this](const QString& t) { notes << t; };
         TRepForm::TranslateWindow = [](QWidget* window) { TranslateForm(window); };
         out = qEnvironmentVariable("TARVEL_REPORT_OUT");
@@ -79,7 +77,6 @@ public:
         reports.reset();
         RepForm = nullptr;
         w.reset();
-        TRepForm::Notify = savedNotify;
         TRepForm::ShowError = savedError;
         TRepForm::TranslateWindow = savedTranslate;
         UIFontName = savedFont;
@@ -227,7 +224,6 @@ public:
     QStringList questions;
     std::function<void(QWidget*, const QString&)> savedInfo;
     std::function<bool(QWidget*, const QString&)> savedQuestion;
-    std::function<void(const QString&)> savedNotify;
     std::function<void(const QString&)> savedError;
     std::function<void(QWidget*)> savedTranslate;
     QString savedFont;

@@ -530,11 +530,23 @@ TEST_F(CalibrWindow, FailedSavesAndDamagedFilesAreReportedAndChangeNothing)
     EXPECT_EQ(testsupport::readFile(good), before);
 }
 
-TEST_F(CalibrWindow, PreviewIsNotAvailableYet)
+TEST_F(CalibrWindow, PreviewHandsTheChartToTheReportWindow)
 {
-    w->ActionPreview->trigger();
-    EXPECT_EQ(rec->notes, QStringList{"This command is not available yet."});
     EXPECT_EQ(w->ActionPreview->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    // Without the report window the command does nothing.
+    w->ActionPreview->trigger();
+    EXPECT_TRUE(rec->notes.isEmpty());
+    EXPECT_TRUE(rec->errors.isEmpty());
+    TCalibrOptions options = RecordingOptions(rec);
+    std::vector<const plot::Plot*> previewed;
+    options.ShowPreview = [&previewed](const plot::Plot& chart) { previewed.push_back(&chart); };
+    TCalibrFrm with(nullptr, options, nullptr);
+    with.show();
+    QApplication::processEvents();
+    with.ActionPreview->trigger();
+    EXPECT_EQ(previewed, std::vector<const plot::Plot*>{&with.Chart1->chart()});
+    EXPECT_TRUE(rec->notes.isEmpty());
+    with.close();
 }
 
 TEST_F(CalibrWindow, WithoutFileDialogOrDeviceTheActionsDoNothing)
