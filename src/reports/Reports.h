@@ -150,13 +150,14 @@ public:
     // ---- the report shown
     rpt::Report* FCurrentReport = nullptr;
     const rpt::PreparedReport* Prepared() const { return m_prepared.get(); }
-    // The template of that name; null for the reports not in this build.
+    // The template of that name; null when there is none.
     rpt::Report* FindTemplate(const QString& name) const;
 
     // ---- entry points
     // Attaches, lays out and shows a template; null closes the window.
     void ShowReport(rpt::Report* report);
-    // The same by template name; a report not in this build says so.
+    // The same by template name; a name of no template leaves the window as
+    // it was.
     void ShowReport(const QString& templateName);
     // The channel table report (kind 1) of the channel display's columns;
     // plan is the number of the plan the TV system line names (-1: none).
@@ -259,7 +260,7 @@ private:
     void setCaption(QLabel* label, const QString& text);
     void setCaption(QToolButton* button, const QString& text);
     // Remembered at every shown report, so that a caller's protocol for a
-    // report not in this build leaves the window as it was.
+    // name of no template leaves the window as it was.
     struct CallerState {
         bool blackWhiteVisible = false;
         bool blackWhiteChecked = false;

@@ -2,8 +2,8 @@
 // The windows that borrow the instrument from the main window: what the main
 // window's commands need of each kind (its handlers for the device thread's
 // slots and the fields the command copies in and out), and one maker per
-// kind. A kind whose window is not in this build has an empty maker; its
-// command then says so and touches nothing. A window is plugged in by giving
+// kind. A kind with an empty maker (tests leave some so) has a command that
+// touches nothing. A window is plugged in by giving
 // its maker here (an adapter in the shell that wraps the window of its own
 // subsystem), nothing else changes.
 //

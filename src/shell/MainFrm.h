@@ -296,7 +296,7 @@ public:
     // replace the opener).
     static QString HelpFileName(const QString& language);
     static std::function<bool(const QString& file)> OpenHelpFile;
-    // Shown instead of commands whose windows are not in this build.
+    // An information box with the application title; tests replace it.
     static std::function<void(QWidget* owner, const QString& text)> ShowInfoMessage;
     // A warning box with the application title; tests replace it.
     static std::function<void(QWidget* owner, const QString& text)> ShowWarningMessage;
@@ -477,8 +477,8 @@ private:
 
     // ==== The windows that borrow the instrument (MainFrmBorrow.cpp): each
     // command lends the instrument to its window through InstrumentLoan and
-    // takes it back whatever way the window ends. A window not in this build
-    // (BorrowingWindows.h) makes its command say so.
+    // takes it back whatever way the window ends. A kind without its maker
+    // (BorrowingWindows.h) leaves its command without effect.
 public:
     void wwwwwwwwww(); // "Channel plans"
     void ActionShowNBListExecute();
