@@ -600,7 +600,7 @@ bool TAddFreqForm::keyPress(QLineEdit* box, QKeyEvent* k)
 
 // ---------------------------------------------------------------- preparing
 
-void TAddFreqForm::FillChannelList(int selectedRow, bool editing)
+void TAddFreqForm::FillPointChannelList(int selectedRow, bool editing)
 {
     ChanCombo->setEditable(false);
     ChanCombo->clear();
@@ -658,7 +658,7 @@ void TAddFreqForm::PrepareEdit(const TPlanViewRow& row, int rowIndex)
     using namespace PlanView;
     const Cells& c = row.Cells;
     TypeComboBox->setCurrentIndex(c[colType] == TxtA.text() ? 0 : 1);
-    FillChannelList(rowIndex, true);
+    FillPointChannelList(rowIndex, true);
     ChanCombo->setCurrentIndex(int(ChanCombo->findText(c[colNo], Qt::MatchExactly)));
     FreqEdit->setText(c[colFreq]);
     WidthEdit->setText(c[colBand] == QStringLiteral("-") ? QStringLiteral("0") : c[colBand]);

@@ -76,7 +76,7 @@ public:
     // ---- preparing (the plan manager)
     // The channel list of the channels no row lies on (when editing, the
     // edited row's channel stays), with ChanListToTable; selectedRow -1: none.
-    void FillChannelList(int selectedRow, bool editing);
+    void FillPointChannelList(int selectedRow, bool editing);
     // A new point: from the template row (the selected row), else from the
     // proposed channel with the defaults.
     void PrepareAdd(const TPlanViewRow* templateRow);

@@ -121,7 +121,7 @@ void TFreqPlanEditor::ActionFreqAddExecute()
     const int rowIndex = selected.empty() ? -1 : selected.front();
     TAddFreqForm dialog(this, &m_model.Rows(), FreqAndChannTable(), m_model.DecimalSeparator(), m_services);
     dialog.TypeComboBox->setCurrentIndex(0);
-    dialog.FillChannelList(rowIndex, false);
+    dialog.FillPointChannelList(rowIndex, false);
     dialog.PrepareAdd(rowIndex >= 0 ? &m_model.Rows()[std::size_t(rowIndex)] : nullptr);
     EditedPointFreq = 0;
     if (!runPointDialog(dialog) || m_model.Busy() || m_model.Closed() || m_model.ShownPlan() != shown)

@@ -85,7 +85,7 @@ TPlanViewRows TFreqPlanEditor::rowsOfPlan(int number)
         return m_model.Rows();
     TNotebookFreqPlan010 copy = m_model.Plans()[std::uint8_t(number)];
     const ChannelTable& table = FreqAndChannTable();
-    return PlanRowsOf(copy, [&table](int f) { return table.ChannelShortName(table.ChannelAtFreq(f)); },
+    return FillPlanView(copy, [&table](int f) { return table.ChannelShortName(table.ChannelAtFreq(f)); },
                       m_model.DecimalSeparator());
 }
 

@@ -158,7 +158,7 @@ void FreqPlansModel::ShowPlan(int number)
     m_selectedRows.clear();
     TNotebookFreqPlan010* plan = number > 0 ? FindPlan(m_plans, number) : nullptr;
     if (plan)
-        m_rows = PlanRowsOf(*plan, [this](int f) { return channelName(f); }, m_sep);
+        m_rows = FillPlanView(*plan, [this](int f) { return channelName(f); }, m_sep);
     else
         m_rows.clear();
     touchView();

@@ -48,7 +48,7 @@ Cells PointCells(const TNotebookFreqPlan010Point& p, const QString& channelName,
 
 } // namespace PlanView
 
-TPlanViewRows PlanRowsOf(TNotebookFreqPlan010& plan, const ChannelNameAt& channelName, QChar sep)
+TPlanViewRows FillPlanView(TNotebookFreqPlan010& plan, const ChannelNameAt& channelName, QChar sep)
 {
     SortPlanPoints(plan);
     TPlanViewRows rows;

@@ -61,4 +61,4 @@ using ChannelNameAt = std::function<QString(int freqIndex)>;
 
 // Sorts the plan's points in place (ComparePlanPoints) and makes one row per
 // point, captions "1" .. n, each keeping its point as its source.
-TPlanViewRows PlanRowsOf(TNotebookFreqPlan010& plan, const ChannelNameAt& channelName, QChar decimalSeparator);
+TPlanViewRows FillPlanView(TNotebookFreqPlan010& plan, const ChannelNameAt& channelName, QChar decimalSeparator);

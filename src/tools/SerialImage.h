@@ -45,8 +45,8 @@ SerialStampResult StampSerialNumber(const QString& path, int offset, const QStri
 // ---------------------------------------------------------------- the image tool
 
 // The tool's program and settings file, relative to the program's folder.
-inline const QString kImageToolProgram = QStringLiteral("Utils/bsktool");
-inline const QString kImageToolSettings = QStringLiteral("Utils/bsktool.ini");
+inline const QString kImageToolProgram = QStringLiteral("Utils/Kestrimon");
+inline const QString kImageToolSettings = QStringLiteral("Utils/Kestrimon.ini");
 // The source image when the tool's settings name none, and the image built
 // when no image path is set, relative to the program's folder.
 inline const QString kDefaultTechSource = QStringLiteral("Utils/bin/prog.bin");

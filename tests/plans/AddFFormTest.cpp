@@ -49,7 +49,7 @@ protected:
     void Make(int selectedRow = -1)
     {
         d = std::make_unique<TAddFreqForm>(nullptr, &rows, FreqAndChannTable(), u'.', RecordingServices(rec));
-        d->FillChannelList(selectedRow, false);
+        d->FillPointChannelList(selectedRow, false);
         d->PrepareAdd(selectedRow >= 0 ? &rows[std::size_t(selectedRow)] : nullptr);
         d->show();
         QApplication::processEvents();

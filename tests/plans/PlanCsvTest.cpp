@@ -22,7 +22,7 @@ TEST(PlanCsv, HeaderAndRowsAsTheListShowsThem)
     plan.setNameText(QStringLiteral(" Cable "));
     plan.Points = {Point(49 * 8 + 6, false, QStringLiteral("R1"), 0x30),
                    Point(306 * 8, true, QStringLiteral("21"), 48, 64, 3, 6900)};
-    TPlanViewRows rows = PlanRowsOf(plan, [](int f) { return f < 400 ? QStringLiteral("1") : QString(); }, u'.');
+    TPlanViewRows rows = FillPlanView(plan, [](int f) { return f < 400 ? QStringLiteral("1") : QString(); }, u'.');
     // A change in the list that is not in the plan yet is what the CSV shows.
     rows[1].Cells[PlanView::colName] = QStringLiteral("Edited name!");
     const QByteArray csv = PlanCsv::Build(plan, rows, Context());
@@ -57,7 +57,7 @@ TEST(PlanCsv, RussianTextsInWindows1251)
     TNotebookFreqPlan010 plan;
     plan.setNameText(QStringLiteral("Кабель"));
     plan.Points = {Point(306 * 8, true, QStringLiteral("Первый"), 48, 64, 3, 6900)};
-    const TPlanViewRows rows = PlanRowsOf(plan, {}, u',');
+    const TPlanViewRows rows = FillPlanView(plan, {}, u',');
     const QByteArray csv = PlanCsv::Build(plan, rows, Context(QString()));
     const QString text = AnsiCodec::decode(csv);
     EXPECT_EQ(AnsiCodec::encode(text), csv);
@@ -75,7 +75,7 @@ TEST(PlanCsv, SaveReplacesTheFileWhole)
     const QString p = dir.filePath("plan.csv");
     ASSERT_TRUE(testsupport::writeFile(p, QByteArray(5000, 'x')));
     TNotebookFreqPlan010 plan = plantest::RichPlan();
-    const TPlanViewRows rows = PlanRowsOf(plan, {}, u'.');
+    const TPlanViewRows rows = FillPlanView(plan, {}, u'.');
     QString error;
     ASSERT_TRUE(SavePlanCsv(p, plan, rows, Context(), &error)) << error.toStdString();
     EXPECT_EQ(testsupport::readFile(p), PlanCsv::Build(plan, rows, Context()));

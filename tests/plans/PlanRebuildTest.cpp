@@ -133,7 +133,7 @@ TEST(PlanRebuild, ShownPlanComesBackUnchanged)
             plan.PointCount = static_cast<std::uint8_t>(plan.Points.size());
             SortPlanPoints(plan);
             const TNotebookFreqPlan010 before = plan;
-            const TPlanViewRows rows = PlanRowsOf(plan, [](int) { return QStringLiteral(" 21 "); }, sep);
+            const TPlanViewRows rows = FillPlanView(plan, [](int) { return QStringLiteral(" 21 "); }, sep);
             ASSERT_EQ(rows.size(), plan.Points.size());
             EXPECT_EQ(rows.front().Index, QStringLiteral("1"));
             EXPECT_EQ(rows.front().Cells[colNo], QStringLiteral("21"));
@@ -251,7 +251,7 @@ TEST(PlanRows, ShowingAPlanSortsItsPoints)
     TNotebookFreqPlan010 plan;
     plan.Points = {Point(800, true, QStringLiteral("c")), Point(400, false, QStringLiteral("a")),
                    Point(600, false, QStringLiteral("b"))};
-    const TPlanViewRows rows = PlanRowsOf(plan, {}, u'.');
+    const TPlanViewRows rows = FillPlanView(plan, {}, u'.');
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(plan.Points[0].nameText(), QStringLiteral("a")); // sorted in the plan too
     EXPECT_EQ(rows[2].Index, QStringLiteral("3"));

@@ -18,7 +18,7 @@ TEST(PlanWriters, FailedWriteKeepsTheOldFile)
 {
     QTemporaryDir dir;
     TNotebookFreqPlan010 plan = plantest::RichPlan();
-    const TPlanViewRows rows = PlanRowsOf(plan, {}, u'.');
+    const TPlanViewRows rows = FillPlanView(plan, {}, u'.');
     TTvSysInfo sys = plantest::SampleTvSystem(40);
     struct Case {
         const char* what;

@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         SetLanguageTable(QString(), nullptr);
-        tool = dir.filePath(QStringLiteral("Utils/bsktool"));
+        tool = dir.filePath(QStringLiteral("Utils/Kestrimon"));
         good = emu::BuildBootImage(emu::BootImageParams{});
         ASSERT_TRUE(testsupport::writeFile(dir.filePath(QStringLiteral("made.bsk")), good));
         image = dir.filePath(QStringLiteral("BSK/ResultBSK.bsk"));
@@ -174,7 +174,7 @@ TEST(ImageToolSettings, SourceFile)
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
     EXPECT_EQ(ImageToolSourceFile(folder), folder + QStringLiteral("Utils/bin/prog.bin"));
-    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("Utils/bsktool.ini"),
+    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("Utils/Kestrimon.ini"),
                                        "[Files]\r\nSourceFile=/opt/rq/prog.bin\r\n"));
     EXPECT_EQ(ImageToolSourceFile(folder), QStringLiteral("/opt/rq/prog.bin"));
 }
@@ -188,14 +188,14 @@ protected:
         LoaderWindow::SetUp();
         TechFirmwareMode = true;
         source = tmp.filePath(QStringLiteral("src/prog.bin"));
-        ASSERT_TRUE(testsupport::writeFile(tmp.filePath(QStringLiteral("Utils/bsktool.ini")),
+        ASSERT_TRUE(testsupport::writeFile(tmp.filePath(QStringLiteral("Utils/Kestrimon.ini")),
                                            "[Files]\r\nSourceFile=" + source.toLocal8Bit() + "\r\n"));
         ASSERT_TRUE(testsupport::writeFile(source, sourceImage("----00000000")));
         built = tmp.filePath(QStringLiteral("built.bsk"));
         ASSERT_TRUE(testsupport::writeFile(built, emu::BuildBootImage(params)));
         args = tmp.filePath(QStringLiteral("args.txt"));
         toolBody = "printf '%s\\n' \"$@\" > '" + args.toLocal8Bit() + "'\ncp '" + built.toLocal8Bit() + "' \"$2\"\n";
-        ASSERT_TRUE(writeScript(tmp.filePath(QStringLiteral("Utils/bsktool")), toolBody));
+        ASSERT_TRUE(writeScript(tmp.filePath(QStringLiteral("Utils/Kestrimon")), toolBody));
         ini.writeString(QStringLiteral("Common"), QStringLiteral("SN8"), QStringLiteral("00000099"));
         ini.writeString(QStringLiteral("Common"), QStringLiteral("SN6"), QStringLiteral("000777"));
         // The image on disk is an old one; the tool makes the new one.
@@ -239,7 +239,7 @@ TEST_F(TechnicianMode, PlusOneStampsBuildsAndUploads)
 
 TEST_F(TechnicianMode, AFailingToolStopsEverything)
 {
-    ASSERT_TRUE(writeScript(tmp.filePath(QStringLiteral("Utils/bsktool")), toolBody + "exit 1\n"));
+    ASSERT_TRUE(writeScript(tmp.filePath(QStringLiteral("Utils/Kestrimon")), toolBody + "exit 1\n"));
     makeForm();
     form->SpeedButton3->click();
     ASSERT_EQ(messages.size(), 1);
