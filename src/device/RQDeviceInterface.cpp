@@ -175,6 +175,13 @@ void TRQDeviceInterface::LogTraffic(const QString& head, int number, const uint8
     HostCall([&line](TDeviceHost& host) { host.AppendTrafficLine(line); });
 }
 
+void TRQDeviceInterface::CountLoss(bool contact)
+{
+    ++m_losses;
+    if (contact)
+        m_contactLost = true;
+}
+
 void TRQDeviceInterface::HandleLinkFailure(const QString& text)
 {
     const auto abortIfStopping = [this] {
@@ -183,6 +190,17 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
     };
     // A stop ends the job before any window is touched.
     abortIfStopping();
+
+    // A device that went away (unplugged adapter) is closed, so that the
+    // loop opens it again instead of failing against a dead descriptor. No
+    // answer can come from it: its contact is lost now, not after two more
+    // failures, and the window that holds the instrument hears of it as of a
+    // meter that went silent.
+    const bool hungUp = FComm && FComm->HungUp();
+    if (hungUp) {
+        FComm->Disconnect();
+        PortLost();
+    }
 
     FDataAtten = 0;
     FChannelAtten = 0;
@@ -194,11 +212,12 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
     StatusChanged();
     Sleep(FTiming.failurePauseMs);
 
-    if (FFailCount > FailureLimit.load()) {
+    if (hungUp || FFailCount > FailureLimit.load()) {
         // Loss of contact. An old module that went silent was reported when
         // it was found; the loss does not report it again.
         LinkAlive = false;
         FUnsupported = false;
+        CountLoss(true);
         HostCall([](TDeviceHost& host) {
             host.ClearSerialLabel();
             host.ClearModelPanel();
@@ -223,12 +242,6 @@ bool TRQDeviceInterface::Fail(const char* text)
 
 bool TRQDeviceInterface::FailWith(const QString& translated)
 {
-    // A device that went away (unplugged adapter) is closed, so that the
-    // loop opens it again instead of failing against a dead descriptor.
-    if (FComm && FComm->HungUp()) {
-        FComm->Disconnect();
-        PortLost();
-    }
     HandleLinkFailure(translated);
     return false;
 }
@@ -415,24 +428,47 @@ bool TRQDeviceInterface::ReadDeviceState()
 
 void TRQDeviceInterface::Identify()
 {
+    if (m_contactLost) {
+        // After a loss the meter is asked again no faster than the retry
+        // interval; meanwhile the pass waits as an idle one does, and the
+        // request stays in force.
+        const uint64_t now = Now();
+        if (now < m_nextIdentifyAt) {
+            IdleSleep(int(std::min<uint64_t>(m_nextIdentifyAt - now, uint64_t(std::max(1, FTiming.idleSleepMs)))));
+            return;
+        }
+        FStatus.Text = TxtLossOfContact;
+    }
     // A failed read ends the step with the request still in force: the
     // identification is tried again on the next pass and never completes
-    // on an answer that was not checked.
-    if (!ReadModuleData())
+    // on an answer that was not checked. The next try after a loss comes
+    // no sooner than the retry interval after this one has ended.
+    const bool moduleRead = ReadModuleData();
+    m_nextIdentifyAt = Now() + uint64_t(std::max(0, FTiming.identifyRetryMs));
+    if (!moduleRead)
         return;
     FUnsupported = FModuleCode() == 90;
     if (FUnsupported) {
+        // The meter answers: what the status says now is that it cannot be
+        // served, not that its contact is lost.
+        m_contactLost = false;
+        const QString text = TranslateText("Device is not supported");
         if (!FUnsupportedShown) {
             ConnectionLost();
-            FStatus.Text = TranslateText("Device is not supported");
+            FStatus.Text = text;
             FStatus.Progress = 0;
             StatusChanged();
             FUnsupportedShown = true;
+        } else if (FStatus.Text != text) {
+            FStatus.Text = text;
+            FStatus.Progress = 0;
+            StatusChanged();
         }
         return;
     }
     if (!ReadBaseModuleData())
         return;
+    m_contactLost = false;
     JobDone();
     FRequest.Code = drIdle;
 }
@@ -546,6 +582,7 @@ void TRQDeviceInterface::ConnectAttempt()
             host.ClearModelPanel();
         });
         LinkAlive = false;
+        CountLoss(false);
         NeedRequest();
         // One loss for one failed attempt.
         ConnectionLost();
@@ -622,14 +659,18 @@ bool TRQDeviceInterface::Performs(int code)
 void TRQDeviceInterface::Dispatch(int code)
 {
     switch (code) {
-    case drIdle:
-        if (FStatus.Text != TxtStop.text()) {
-            FStatus.Text = TxtStop;
+    case drIdle: {
+        // After a loss the idle line says so until the meter is identified
+        // again.
+        const QString idle = m_contactLost ? TxtLossOfContact.text() : TxtStop.text();
+        if (FStatus.Text != idle) {
+            FStatus.Text = idle;
             FStatus.Progress = 0;
             StatusChanged();
         }
         IdleSleep(FTiming.idleSleepMs);
         break;
+    }
     case drUserJob1:
     case drUserJob2: {
         // Run in the device thread itself; nothing in the program installs
@@ -772,6 +813,7 @@ bool TRQDeviceInterface::RecoverFromException(const char* what)
     qCWarning(lcDevice) << "device pass failed:" << what;
     LinkAlive = false;
     FUnsupported = false;
+    CountLoss(false);
     // Each call on its own: a handler that fails again must not keep the
     // others from running.
     const auto guarded = [this](const std::function<void()>& call) {

@@ -304,8 +304,15 @@ public:
     // ex.Data, header in FRxHeader). On failure HandleLinkFailure has run and
     // false comes back; EAbort is thrown when the link is asked to stop.
     bool Exchange(const TExchange& ex);
-    // The common failure path; text is already translated.
+    // The common failure path; text is already translated. A device that
+    // went away (an unplugged adapter) is closed and its contact is lost at
+    // once, by the same way as after the failures of a meter gone silent.
     void HandleLinkFailure(const QString& text);
+    // How many times the contact has been lost (three failures in a row, a
+    // device that went away, a port that cannot be opened, a pass that
+    // failed). Any thread. The window that lends the instrument compares it
+    // to know whether the borrower's time saw a loss.
+    unsigned LossesOfContact() const { return m_losses.load(); }
     // One traffic line, only while the traffic list is shown.
     void LogTraffic(const QString& head, int number, const uint8_t* data, std::size_t count);
     // Waits until the pacing time.
@@ -653,6 +660,16 @@ private:
     void NotSupported(int code);
     // The exception guard of a pass; false when the loop must end.
     bool RecoverFromException(const char* what);
+
+    // The contact has been lost and the meter not identified since (device
+    // thread only): the idle request shows "Loss of contact" in place of
+    // "Stop", and the identification is asked no faster than its retry
+    // interval.
+    bool m_contactLost = false;
+    uint64_t m_nextIdentifyAt = 0;
+    std::atomic<unsigned> m_losses{0};
+    // Counts a loss; with contact true also a loss of the meter's contact.
+    void CountLoss(bool contact);
 
     TDeviceHost* m_host = nullptr;
     Synchronizer m_sync;

@@ -245,8 +245,14 @@ int RunProgram(int argc, char** argv)
         auto reports = std::make_unique<TRepForm>();
         RepForm = reports.get();
         mainWindow->ConnectReportWindow(reports.get());
-        auto fileDialog = std::make_unique<TMyDialog>();
-        MyDialog = fileDialog.get();
+        // The store mode shows no dialog: its file dialog is not made (it
+        // would make the default folder of the pages, which the store does
+        // not use when it is given one).
+        std::unique_ptr<TMyDialog> fileDialog;
+        if (!StoreMode) {
+            fileDialog = std::make_unique<TMyDialog>();
+            MyDialog = fileDialog.get();
+        }
         auto findDialog = std::make_unique<TFindForm>();
         FindForm = findDialog.get();
         auto waiting = std::make_unique<TWaiting>();

@@ -585,17 +585,27 @@ TEST_F(DeviceThread, OldModuleIsReportedOncePerMeterWhateverFailsAfterIt)
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count(unavailable) >= 6; }));
     EXPECT_EQ(owner->unsupportedMessages, 1);
     EXPECT_FALSE(device->FUnsupported);
-    // One loss for each failed attempt: each attempt ends with the TV
-    // systems action, and between two of them lies one loss.
+    // The hang-up is one loss, then one loss for each failed attempt: each
+    // attempt ends with the TV systems action after its second reset, and
+    // between two of them lies one loss.
     const QStringList events = owner->events;
     std::vector<int> ends;
-    for (int i = 0; i < events.size(); ++i) {
-        if (events[i] == "tv")
+    for (int i = 1; i < events.size(); ++i) {
+        if (events[i] == "tv" && events[i - 1] == "reset")
             ends.push_back(i);
     }
     ASSERT_GE(ends.size(), 3u);
     for (std::size_t i = 1; i < ends.size(); ++i)
         EXPECT_EQ(events.mid(ends[i - 1], ends[i] - ends[i - 1]).count("lost"), 1) << i;
+    // The hang-up's own loss (labels emptied, TV systems action, loss) comes
+    // before the first attempt.
+    int hungUpAt = -1;
+    for (int i = 1; i < ends[0]; ++i) {
+        if (events[i] == "tv" && events[i - 1] == "model-clear")
+            hungUpAt = i;
+    }
+    ASSERT_GE(hungUpAt, 0);
+    EXPECT_EQ(events.mid(hungUpAt, ends[0] - hungUpAt).count("lost"), 2);
     // Plugged in again: the meter is reported again, once.
     ASSERT_TRUE(emulator.reopen());
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->unsupportedMessages >= 2; }));

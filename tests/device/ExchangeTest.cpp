@@ -440,26 +440,39 @@ TEST_F(ExchangeTest, StopEndsALongReadAndAborts)
     EXPECT_EQ(statuses.size(), 1);
 }
 
-TEST_F(ExchangeTest, HangUpFailsAtOnceAndClosesThePort)
+TEST_F(ExchangeTest, HangUpFailsAtOnceClosesThePortAndLosesTheContact)
 {
     device->FComm->SetTimeoutReadTotalConstant(60000);
     emulator.setFault(dcDeviceState, {emu::FaultKind::HangUp});
+    LinkAlive = true;
+    const unsigned losses = device->LossesOfContact();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(deviceState());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(device->FStatus.Text, "Loss of contact");
     // Closed, so that the loop opens it again.
     EXPECT_FALSE(device->IsConnected());
-    EXPECT_FALSE(deviceState());
-    EXPECT_EQ(device->FFailCount, 2);
+    // No answer can come from a device that went away: the first failure is
+    // the loss, told as the loss of a silent meter is.
+    EXPECT_FALSE(LinkAlive);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(needRequest, 1);
+    EXPECT_EQ(host.modelPanelCleared, 1);
+    EXPECT_EQ(host.serialLabelEmptied, 1);
+    EXPECT_EQ(device->FFailCount, 0);
+    EXPECT_EQ(FailureLimit, -1);
+    EXPECT_EQ(device->LossesOfContact(), losses + 1);
 }
 
 TEST_F(ExchangeTest, HangUpBetweenExchangesIsALossOfContact)
 {
+    LinkAlive = true;
     emulator.hangUp();
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(device->FStatus.Text, "Loss of contact");
     EXPECT_FALSE(device->IsConnected());
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(LinkAlive);
 }
 
 TEST_F(ExchangeTest, SynchronizerCarriesEveryWindowCall)

@@ -242,8 +242,12 @@ TEST_F(LoggerThread, CablePulledDuringTheListKeepsTheListBefore)
     emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 20});
     window->AskList(drChanLoggerHeaders);
     ASSERT_TRUE(WaitReset(resets));
-    EXPECT_NE(window->pending, 0) << "the job never completed";
-    EXPECT_EQ(window->done.size(), 1u);
+    // The window hears of the loss as of a silent meter's: its link-lost
+    // handler, then its request handler without a link, which ends its job.
+    const qsizetype lostAt = window->events.indexOf("lost");
+    ASSERT_GE(lostAt, 0);
+    EXPECT_EQ(window->events.indexOf("closed", lostAt), lostAt + 1);
+    EXPECT_EQ(window->done.size(), 1u) << "the job never completed";
     EXPECT_EQ(device->FChanPages, before);
 
     // The cable back in: identified again, the list runs through.

@@ -108,8 +108,12 @@ TEST_F(MainWindowPlans, CablePulledDuringThePlanReadAndEveryPlanIsReadAgain)
     renamed.name = "BACK AGAIN";
     profile->plans().setPlan(1, renamed);
     const std::size_t mark = emulator.frames().size();
+    const int levels = scan->asked().levelRequests;
     ASSERT_TRUE(emulator.reopen());
-    ASSERT_TRUE(waitUntil([&] { return scan->asked().levelRequests >= 1; }));
+    // Identified in full again; then the main window waits for the user.
+    ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
+    EXPECT_EQ(w->FStandingRequest, 0);
+    EXPECT_EQ(scan->asked().levelRequests, levels);
     std::vector<int> asked;
     const auto frames = emulator.frames();
     for (std::size_t i = mark; i < frames.size(); ++i) {

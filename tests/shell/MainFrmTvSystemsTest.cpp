@@ -42,6 +42,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -264,10 +265,16 @@ TEST_F(MainWindowTvSystems, AMeterSilentInTheMiddleOfTheWriteClosesTheEditorWith
     EXPECT_EQ(messages, QStringList{"Connect loss TV system"});
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_EQ(ScreenCursor(), TScreenCursor::Default);
-    // The meter answers again and the main window scans with it.
+    // The main window took the instrument back as after a loss of its own:
+    // the scan that ran before is not given back.
+    EXPECT_EQ(w->FStandingRequest, 0);
+    EXPECT_FALSE(w->SpeedButton1->isChecked());
+    // The meter answers again: it is identified, and one press scans.
     emulator.clearFaults();
+    ASSERT_TRUE(PumpedWait([&] { return w->MeterIdentified(); }, 20000));
     const int levels = scan->asked().levelRequests;
     const int spectra = scan->asked().spectrumRequests;
+    EXPECT_TRUE(w->ActionRepScan->Execute());
     ASSERT_TRUE(PumpedWait([&] {
         return scan->asked().levelRequests > levels || scan->asked().spectrumRequests > spectra;
     }, 20000));
