@@ -280,6 +280,37 @@ TEST_F(MainWindowTvSystems, AMeterSilentInTheMiddleOfTheWriteClosesTheEditorWith
     }, 20000));
 }
 
+// The adapter pulled out in the middle of the write: the editor hears of it
+// as of a silent meter; plugged in again, the meter is identified and the
+// main window waits for the user.
+TEST_F(MainWindowTvSystems, ACablePulledInTheMiddleOfTheWriteClosesTheEditorWithItsMessage)
+{
+    Open();
+    emulator.setFault(0x1B, emu::Fault{emu::FaultKind::CutThenHangUp, 20, 0, 0xFFFF, 1});
+    bool ran = false;
+    WhenShown<TTVSySEd>([&](TTVSySEd& ed) {
+        ran = true;
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        AddAndEdit(ed);
+        EXPECT_TRUE(ed.ActionSaveToDevice->Execute());
+        // A minute at most: the editor must close by itself.
+        QTimer::singleShot(60000, &ed, [&ed] { ed.done(-1); });
+    });
+    w->ActionTVSystems->Execute();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(messages, QStringList{"Connect loss TV system"});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(w->FStandingRequest, 0);
+    ASSERT_TRUE(emulator.reopen());
+    ASSERT_TRUE(PumpedWait([&] { return w->MeterIdentified(); }, 20000));
+    const int levels = scan->asked().levelRequests;
+    const int spectra = scan->asked().spectrumRequests;
+    EXPECT_TRUE(w->ActionRepScan->Execute());
+    ASSERT_TRUE(PumpedWait([&] {
+        return scan->asked().levelRequests > levels || scan->asked().spectrumRequests > spectra;
+    }, 20000));
+}
+
 TEST_F(MainWindowTvSystems, WithoutAMeterTheEditorOpensOfflineOnTheThreadsCopy)
 {
     Open(2000, false);
