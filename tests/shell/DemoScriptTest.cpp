@@ -171,7 +171,7 @@ TEST_F(DemoScript, StartsTheProgramAgainstTheEmulatorInAHomeOfItsOwnAndEndsTheEm
     // The settings the program found: the port, and the console's word that
     // the emulator was started with.
     EXPECT_EQ(testsupport::readFile(out + "/Tarvel.ini"),
-              "[Settings]\r\nPortName=" + port.toUtf8() + "\r\nConsoleUnlockWord=demo\r\n\r\n");
+              "\xEF\xBB\xBF[Settings]\r\nPortName=" + port.toUtf8() + "\r\nConsoleUnlockWord=demo\r\n\r\n");
 
     // The real program started from that home, in the language set for the
     // whole system.
