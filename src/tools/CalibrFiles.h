@@ -44,7 +44,7 @@ QString WriteTable(const QString& fileName, const QByteArray& bytes);
 // The largest text table the loader reads: lines of at most kMaxLineChars
 // characters (a row is written in under 50; the heading lines are the
 // program's title and texts), at most kMaxRows rows (the meter's tables have
-// kPointsPerTable), so at most kMaxFileBytes bytes.
+// Calibr::kPointsPerTable), so at most kMaxFileBytes bytes.
 constexpr int kMaxLineChars = 1024;
 constexpr int kMaxRows = 4096;
 constexpr qint64 kMaxFileBytes = qint64(4 + kMaxRows) * (kMaxLineChars + 2);
