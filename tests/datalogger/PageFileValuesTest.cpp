@@ -346,6 +346,22 @@ TEST(PageFileBounds, OverlongLinesAndFilesAreRefused)
     EXPECT_TRUE(spec.Message.endsWith(QStringLiteral("Bad format!"))) << spec.Message.toStdString();
 }
 
+// A page file is read no further than the largest page it may be: one byte
+// more tells that it is larger, and nothing of it is kept.
+TEST(PageFileBounds, AFileIsReadNoFurtherThanItsBound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.nbc"));
+    ASSERT_TRUE(testsupport::writeFile(path, QByteArray(4097, 'x')));
+    QByteArray bytes;
+    QString message;
+    EXPECT_FALSE(PageFiles::ReadPageFile(path, bytes, message, 4096));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(message, PageFiles::OpenFailureMessage(path, QStringLiteral("Bad format!")));
+    ASSERT_TRUE(PageFiles::ReadPageFile(path, bytes, message, 4097));
+    EXPECT_EQ(bytes.size(), 4097);
+}
+
 // The widest spectrum page the writer makes (5 to 900 MHz, the highest
 // levels) reads back.
 TEST(PageFileBounds, TheWidestSpectrumPageReadsBack)
