@@ -151,10 +151,11 @@ ChannelTable ChannelTable::ParseFile(const QString& fileName)
 
 namespace {
 
-// A refusal of a table file, naming the file.
+// A refusal of a table file: the lead, the file and the reason, on lines of
+// their own.
 [[noreturn]] void damagedFile(const QString& fileName, const QString& reason)
 {
-    throw ChannelTableError(TranslateText("The channel table file is damaged:") + u' '
+    throw ChannelTableError(TranslateText("The channel table file is damaged:") + u'\n'
                             + QDir::toNativeSeparators(fileName) + u'\n' + reason);
 }
 

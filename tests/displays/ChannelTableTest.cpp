@@ -130,7 +130,8 @@ TEST_F(TableFiles, BadFilesLeaveTheTableAsItWas)
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.what();
             // Every refusal names the file.
             EXPECT_TRUE(e.message().startsWith(
-                QStringLiteral("The channel table file is damaged: ") + QDir::toNativeSeparators(dir.filePath("bad.ini"))))
+                QStringLiteral("The channel table file is damaged:\n") + QDir::toNativeSeparators(dir.filePath("bad.ini"))
+                + u'\n'))
                 << e.what();
         }
         EXPECT_EQ(t.FChanCount(), 2) << c.what;
