@@ -14,9 +14,9 @@
 // The reader refuses a damaged file with a clear error and fills the plan
 // only when the whole file was read: a count outside 0..112, a count that
 // differs from the point lines present, a missing, short or overlong line
-// (more than kMaxPointLineChars characters), a field that
-// is not a number where a number belongs or lies outside its range (a
-// frequency outside 5..900 MHz, eighths above 7, a byte outside its byte).
+// (more than kMaxPointLineChars characters), a field that is not a number
+// where a number belongs or lies outside its range (a frequency outside
+// 5..900 MHz, eighths above 7, a byte outside its byte).
 #include "device/FreqPlanRecord.h"
 
 #include <QString>

@@ -36,7 +36,10 @@ constexpr int kMaxBlocks = 256;
 QString badChannel(const TSysChannel& c)
 {
     return TranslateText("A channel lies outside 5..900 MHz or is not 1.5..20 MHz wide:")
-           + QStringLiteral(" \"%1\" %2 / %3").arg(c.nameText()).arg(c.Freq / 8.0, 0, 'f', 3).arg(c.Band / 8.0, 0, 'f', 3);
+           + QStringLiteral(" \"%1\" %2 / %3")
+                 .arg(c.nameText())
+                 .arg(c.Freq / 8.0, 0, 'f', 3)
+                 .arg(c.Band / 8.0, 0, 'f', 3);
 }
 
 // Reads exactly n bytes; false when the stream ends first.

@@ -128,8 +128,8 @@ void writeStartReport(const QString& file, const QWidget* mainWindow)
     lines << QStringLiteral("sample=") + TranslateText(": port is unavailable");
     lines << QStringLiteral("tvSystems=") + QString::number(ListTvSystemTables(TvSystemsFolder()).size());
     lines << QStringLiteral("channels=") + QString::number(FreqAndChannTable().FChanCount());
-    lines << QStringLiteral("damagedTable=")
-                 + (ChanalsDisplay ? ChanalsDisplay->DamagedTableMessage().replace(u'\n', QStringLiteral(" / ")) : QString());
+    const QString damagedTable = ChanalsDisplay ? ChanalsDisplay->DamagedTableMessage() : QString();
+    lines << QStringLiteral("damagedTable=") + QString(damagedTable).replace(u'\n', QStringLiteral(" / "));
     lines << QStringLiteral("help=") + QString::number(QFileInfo::exists(TForm1::HelpFileName(language)));
     lines << QStringLiteral("mainWindow=") + QString::number(mainWindow && mainWindow->isVisible());
     const QWidget* modal = QApplication::activeModalWidget();

@@ -341,9 +341,9 @@ TEST(PageFileBounds, OverlongLinesAndFilesAreRefused)
     const QString bigNbf = dir.filePath(QStringLiteral("big.nbf"));
     ASSERT_TRUE(testsupport::writeFile(bigNbf, Golden("spectrum-page.nbf") + QByteArray(1 << 20, '\n')));
     TFileSpecPageMap specPages;
-    const PageFiles::TPageFileLoad spec = LoadSpecPageFile(bigNbf, specPages);
-    EXPECT_FALSE(spec.ok());
-    EXPECT_TRUE(spec.Message.endsWith(QStringLiteral("Bad format!"))) << spec.Message.toStdString();
+    const PageFiles::TPageFileLoad spectrum = LoadSpecPageFile(bigNbf, specPages);
+    EXPECT_FALSE(spectrum.ok());
+    EXPECT_TRUE(spectrum.Message.endsWith(QStringLiteral("Bad format!"))) << spectrum.Message.toStdString();
 }
 
 // A page file is read no further than the largest page it may be: one byte
