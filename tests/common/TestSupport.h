@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace testsupport {
 
 // Folder of the built program (the data files lie beside it).
@@ -14,5 +16,12 @@ QString sourceDir();
 QByteArray readFile(const QString& path);
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Runs fn, and ends the test program with a message on standard error when
+// the program's memory grows by more than maxGrowthBytes meanwhile, or when fn
+// has not returned by the deadline: a reader that stays on one character of
+// its input fails here at once instead of taking the machine's memory.
+void RunBounded(const std::function<void()>& fn, qint64 maxGrowthBytes = qint64(256) << 20,
+                int deadlineMs = 120000);
 
 } // namespace testsupport
