@@ -25,7 +25,7 @@ GridBorder borderOf(const Pen& pen)
 }
 
 // The lines of each page as borders of its grid rows.
-void AddGridBorders(TextGrid& grid, const std::vector<PageRules>& rules)
+void addGridBorders(TextGrid& grid, const std::vector<PageRules>& rules)
 {
     const std::size_t columns = grid.columnLefts.size();
     grid.borders.assign(std::size_t(grid.rowCount()),
@@ -62,10 +62,8 @@ void AddGridBorders(TextGrid& grid, const std::vector<PageRules>& rules)
             }
             if (std::abs(edges[nearest] - v.x) > kEdgeReach)
                 continue;
-            for (int r = first; r < end; ++r) {
-                if (RunsDown(v, spans[std::size_t(r - first)]))
-                    grid.borders[std::size_t(r)].edge[nearest] = borderOf(v.pen);
-            }
+            for (const std::size_t r : RowsDown(v, spans))
+                grid.borders[std::size_t(first) + r].edge[nearest] = borderOf(v.pen);
         }
     }
 }
@@ -248,7 +246,7 @@ TextGrid BuildTextGrid(const PreparedReport& report, bool withLines)
         grid.columnWidths.push_back(std::max(1.0, next - grid.columnLefts[c]));
     }
     if (withLines)
-        AddGridBorders(grid, rules);
+        addGridBorders(grid, rules);
     return grid;
 }
 

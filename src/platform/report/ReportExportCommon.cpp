@@ -124,6 +124,23 @@ bool RunsDown(const VerticalRule& rule, const RowSpan& row)
     return overlap > 0 && overlap >= 0.5 * (row.bottom - row.top) - 1e-6;
 }
 
+std::vector<std::size_t> RowsDown(const VerticalRule& rule, const std::vector<RowSpan>& rows)
+{
+    // Rows that start below the rule's end are left out at once; rows above
+    // its start only after their tallest could reach it.
+    double tallest = 0;
+    for (const RowSpan& r : rows)
+        tallest = std::max(tallest, r.bottom - r.top);
+    const auto from = std::lower_bound(rows.begin(), rows.end(), rule.y1 - tallest,
+                                       [](const RowSpan& r, double y) { return r.top < y; });
+    std::vector<std::size_t> out;
+    for (auto it = from; it != rows.end() && it->top < rule.y2; ++it) {
+        if (RunsDown(rule, *it))
+            out.push_back(std::size_t(it - rows.begin()));
+    }
+    return out;
+}
+
 bool RunsAlong(const HorizontalRule& rule, double left, double right)
 {
     const double overlap = std::min(rule.x2, right) - std::max(rule.x1, left);

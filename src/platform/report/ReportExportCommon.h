@@ -75,6 +75,8 @@ struct RowSpan {
 
 // Whether a vertical rule runs down a row: along at least half its height.
 bool RunsDown(const VerticalRule& rule, const RowSpan& row);
+// The rows (ordered by top) that a vertical rule runs down.
+std::vector<std::size_t> RowsDown(const VerticalRule& rule, const std::vector<RowSpan>& rows);
 // Whether a horizontal rule runs along a cell from left to right: along at
 // least half of the cell or of the rule.
 bool RunsAlong(const HorizontalRule& rule, double left, double right);

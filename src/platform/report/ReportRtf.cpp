@@ -440,10 +440,8 @@ private:
             }
         }
         for (const VerticalRule& v : rules.vertical) {
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                if (RunsDown(v, spans[r]))
-                    rowRules[r].vertical.push_back(&v);
-            }
+            for (const std::size_t r : RowsDown(v, spans))
+                rowRules[r].vertical.push_back(&v);
         }
         double y = marginTop;
         const auto gap = [&](std::size_t r, double until) {
