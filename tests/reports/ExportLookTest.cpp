@@ -6,6 +6,7 @@
 // and compared with the PDF page by page.
 #include "ReportTestSupport.h"
 
+#include "datalogger/ChanPageTable.h"
 #include "datalogger/LoggerTestSupport.h"
 #include "platform/report/ReportExport.h"
 #include "reports/ChanDiagramReport.h"
@@ -71,6 +72,13 @@ TEST(ReportExportLook, FilesForALook)
         family.FContext = context;
         rpt::Report* shown = family.SetPage(pp.page, pp.plans.at(1), false, view, nullptr);
         writeAll(rpt::Prepare(*shown), out, QStringLiteral("logger-page"), QStringLiteral("Logger page"));
+        // With the window's table: the columns of the digital values too.
+        TChanPageTable table;
+        TNotebookChan09 page = pp.page;
+        BuildChanTable(table, &page, &pp.plans, TChanTableContext());
+        view.Table = &table;
+        shown = family.SetPage(pp.page, pp.plans.at(1), false, view, nullptr);
+        writeAll(rpt::Prepare(*shown), out, QStringLiteral("logger-page-full"), QStringLiteral("Logger page"));
     }
     {
         TNotebookFreqPlan010 plan;
