@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -33,6 +36,22 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+void KeyClick(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(widget, key, modifiers);
+    ReleaseModifiers();
+}
+
+void ReleaseModifiers()
+{
+    if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+        return;
+    // A release that carries no modifier sets Qt's state back; a widget of
+    // its own takes it, so no window of the test sees a key.
+    QWidget sink;
+    QTest::keyRelease(&sink, Qt::Key_Control, Qt::NoModifier);
 }
 
 } // namespace testsupport

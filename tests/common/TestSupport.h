@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <Qt>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -14,5 +17,13 @@ QString sourceDir();
 QByteArray readFile(const QString& path);
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Presses and releases a key with its modifiers as the window system does,
+// and leaves the keyboard free. (Qt's simulated release of a modifier carries
+// that modifier itself, so after a simulated Ctrl+key Qt would go on
+// reporting Ctrl as held, and a later click would select as with Ctrl.)
+void KeyClick(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers);
+// Lets go of every modifier that Qt reports as held.
+void ReleaseModifiers();
 
 } // namespace testsupport

@@ -38,12 +38,14 @@ class WorkFolderTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     QString savedWork, savedIni;
+    int savedUnit = 0;
 
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
         savedWork = WorkFolder;
         savedIni = IniFileName;
+        savedUnit = LevelUnit;
         WorkFolder = tmp.path() + '/';
         IniFileName = WorkFolder + "Tarvel.ini";
         SetLanguageTable("ru", languageTable("[ru]\r\n"));
@@ -52,6 +54,8 @@ protected:
     {
         WorkFolder = savedWork;
         IniFileName = savedIni;
+        // The level unit box of a main window sets the program's unit.
+        LevelUnit = savedUnit;
         SetLanguageTable(QString(), nullptr);
     }
     // The settings file as the program wrote it (decoded).

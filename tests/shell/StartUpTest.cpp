@@ -49,6 +49,8 @@ TEST(CommandLine, SwitchesAsTheStartUpReadsThem)
 
 TEST(StartUp, WorkFolderInsideTheDocuments)
 {
+    const QString savedWork = WorkFolder;
+    const QString savedIni = IniFileName;
     QTemporaryDir docs;
     QStringList messages;
     StartUpEnvironment env;
@@ -63,6 +65,8 @@ TEST(StartUp, WorkFolderInsideTheDocuments)
     env.documentsFolder = [] { return std::optional<QString>(); };
     EXPECT_FALSE(PrepareWorkFolder(env));
     EXPECT_EQ(messages, QStringList{"My Documents not found!"});
+    WorkFolder = savedWork;
+    IniFileName = savedIni;
 }
 
 namespace {
@@ -141,6 +145,7 @@ TEST(StartUp, ADamagedChannelTableEndsTheProgramWithItsMessage)
 }
 
 #include "platform/Language.h"
+#include "platform/QtTranslations.h"
 
 TEST(StartUp, LanguageFromTheRegistryStandIn)
 {
@@ -171,4 +176,5 @@ TEST(StartUp, LanguageFromTheRegistryStandIn)
     EXPECT_EQ(TranslateText("My Documents not found!"), QString::fromUtf8("Папка «Мои документы» не найдена!"));
     qunsetenv("TARVEL_REGISTRY");
     SetLanguageTable(QString(), nullptr);
+    LoadQtTranslations(QString());
 }
