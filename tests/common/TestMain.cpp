@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/QtTranslations.h"
@@ -17,10 +18,20 @@
 
 namespace {
 
+// The translations of the program-wide texts, as one text.
+QString allGlobalTexts()
+{
+    return QStringList{
+#define TARVEL_GLOBAL_TEXT_NOW(name, english) name.text(),
+        TARVEL_GLOBAL_TEXTS(TARVEL_GLOBAL_TEXT_NOW)
+#undef TARVEL_GLOBAL_TEXT_NOW
+    }.join(u'|');
+}
+
 // The program-wide settings that tests set for themselves.
 struct Settings {
     bool techMenu, store, techFirmware;
-    QString storePort, storeFolder, techFirmwareFile, workFolder, iniFileName, language, qtYes;
+    QString storePort, storeFolder, techFirmwareFile, workFolder, iniFileName, language, qtYes, globalTexts;
     QByteArray registry;
     int levelUnit;
 
@@ -36,6 +47,7 @@ struct Settings {
                 IniFileName,
                 LanguageName(),
                 QCoreApplication::translate("QPlatformTheme", "&Yes"),
+                allGlobalTexts(),
                 qgetenv("TARVEL_REGISTRY"),
                 LevelUnit};
     }
@@ -57,6 +69,7 @@ struct Settings {
         check(iniFileName == b.iniFileName, "IniFileName");
         check(language == b.language, "the language");
         check(qtYes == b.qtYes, "Qt's translation");
+        check(globalTexts == b.globalTexts, "the global texts");
         check(registry == b.registry, "TARVEL_REGISTRY");
         check(levelUnit == b.levelUnit, "LevelUnit");
         return c;
@@ -76,6 +89,8 @@ struct Settings {
             SetLanguageTable(language, nullptr);
         if (QCoreApplication::translate("QPlatformTheme", "&Yes") != qtYes)
             LoadQtTranslations(QString());
+        if (allGlobalTexts() != globalTexts)
+            ResetGlobalTexts();
         if (registry.isNull())
             qunsetenv("TARVEL_REGISTRY");
         else

@@ -1,11 +1,15 @@
 #include "common/TestSupport.h"
 
+#include "platform/ThreadBase.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 namespace testsupport {
@@ -36,6 +40,23 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+void WatchFor(int ms)
+{
+    PumpedWait([] { return false; }, ms);
+}
+
+bool WaitForUnservedCall(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (QueuedSynchronizeCalls() == 0) {
+        if (t.elapsed() >= ms)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 void KeyClick(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)

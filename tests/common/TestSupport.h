@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the tests of every folder.
+#include "emulator/lib/EventDeadline.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -25,5 +27,16 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 void KeyClick(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers);
 // Lets go of every modifier that Qt reports as held.
 void ReleaseModifiers();
+
+// Runs queued calls and events for ms: the look of a test that something does
+// not happen (a frame sent, a call made, a port opened). It stays short, and
+// is sound on any machine: what happens meanwhile fails the test, and a slow
+// machine only sees less of the time, so it may miss a fault but never make
+// one up.
+void WatchFor(int ms);
+
+// Waits until a worker thread has queued a synchronous call, running neither
+// queued calls nor events (so the call stays unserved); false after ms.
+bool WaitForUnservedCall(int ms = emu::kEventDeadlineMs);
 
 } // namespace testsupport

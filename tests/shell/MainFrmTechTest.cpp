@@ -18,6 +18,7 @@
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/Transl.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,7 +98,10 @@ protected:
             return !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled();
         }));
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     void type(QChar c)
     {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));

@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "plans/TVSytemForm.h"
 #include "platform/ActionList.h"
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/QtTranslations.h"
 #include "shell/ShellTestSupport.h"
@@ -33,6 +34,7 @@ protected:
     {
         LoadQtTranslations(QString());
         SetLanguageTable(QString(), nullptr);
+        ResetGlobalTexts();
         qunsetenv("TARVEL_REGISTRY");
     }
     // Starts in the language that the registry stand-in names.

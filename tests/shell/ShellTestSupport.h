@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the shell tests: a temporary work folder with its settings
 // file, a language table, and a user's script run inside a modal window.
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
@@ -57,6 +58,7 @@ protected:
         // The level unit box of a main window sets the program's unit.
         LevelUnit = savedUnit;
         SetLanguageTable(QString(), nullptr);
+        ResetGlobalTexts();
     }
     // The settings file as the program wrote it (decoded).
     MemIniFile fileOnDisk() const { return MemIniFile(IniFileName); }

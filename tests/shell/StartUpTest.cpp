@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "platform/ProgramState.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,7 +91,7 @@ TEST(StartUp, RealProgramMakesItsWorkFolder)
     QProcess p;
     p.setProcessEnvironment(programEnvironment(home.path()));
     p.start(testsupport::binDir() + "/tarvel", {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(emu::kEventDeadlineMs));
     const QString work = home.path() + "/Documents/ZOKTEV/Tarvel";
     QElapsedTimer t;
     t.start();
