@@ -6,6 +6,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/QtTranslations.h"
 #include "platform/Registry.h"
 #include "platform/ShellUtil.h"
 #include "platform/ThreadBase.h"
@@ -188,9 +189,12 @@ void LoadInterfaceLanguage()
     const QString name = Registry::interfaceLanguage();
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String(".."))) {
         SetLanguageTable(name, nullptr);
+        LoadQtTranslations(QString());
         return;
     }
     LoadLanguage(ProgramDataFolder() + QStringLiteral("Locale"), name);
+    // Qt's stock buttons and dialogs speak the same language.
+    LoadQtTranslations(name);
 }
 
 int RunProgram(int argc, char** argv)

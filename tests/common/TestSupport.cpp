@@ -1,9 +1,16 @@
 #include "common/TestSupport.h"
 
+#include "platform/ThreadBase.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -101,6 +108,38 @@ void RunBounded(const std::function<void()>& fn, qint64 maxGrowthBytes, int dead
         }
     } end{m, cv, done, watch};
     fn();
+
+void WatchFor(int ms)
+{
+    PumpedWait([] { return false; }, ms);
+}
+
+bool WaitForUnservedCall(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (QueuedSynchronizeCalls() == 0) {
+        if (t.elapsed() >= ms)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void KeyClick(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(widget, key, modifiers);
+    ReleaseModifiers();
+}
+
+void ReleaseModifiers()
+{
+    if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+        return;
+    // A release that carries no modifier sets Qt's state back; a widget of
+    // its own takes it, so no window of the test sees a key.
+    QWidget sink;
+    QTest::keyRelease(&sink, Qt::Key_Control, Qt::NoModifier);
 }
 
 } // namespace testsupport

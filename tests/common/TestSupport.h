@@ -1,8 +1,13 @@
 #pragma once
 // Small helpers shared by the tests of every folder.
+#include "emulator/lib/EventDeadline.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <Qt>
+
+class QWidget;
 
 #include <functional>
 
@@ -23,5 +28,24 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // its input fails here at once instead of taking the machine's memory.
 void RunBounded(const std::function<void()>& fn, qint64 maxGrowthBytes = qint64(256) << 20,
                 int deadlineMs = 120000);
+
+// Presses and releases a key with its modifiers as the window system does,
+// and leaves the keyboard free. (Qt's simulated release of a modifier carries
+// that modifier itself, so after a simulated Ctrl+key Qt would go on
+// reporting Ctrl as held, and a later click would select as with Ctrl.)
+void KeyClick(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers);
+// Lets go of every modifier that Qt reports as held.
+void ReleaseModifiers();
+
+// Runs queued calls and events for ms: the look of a test that something does
+// not happen (a frame sent, a call made, a port opened). It stays short, and
+// is sound on any machine: what happens meanwhile fails the test, and a slow
+// machine only sees less of the time, so it may miss a fault but never make
+// one up.
+void WatchFor(int ms);
+
+// Waits until a worker thread has queued a synchronous call, running neither
+// queued calls nor events (so the call stays unserved); false after ms.
+bool WaitForUnservedCall(int ms = emu::kEventDeadlineMs);
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include "RqScan.h"
 
 #include "device/DeviceGlobals.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -373,7 +374,7 @@ protected:
         owner->portName = emulator.portPath();
         owner->Start();
         ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 1 && owner->count("data") >= 1; }));
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 
 #include "device/DeviceErrors.h"
 #include "device/DeviceGlobals.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ protected:
         // A refused answer is not read to its end: the next exchange starts
         // once the meter has sent all of it (its purge then discards the
         // rest), as the next request of the thread comes after a pause.
-        EXPECT_TRUE(emulator.waitForAnswers(std::size_t(exchanges), 10000));
+        EXPECT_TRUE(emulator.waitForAnswers(std::size_t(exchanges), emu::kEventDeadlineMs));
         TExchange ex;
         ex.Command = c.command;
         ++exchanges;
@@ -407,7 +408,7 @@ TEST(ExchangeRealTiming, PacedRequestsKeepFiftyMillisecondsFromTheLastAnswer)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(device.Exchange(ex));
     // The last answer may be read before the emulator has noted it.
-    ASSERT_TRUE(emulator.waitForAnswers(3, 5000));
+    ASSERT_TRUE(emulator.waitForAnswers(3, emu::kEventDeadlineMs));
     const auto frames = emulator.frames();
     const auto answers = emulator.answers();
     ASSERT_EQ(frames.size(), 3u);
@@ -423,7 +424,9 @@ TEST_F(ExchangeTest, StopEndsALongReadAndAborts)
     device->FComm->SetTimeoutReadTotalConstant(60000);
     emulator.setFault(dcDeviceState, {emu::FaultKind::NoAnswer});
     std::thread stopper([this] {
-        ASSERT_TRUE(emulator.waitForFrames(1, 10000));
+        ASSERT_TRUE(emulator.waitForFrames(1, emu::kEventDeadlineMs));
+        // Mostly the stop finds the read under way; one that comes just
+        // before it ends the exchange at once as well.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         device->Terminate();
     });

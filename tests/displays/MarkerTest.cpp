@@ -834,7 +834,7 @@ TEST(MarkersWindowRussian, Screenshot)
         EXPECT_EQ(form.ActionGoToLabel->text(), QStringLiteral("Показать маркер"));
         shoot(&graph, &form, QStringLiteral("markers-ru.png"));
     }
-    LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QStringLiteral("none"));
+    SetLanguageTable(QString(), nullptr);
     ResetGlobalTexts();
 }
 

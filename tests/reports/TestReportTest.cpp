@@ -18,6 +18,7 @@
 #include "reports/TestReport.h"
 #include "shell/Transl.h"
 #include "tools/TempTest.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -185,7 +186,7 @@ protected:
     // The table command's part: the window's handlers in the slots.
     void readTable(bool dynamic)
     {
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         window = std::make_unique<TTemptForm>(nullptr, !dynamic);
         TTemptForm* f = window.get();
         if (dynamic) {
@@ -279,7 +280,7 @@ TEST_F(TestTableSpreadsheet, RowsThatArriveAfterThePressAreNotInTheFile)
 {
     // The temperature test: the button is pressed, and while its dialog is
     // open more maxima arrive.
-    owner->WaitRequestTaken(3000);
+    owner->WaitRequestTaken(emu::kEventDeadlineMs);
     window = std::make_unique<TTemptForm>(nullptr, true);
     TTemptForm* f = window.get();
     device->OnTemperatureMaximum = [f](const uint8_t* t, const uint8_t* l) { f->OnTemperatureRow(t, l); };
@@ -326,7 +327,7 @@ TEST_F(TestTableSpreadsheet, Pictures)
             closeWindow();
         }
         // The temperature test with a few rows.
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         window = std::make_unique<TTemptForm>(nullptr, true);
         TTemptForm* f = window.get();
         device->OnTemperatureMaximum = [f](const uint8_t* t, const uint8_t* l) { f->OnTemperatureRow(t, l); };

@@ -22,6 +22,7 @@
 #include "platform/ThreadBase.h"
 #include "shell/MainFrm.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -75,7 +76,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionShowDevInfo->isEnabled(); }));
         ASSERT_TRUE(waitUntil([&] { return !w->SerialN->text().isEmpty(); }));
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     int Count(uint8_t command) const
     {
         int n = 0;

@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "platform/ProgramState.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +52,8 @@ TEST(CommandLine, SwitchesAsTheStartUpReadsThem)
 
 TEST(StartUp, WorkFolderInsideTheDocuments)
 {
+    const QString savedWork = WorkFolder;
+    const QString savedIni = IniFileName;
     QTemporaryDir docs;
     QStringList messages;
     StartUpEnvironment env;
@@ -65,6 +68,8 @@ TEST(StartUp, WorkFolderInsideTheDocuments)
     env.documentsFolder = [] { return std::optional<QString>(); };
     EXPECT_FALSE(PrepareWorkFolder(env));
     EXPECT_EQ(messages, QStringList{"My Documents not found!"});
+    WorkFolder = savedWork;
+    IniFileName = savedIni;
 }
 
 namespace {
@@ -88,7 +93,7 @@ TEST(StartUp, RealProgramMakesItsWorkFolder)
     QProcess p;
     p.setProcessEnvironment(programEnvironment(home.path()));
     p.start(testsupport::binDir() + "/tarvel", {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(emu::kEventDeadlineMs));
     const QString work = home.path() + "/Documents/ZOKTEV/Tarvel";
     QElapsedTimer t;
     t.start();
@@ -212,6 +217,7 @@ TEST(StartUp, ANulInTheChannelTableNeitherStopsNorGrowsTheProgram)
 }
 
 #include "platform/Language.h"
+#include "platform/QtTranslations.h"
 
 TEST(StartUp, LanguageFromTheRegistryStandIn)
 {
@@ -242,4 +248,5 @@ TEST(StartUp, LanguageFromTheRegistryStandIn)
     EXPECT_EQ(TranslateText("My Documents not found!"), QString::fromUtf8("Папка «Мои документы» не найдена!"));
     qunsetenv("TARVEL_REGISTRY");
     SetLanguageTable(QString(), nullptr);
+    LoadQtTranslations(QString());
 }

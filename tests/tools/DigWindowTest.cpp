@@ -30,6 +30,7 @@
 #include "shell/MainFrm.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ protected:
         ThemeLightness = savedTheme[2];
         ThemeSaturation = savedTheme[3];
         SetLanguageTable(QString(), nullptr);
+        ResetGlobalTexts();
     }
 
     // A meter of that type identified by the stand-in main window.
@@ -152,7 +154,7 @@ protected:
     // lent to a new window of the device's kind.
     void Open()
     {
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         ASSERT_EQ(device->FRequest.Code.load(), 0);
         device->OnNeedRequest = nullptr;
         emulator.clearRecords();
@@ -194,7 +196,7 @@ protected:
         }
     }
 
-    bool WaitLocked(int ms = 20000)
+    bool WaitLocked(int ms = emu::kEventDeadlineMs)
     {
         return owner->WaitUntil(
             [&] {

@@ -170,6 +170,13 @@ void RqEmulator::setHandler(uint8_t command, Handler handler)
     m_handlers[command] = std::move(handler);
 }
 
+Handler RqEmulator::handler(uint8_t command) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto h = m_handlers.find(command);
+    return h == m_handlers.end() ? Handler() : h->second;
+}
+
 void RqEmulator::setUnframedHandler(UnframedHandler handler)
 {
     std::lock_guard lock(m_mutex);

@@ -120,6 +120,8 @@ public:
     const QString& stablePath() const { return m_linkPath; }
 
     void setHandler(uint8_t command, Handler handler);
+    // The handler of a command (empty when none), so a test can wrap it.
+    Handler handler(uint8_t command) const;
     void setUnframedHandler(UnframedHandler handler);
     // The device type put into header byte 1 of every answer whose handler
     // does not set one.
