@@ -108,6 +108,7 @@ void RunBounded(const std::function<void()>& fn, qint64 maxGrowthBytes, int dead
         }
     } end{m, cv, done, watch};
     fn();
+}
 
 void WatchFor(int ms)
 {

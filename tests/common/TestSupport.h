@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <Qt>
 
-class QWidget;
-
 #include <functional>
+
+class QWidget;
 
 namespace testsupport {
 
