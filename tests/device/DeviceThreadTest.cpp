@@ -618,7 +618,8 @@ TEST_F(DeviceThread, PassThatFailsUnexpectedlyIsFollowedByItsBackOff)
             std::lock_guard lock(mutex);
             log << QStringLiteral("sleep:%1").arg(ms);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Short, but never shorter than the pause between two frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, t.pacingMs)));
     };
     owner->standingOnReset = drDeviceState;
     owner->Start();

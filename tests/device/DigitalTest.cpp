@@ -321,7 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DigitalTest, SampleAnswerBeyondTheAreaIsRefused)
 {
     Use(145);
-    emulator.setHandler(0x1E, [](const emu::Request&) { return answerWith(QByteArray(1100, '\x11')); });
+    emulator.setHandler(0x1E, [](const emu::Request&) {
+        auto a = answerWith(QByteArray(1100, '\x11'));
+        a->malformed = true;
+        return a;
+    });
     EXPECT_FALSE(device->ReadQuadratures());
     EXPECT_EQ(device->FStatus.Text, "Device error");
     EXPECT_EQ(device->FQuadratures.length, 0u);
