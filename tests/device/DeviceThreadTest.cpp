@@ -675,6 +675,7 @@ TEST(DeviceThreadRealTiming, IdentifiesWithTheInstrumentsOwnFigures)
     emu::ProfileResponder responder(emulator, emu::profileFor(145));
     emulator.setWirePace(true);
     TRQDeviceInterface device;
+    emulator.setPacing(device.FTiming.pacingMs);
     EXPECT_EQ(device.FTiming.readConstantMs, 1500);
     EXPECT_EQ(device.FTiming.idleSleepMs, 100);
     emu::FakeOwner owner(device);

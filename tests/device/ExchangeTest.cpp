@@ -402,6 +402,7 @@ TEST(ExchangeRealTiming, PacedRequestsKeepFiftyMillisecondsFromTheLastAnswer)
     emulator.setWirePace(true);
     emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith("\x03\x01\x02"); });
     TRQDeviceInterface device;
+    emulator.setPacing(device.FTiming.pacingMs);
     device.CreateComm();
     EXPECT_EQ(device.FComm->TimeoutReadTotalConstant(), 1500);
     EXPECT_EQ(device.FComm->TimeoutWriteTotalMultiplier(), 250);
