@@ -1,7 +1,7 @@
 // A meter whose answers are well framed (length in bounds, check byte right)
 // but whose payload the step refuses: a calibration block shorter than the
-// MHz asked for, a TV system shorter than its channels, a sample answer
-// without its pairs. Each refusal is a failure of the step like any
+// MHz asked for, a TV system shorter than its channels, sample answers
+// without one usable pair. Each refusal is a failure of the step like any
 // other, so three in a row are a loss of contact, on the real device thread
 // as the main window runs it.
 #include "FakeOwner.h"
@@ -110,9 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                         p[0] = 5;
                         return p + repeated(8, '\x11');
                     }},
+        // The QAM head and no pair.
+        RefusalCase{"QamSamplesWithoutAPair", 145, drQuadratures, 0x1E, [] { return repeated(1, '\0'); }, 0x1E},
         // COFDM counts of 100 and 100, no pair sent.
         RefusalCase{"CofdmSamplesWithoutAPair", 146, drQuadratures, 0x26, [] { return QByteArray("\x00\x64\x64", 3); },
-                    0x26}),
+                    0x26},
+        // Pairs sent, but both counts 0.
+        RefusalCase{"CofdmSamplesCountedAsNone", 136, drQuadratures, 0x26,
+                    [] { return QByteArray("\x00\x00\x00", 3) + repeated(40, '\x05'); }, 0x26}),
     [](const ::testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
 
 } // namespace
