@@ -260,7 +260,7 @@ void RqEmulator::checkPause(const ReceivedFrame& frame)
         // The plan write job is over: its last answer starts the pause.
         if (!m_paceFrom || *m_paceFrom <= *m_planJobEnd) {
             m_paceFrom = m_planJobEnd;
-            m_paceCommand = 0x06;
+            m_paceCommand = m_planJobCommand;
         }
         m_planJobEnd.reset();
     }
@@ -296,10 +296,12 @@ void RqEmulator::answered(const ReceivedFrame& frame, const Answer* reply, int64
         // A refusal (verdict byte other than 0 to an announcement or a
         // deletion) ends the job without a pause.
         const bool verdict = frame.command == 0x05 || frame.command == 0x1F || frame.command == 0x16;
-        if (verdict && !reply->payload.isEmpty() && reply->payload.at(0) != 0)
+        if (verdict && !reply->payload.isEmpty() && reply->payload.at(0) != 0) {
             m_planJobEnd.reset();
-        else
+        } else {
             m_planJobEnd = lastWriteMs;
+            m_planJobCommand = frame.command;
+        }
         break;
     }
     default:

@@ -253,6 +253,7 @@ private:
     // The last answer of a plan write job still running: it starts the
     // pause once a frame of another kind comes.
     std::optional<int64_t> m_planJobEnd;
+    uint8_t m_planJobCommand = 0;
     std::vector<QString> m_violations;
     std::thread m_thread;
 };
