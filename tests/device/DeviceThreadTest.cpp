@@ -623,7 +623,8 @@ TEST_F(DeviceThread, PassThatFailsUnexpectedlyIsFollowedByItsBackOff)
             std::lock_guard lock(mutex);
             log << QStringLiteral("sleep:%1").arg(ms);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Short, but never shorter than the pause between two frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, t.pacingMs)));
     };
     owner->standingOnReset = drDeviceState;
     owner->Start();
@@ -679,6 +680,7 @@ TEST(DeviceThreadRealTiming, IdentifiesWithTheInstrumentsOwnFigures)
     emu::ProfileResponder responder(emulator, emu::profileFor(145));
     emulator.setWirePace(true);
     TRQDeviceInterface device;
+    emulator.setPacing(device.FTiming.pacingMs);
     EXPECT_EQ(device.FTiming.readConstantMs, 1500);
     EXPECT_EQ(device.FTiming.idleSleepMs, 100);
     emu::FakeOwner owner(device);

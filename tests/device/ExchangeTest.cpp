@@ -253,8 +253,11 @@ protected:
     bool exchangeOfLength(int length, std::optional<uint16_t> claimed = {})
     {
         const BoundsCase& c = GetParam();
-        emulator.setHandler(c.command, [length](const emu::Request&) {
-            return answerWith(QByteArray(std::max(length - 2, 0), '\x07'));
+        const bool refused = length < c.min || length > c.max;
+        emulator.setHandler(c.command, [length, refused](const emu::Request&) {
+            auto a = answerWith(QByteArray(std::max(length - 2, 0), '\x07'));
+            a->malformed = refused;
+            return a;
         });
         if (claimed)
             emulator.setFault(c.command, {emu::FaultKind::OversizedLength, 0, 0, *claimed});
@@ -329,6 +332,8 @@ protected:
         device->FTiming.pacingMs = 50;
         device->FClock = [this] { return clock; };
         device->FSleep = [this](int ms) { sleeps.push_back(ms); clock += uint64_t(ms); };
+        // The pauses pass on the test's clock, not on the line's.
+        emulator.setPacing(0);
         host.visible = false;
         emulator.setHandler(dcSpectrum, [](const emu::Request&) { return answerWith(QByteArray(16, '\x01')); });
         emulator.setHandler(dcWriteLoggerRequest, [](const emu::Request&) { return answerWith(QByteArray(1, '\0')); });
@@ -398,6 +403,7 @@ TEST(ExchangeRealTiming, PacedRequestsKeepFiftyMillisecondsFromTheLastAnswer)
     emulator.setWirePace(true);
     emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith("\x03\x01\x02"); });
     TRQDeviceInterface device;
+    emulator.setPacing(device.FTiming.pacingMs);
     device.CreateComm();
     EXPECT_EQ(device.FComm->TimeoutReadTotalConstant(), 1500);
     EXPECT_EQ(device.FComm->TimeoutWriteTotalMultiplier(), 250);
