@@ -204,6 +204,12 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
 
     FDataAtten = 0;
     FChannelAtten = 0;
+    // A failure after well-framed answers of the same step (a payload the
+    // step refuses) is one more in the row they seemed to end.
+    if (m_failsBeforeAnswer) {
+        FFailCount = std::max(FFailCount.load(), *m_failsBeforeAnswer);
+        m_failsBeforeAnswer.reset();
+    }
     FStatus.Text = text;
     if (m_host && m_host->TrafficListVisible()) {
         HostCall([&text](TDeviceHost& host) { host.AppendTrafficLine(text); });
@@ -351,9 +357,18 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
 
     if (info->pacing == TPacing::Paced)
         FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
-    if (ex.ResetFailCount)
+    if (ex.ResetFailCount) {
+        if (!m_failsBeforeAnswer)
+            m_failsBeforeAnswer = FFailCount.load();
         FFailCount = 0;
+    }
     return true;
+}
+
+void TRQDeviceInterface::AnswerTaken()
+{
+    FFailCount = 0;
+    m_failsBeforeAnswer.reset();
 }
 
 // ---------------------------------------------------------------- identification
@@ -397,7 +412,7 @@ bool TRQDeviceInterface::ReadBaseModuleData()
         return Fail("Device error");
     FDeviceType = type;
     FLoggerPageCount = LoggerPageCountOf(type);
-    FFailCount = 0;
+    AnswerTaken();
     StatusChanged();
     return true;
 }
@@ -658,6 +673,8 @@ bool TRQDeviceInterface::Performs(int code)
 
 void TRQDeviceInterface::Dispatch(int code)
 {
+    // A step of its own: the answers of the last one are taken.
+    m_failsBeforeAnswer.reset();
     switch (code) {
     case drIdle: {
         // After a loss the idle line says so until the meter is identified

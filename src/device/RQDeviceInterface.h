@@ -600,6 +600,12 @@ public:
     // Failures in a row; the TV system editor's progress reads it while the
     // thread runs.
     std::atomic<int> FFailCount{0};
+    // The failures in a row before the first well-framed answer of the
+    // step that is running. A good frame clears FFailCount at once; when
+    // the step then refuses what the answer carries (or fails later on),
+    // the failure counts on from here, so that a meter whose answers are
+    // well framed but never usable still ends in a loss of contact.
+    std::optional<int> m_failsBeforeAnswer;
     int8_t FTemperatureMax = -100;
     // Set through RequestStop() only, which also wakes the thread.
     std::atomic<bool> FStopRequested{false};
@@ -634,6 +640,8 @@ protected:
 private:
     bool Fail(const char* text);
     bool FailWith(const QString& translated);
+    // The step took what its answers carry: the failures in a row end here.
+    void AnswerTaken();
     // Ends the channel scan request: progress 100, code 0, OnJobDone.
     void EndChannelScan();
     // One pass of the loop; false to leave it.

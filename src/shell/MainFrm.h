@@ -605,6 +605,8 @@ public:
         ChooseProtocolFile;
 
 private:
+    // A protocol file was chosen in this window (the dialog then proposes it).
+    bool FProtocolChosen = false;
     void buildTechPanel();
     // What requests 20, 39 and 40 need of the window, copied for the thread.
     void prepareTechRequest(TDeviceRequestBlock* block);

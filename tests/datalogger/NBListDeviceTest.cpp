@@ -17,6 +17,11 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 using namespace nblisttest;
 
 namespace {
@@ -94,11 +99,42 @@ INSTANTIATE_TEST_SUITE_P(Models, NBListDeviceTypes, ::testing::Values(uint8_t(24
 // Showing it must not take the page read off the handlers that finish it.
 TEST_F(NBListDevice, AListReadBeforeTheWindowShowsGoesOnToItsFirstPage)
 {
-    Start(136);
+    // The meter holds back its answer to the first page read until the
+    // window shows, so the window shows while the read is under way however
+    // fast the machine runs (a read that ended before would make the window
+    // read the list anew when it shows). The thread waits for that answer as
+    // long as it takes.
+    Start(136, emu::kEventDeadlineMs);
     owner->SetStandingRequest(drIdle);
-    OpenWindow(true, [&] {
-        ASSERT_TRUE(Wait([&] { return w->FExchange.FRequest == drChanLoggerPage; }));
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void Open()
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+            opened.notify_all();
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    const struct OpenAtTheEnd {
+        std::shared_ptr<Gate> g;
+        ~OpenAtTheEnd() { g->Open(); }
+    } openAtTheEnd{gate};
+    emulator.setHandler(0x08, [gate, page = emulator.handler(0x08)](const emu::Request& r) {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+        return page(r);
     });
+    OpenWindow(true, [&] {
+        ASSERT_TRUE(Wait([&] {
+            const auto frames = emulator.frames();
+            const auto pageRead = [](const emu::ReceivedFrame& f) { return f.command == 0x08; };
+            return w->FExchange.FRequest == drChanLoggerPage && std::any_of(frames.begin(), frames.end(), pageRead);
+        }));
+    });
+    gate->Open();
     ASSERT_TRUE(WaitChannelList());
     EXPECT_EQ(w->FShown.Key, 1);
     EXPECT_GT(w->ListView2->topLevelItemCount(), 0);
@@ -432,3 +468,4 @@ TEST_F(NBListDevice, ReportCommandsTakeTheSelectedPage)
     ASSERT_TRUE(w->ActionFind->Execute());
     EXPECT_EQ(rec->finds, QStringList{"ListView:Search in the Channel Data Logger"});
 }
+

@@ -15,6 +15,7 @@
 
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,11 @@ protected:
             return owner->identified >= identified && owner->count("data") >= identified &&
                    owner->events.lastIndexOf("status:Stop") > owner->events.lastIndexOf("data");
         };
-        if (!owner->WaitUntil(ready, 20000)) {
+        if (!owner->WaitUntil(ready, emu::kEventDeadlineMs)) {
             ADD_FAILURE() << owner->events.join(' ').toStdString();
             return false;
         }
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         window->Install();
         return true;
     }
@@ -347,7 +348,7 @@ TEST_F(LoggerThread, StopInTheMiddleOfAWriteEndsTheThreadAndKeepsTheRestQueued)
             device->QueuePageWrite(n);
         }
     });
-    ASSERT_TRUE(device->WaitFor(10000));
+    ASSERT_TRUE(device->WaitFor(emu::kEventDeadlineMs));
     EXPECT_TRUE(device->Finished());
     // Five pages went out; the sixth and those after it are still queued.
     EXPECT_EQ(logger->asked().pageData, 5);

@@ -23,6 +23,7 @@
 #include "shell/BorrowingWindows.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -255,7 +256,10 @@ public:
         ASSERT_TRUE(waitUntil([&] { return !w->SerialN->text().isEmpty(); }));
         ASSERT_TRUE(Scanning());
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     int Count(uint8_t command) const
     {
         int n = 0;
@@ -531,7 +535,7 @@ protected:
             EXPECT_EQ(w->MsgPan->text(), " Loss of contact");
         }
         emulator.clearFaults();
-        ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0; }));
         EXPECT_EQ(w->FStandingRequest, 0);
         emulator.clearRecords();

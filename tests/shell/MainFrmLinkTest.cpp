@@ -18,6 +18,7 @@
 #include "displays/GraphScreen.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -64,7 +65,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     void StopAndWaitIdle()
     {
         ASSERT_TRUE(waitUntil(shelltest::StopPressed(*w)));
@@ -251,10 +255,10 @@ TEST_F(MainWindowLink, StopEndsTheWaitForTheRestOfACutAnswer)
     emulator.setFault(0x01, {emu::FaultKind::CutData, 10, 0, 0xFFFF, -1});
     emulator.clearRecords();
     ASSERT_TRUE(w->ActionRepScan->Execute());
-    ASSERT_TRUE(waitUntil([&] { return Count(0x01) >= 1; }, 10000)) << w->MsgPan->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return Count(0x01) >= 1; }, emu::kEventDeadlineMs)) << w->MsgPan->text().toStdString();
     w->ActionStop->Execute();
     ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0 && w->MsgPan->text() == " Stop"; },
-                          10000));
+                          emu::kEventDeadlineMs));
 }
 
 TEST_F(MainWindowLink, OldModuleIsReportedOnceUntilItIsPluggedInAgain)
@@ -304,7 +308,7 @@ TEST_F(MainWindowLink, ClosingWakesAThreadThatSleepsBetweenPasses)
     // The thread has opened the port and sleeps for a minute.
     ASSERT_TRUE(waitUntil([&] { return sleeping.load(); }));
     w->close();
-    EXPECT_TRUE(waitUntil([&] { return w->FDevice->Finished(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return w->FDevice->Finished(); }, emu::kEventDeadlineMs));
 }
 
 // ---------------------------------------------------------------- without an instrument

@@ -10,6 +10,7 @@
 // often the meter is asked, an old module after a loss, a scan asked for
 // while the meter is silent, and the Data Logger once the meter is back.
 #include "shell/MainFrm.h"
+#include "EventDeadline.h"
 #include "FastTiming.h"
 
 #include "RqEmulator.h"
@@ -85,7 +86,10 @@ protected:
         ASSERT_TRUE(w->ActionhScan->shownByVisibleButton());
         ASSERT_TRUE(w->ActionRepScan->shownByVisibleButton());
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 30000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     int Count(uint8_t command) const
     {
         int n = 0;

@@ -17,6 +17,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QLabel>
 
@@ -48,7 +49,10 @@ protected:
         w = std::make_unique<TForm1>(nullptr, parts);
         w->show();
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     std::vector<uint8_t> Commands() const
     {
         std::vector<uint8_t> out;

@@ -18,6 +18,7 @@
 #include "shell/ShellTestSupport.h"
 #include "common/TestSupport.h"
 #include "platform/AnsiCodec.h"
+#include "EventDeadline.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -67,7 +68,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FCurrentPlan.load() >= 0; }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
 
     // Stops and waits until the thread idles. Stop is pressed until it
     // takes: it is not available in the moment between two requests.
@@ -202,7 +206,8 @@ TEST_F(MainWindowScan, SingleScanInEachModeStopsAfterItsPass)
         w->ActionScan->Execute();
         EXPECT_FALSE(w->SpeedButton1->isChecked());
         ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
-        PumpedWait([] { return false; }, 50);
+        // Nothing is sent after the pass.
+        testsupport::WatchFor(50);
         const auto c = Commands();
         const long spectra = std::count(c.begin(), c.end(), uint8_t(dcSpectrum));
         const long levels = std::count(c.begin(), c.end(), uint8_t(dcChannelLevels));

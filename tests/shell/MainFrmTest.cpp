@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, CtrlAltIOpensTheIniEditorAlsoWithItsItemHidden)
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         ASSERT_EQ(SetIni, nullptr);
-        QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+        testsupport::KeyClick(w.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
         ASSERT_NE(SetIni, nullptr) << "technological mode " << tech;
         EXPECT_TRUE(SetIni->isVisible());
         EXPECT_FALSE(w->INISetting1->isVisible()); // the menu item itself stays hidden

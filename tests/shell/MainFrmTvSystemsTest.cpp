@@ -29,6 +29,7 @@
 #include "reports/Reports.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/TvSystemsWindowLink.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,9 +118,9 @@ protected:
         w->ConnectReportWindow(reports.get());
         w->show();
         if (meter) {
-            ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, 20000));
+            ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, emu::kEventDeadlineMs));
             ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionTVSystems->isEnabled(); },
-                                   20000));
+                                   emu::kEventDeadlineMs));
         }
     }
     int Count(std::uint8_t command) const
@@ -193,11 +194,11 @@ TEST_F(MainWindowTvSystems, EditSendReadBackAndTheChannelTableFollows)
         EXPECT_EQ(ScreenCursor(), TScreenCursor::Default);
         EXPECT_FALSE(ed.OfflineLabel->isVisible());
         // The meter's system is read at once.
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         rowsRead = ed.FreqView->topLevelItemCount();
         AddAndEdit(ed);
         EXPECT_TRUE(ed.ActionSaveToDevice->Execute());
-        EXPECT_TRUE(PumpedWait([&] { return !ed.WriteInProgress(); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return !ed.WriteInProgress(); }, emu::kEventDeadlineMs));
         sent = ed.FTvSys;
         // The report of the system, in the report window over the editor.
         WhenShown<TRepForm>([&](TRepForm& r) {
@@ -207,10 +208,10 @@ TEST_F(MainWindowTvSystems, EditSendReadBackAndTheChannelTableFollows)
         });
         ed.ActionShowReport->Execute();
         // Read back.
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         ed.ShowTvSystem(TTvSysInfo{});
         EXPECT_TRUE(ed.ActionLoadFromDevice->Execute());
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         readBack = ed.FTvSys;
         ed.reject();
     });
@@ -243,7 +244,7 @@ TEST_F(MainWindowTvSystems, EditSendReadBackAndTheChannelTableFollows)
     EXPECT_EQ(w->Panel1->text(), "EDITED");
     EXPECT_EQ(w->FDevice->TvSystemCopy(), sent);
     // The instrument is back with the main window: scanning goes on.
-    ASSERT_TRUE(PumpedWait([&] { return scan->asked().levelRequests > levels; }, 20000));
+    ASSERT_TRUE(PumpedWait([&] { return scan->asked().levelRequests > levels; }, emu::kEventDeadlineMs));
     EXPECT_EQ(ScreenCursor(), TScreenCursor::Default);
 }
 
@@ -254,7 +255,7 @@ TEST_F(MainWindowTvSystems, AMeterSilentInTheMiddleOfTheWriteClosesTheEditorWith
     bool ran = false;
     WhenShown<TTVSySEd>([&](TTVSySEd& ed) {
         ran = true;
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         AddAndEdit(ed);
         EXPECT_TRUE(ed.ActionSaveToDevice->Execute());
         // A minute at most: the editor must close by itself.
@@ -271,13 +272,13 @@ TEST_F(MainWindowTvSystems, AMeterSilentInTheMiddleOfTheWriteClosesTheEditorWith
     EXPECT_FALSE(w->SpeedButton1->isChecked());
     // The meter answers again: it is identified, and one press scans.
     emulator.clearFaults();
-    ASSERT_TRUE(PumpedWait([&] { return w->MeterIdentified(); }, 20000));
+    ASSERT_TRUE(PumpedWait([&] { return w->MeterIdentified(); }, emu::kEventDeadlineMs));
     const int levels = scan->asked().levelRequests;
     const int spectra = scan->asked().spectrumRequests;
     EXPECT_TRUE(w->ActionRepScan->Execute());
     ASSERT_TRUE(PumpedWait([&] {
         return scan->asked().levelRequests > levels || scan->asked().spectrumRequests > spectra;
-    }, 20000));
+    }, emu::kEventDeadlineMs));
 }
 
 // The adapter pulled out in the middle of the write: the editor hears of it
@@ -290,7 +291,7 @@ TEST_F(MainWindowTvSystems, ACablePulledInTheMiddleOfTheWriteClosesTheEditorWith
     bool ran = false;
     WhenShown<TTVSySEd>([&](TTVSySEd& ed) {
         ran = true;
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         AddAndEdit(ed);
         EXPECT_TRUE(ed.ActionSaveToDevice->Execute());
         // A minute at most: the editor must close by itself.
@@ -302,20 +303,20 @@ TEST_F(MainWindowTvSystems, ACablePulledInTheMiddleOfTheWriteClosesTheEditorWith
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_EQ(w->FStandingRequest, 0);
     ASSERT_TRUE(emulator.reopen());
-    ASSERT_TRUE(PumpedWait([&] { return w->MeterIdentified(); }, 20000));
+    ASSERT_TRUE(PumpedWait([&] { return w->MeterIdentified(); }, emu::kEventDeadlineMs));
     const int levels = scan->asked().levelRequests;
     const int spectra = scan->asked().spectrumRequests;
     EXPECT_TRUE(w->ActionRepScan->Execute());
     ASSERT_TRUE(PumpedWait([&] {
         return scan->asked().levelRequests > levels || scan->asked().spectrumRequests > spectra;
-    }, 20000));
+    }, emu::kEventDeadlineMs));
 }
 
 TEST_F(MainWindowTvSystems, WithoutAMeterTheEditorOpensOfflineOnTheThreadsCopy)
 {
     Open(2000, false);
     // The first failed connection offers the command.
-    ASSERT_TRUE(PumpedWait([&] { return w->ActionTVSystems->isEnabled(); }, 20000));
+    ASSERT_TRUE(PumpedWait([&] { return w->ActionTVSystems->isEnabled(); }, emu::kEventDeadlineMs));
     ASSERT_FALSE(LinkAlive.load());
     bool ran = false;
     WhenShown<TTVSySEd>([&](TTVSySEd& ed) {

@@ -30,6 +30,7 @@
 #include "shell/NBListWindowLink.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QLabel>
@@ -142,7 +143,10 @@ public:
         return waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() &&
                                       w->ActionShowNBList->isEnabled(); });
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
 
     // The main window's "Data Logger" command, the user's script run from
     // inside the window's modal loop once it shows (the window closed

@@ -41,6 +41,7 @@
 #include "tools/ProgForm.h"
 #include "tools/ShowMsg.h"
 #include "tools/TempTest.h"
+#include "EventDeadline.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,7 +70,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 20000)
+bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
 {
     return PumpedWait(done, ms);
 }
@@ -247,7 +248,7 @@ protected:
     {
         EXPECT_FALSE(w->SpeedButton1->isChecked());
         emulator.clearFaults();
-        ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
         ExpectIdleThenScans();
     }
     void ExpectNoWindowLeft()
@@ -1009,6 +1010,7 @@ TEST_P(PluggedPictures, TheWindowOpenedByItsCommandInBothLanguages)
         bool ready = false;
         OnShown<QDialog> user([&](QDialog* d) {
             ready = waitUntil([&] { return c.ready(d); }, 30000);
+            // The layout requests that the last texts posted are served.
             PumpedWait([] { return false; }, 50);
             ExpectNothingClipped(d);
             if (!dir.isEmpty()) {

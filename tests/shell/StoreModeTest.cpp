@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "device/DeviceFrame.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,7 +59,7 @@ public:
         QElapsedTimer t;
         t.start();
         m_process.start(testsupport::binDir() + "/tarvel", {"-store", port, folderArgument});
-        if (!m_process.waitForStarted(20000))
+        if (!m_process.waitForStarted(emu::kEventDeadlineMs))
             return false;
         const bool ended = m_process.waitForFinished(deadlineMs);
         elapsedMs = t.elapsed();

@@ -20,6 +20,7 @@
 #include "platform/ActionList.h"
 #include "platform/plot/PlotWidget.h"
 #include "tools/CalibrFiles.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,7 +64,7 @@ protected:
     // What the "Calibration table" command does up to showing the window.
     void OpenWindow()
     {
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         ASSERT_EQ(device->FRequest.Code.load(), 0);
         rec = std::make_shared<Recorder>();
         w = std::make_unique<TCalibrFrm>(nullptr, RecordingOptions(rec), device.get());

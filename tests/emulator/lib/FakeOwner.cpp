@@ -4,6 +4,7 @@
 #include "device/DeviceTypes.h"
 #include "platform/Language.h"
 #include "platform/ThreadBase.h"
+#include "EventDeadline.h"
 
 namespace emu {
 
@@ -302,7 +303,7 @@ void FakeOwner::ResetDeviceLink()
 {
     Record(QStringLiteral("reset"));
     ++resets;
-    WaitRequestTaken(3000);
+    WaitRequestTaken(emu::kEventDeadlineMs);
     InstallInitialHandlers();
     if (serialModeOnReset >= 0)
         m_device.SetSerialMode(serialModeOnReset);
