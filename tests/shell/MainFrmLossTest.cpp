@@ -244,12 +244,14 @@ TEST_P(WithheldAnswers, EveryScanStopsTheMeterIsIdentifiedInFullAndWaitsForTheUs
     const int before = c.run % 13;
     const emu::Fault withheld{emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, 3, before};
     std::size_t armedAt = 0;
+    unsigned losses = 0;
     switch (c.moment) {
     case Moment::Sweep:
         Open(145);
         ASSERT_TRUE(waitUntil([&] { return MeterBack(); }));
         ASSERT_TRUE(w->ActionRepScan->Execute());
         ASSERT_TRUE(waitUntil([&] { return Count(dcSpectrum) >= 2; }));
+        losses = w->FDevice->LossesOfContact();
         armedAt = emulator.frames().size();
         emulator.setFault(dcSpectrum, withheld);
         break;
@@ -262,11 +264,9 @@ TEST_P(WithheldAnswers, EveryScanStopsTheMeterIsIdentifiedInFullAndWaitsForTheUs
         Open(145);
         break;
     }
-    // The loss: every scan stops, whatever Stop shows at that moment.
-    ASSERT_TRUE(waitUntil([&] {
-        return !LinkAlive && w->TypePanel->text().isEmpty() && w->FStandingRequest == 0 &&
-               !w->SpeedButton1->isChecked() && w->ActionStop->isChecked();
-    }));
+    // The loss (the meter answers again at once, so its traces on the window
+    // last only a moment): every scan stops, whatever Stop shows then.
+    ASSERT_TRUE(waitUntil([&] { return w->FDevice->LossesOfContact() > losses; }));
     ExpectIdentifiedInFullAndWaiting(armedAt + std::size_t(c.moment == Moment::Sweep ? 0 : 2));
     EXPECT_EQ(warnings, 0);
     ExpectOnePressScans();
@@ -341,8 +341,9 @@ TEST_F(MainWindowLoss, OldModuleKeepsItsStatusAfterALoss)
     Open(24, 300, &old);
     ASSERT_TRUE(waitUntil([&] { return warnings >= 1 && w->MsgPan->text() == " Device is not supported"; }));
     // Silent three times, then it answers again.
+    const unsigned losses = w->FDevice->LossesOfContact();
     emulator.setFault(dcModuleData, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, 3});
-    ASSERT_TRUE(waitUntil([&] { return !LinkAlive; }));
+    ASSERT_TRUE(waitUntil([&] { return w->FDevice->LossesOfContact() > losses; }));
     const int asked = Count(dcModuleData);
     ASSERT_TRUE(waitUntil([&] { return Count(dcModuleData) >= asked + 2 && LinkAlive; }));
     ASSERT_TRUE(waitUntil([&] { return w->MsgPan->text() == " Device is not supported"; }));
@@ -378,9 +379,10 @@ TEST_F(MainWindowLoss, DataLoggerOpensOnTheMeterOnceItIsBack)
 {
     Open(24);
     ASSERT_TRUE(waitUntil([&] { return MeterBack(); }));
+    const unsigned losses = w->FDevice->LossesOfContact();
     emulator.setFault(dcSpectrum, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, 3});
     ASSERT_TRUE(w->ActionRepScan->Execute());
-    ASSERT_TRUE(waitUntil([&] { return !LinkAlive; }));
+    ASSERT_TRUE(waitUntil([&] { return w->FDevice->LossesOfContact() > losses; }));
     ASSERT_TRUE(waitUntil([&] { return Identified(); }));
     // F5: the meter is there, so no template for working without it.
     bool online = false;
