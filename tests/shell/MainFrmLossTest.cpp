@@ -23,6 +23,7 @@
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -316,6 +317,10 @@ TEST_F(MainWindowLoss, StatusSaysLossOfContactUntilTheMeterAnswersAndItIsAskedOn
         return n >= 4;
     }));
     watch.stop();
+    // For a person to look at: the status line while the meter is away.
+    if (const QString dir = qEnvironmentVariable("TARVEL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath("MainWindowLossOfContact.png")));
+    }
     shown.removeDuplicates();
     EXPECT_EQ(shown, QStringList{" Loss of contact"});
     const auto frames = emulator.frames();
