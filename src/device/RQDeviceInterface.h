@@ -159,7 +159,10 @@ public:
     virtual void ShowTvSystemsAction() = 0;
     // Rebuilds the owner's side of the link: its handlers in every slot, so
     // that the first request after a connection is the identification.
-    // Called before every connection attempt and after a failed one.
+    // Called before every connection attempt and after a failed one. While
+    // the owner has lent the instrument to another window nothing is
+    // rebuilt under that window: the owner does it when it gets the
+    // instrument back.
     virtual void ResetDeviceLink() = 0;
     // A port has just been opened: the actions that need an identified
     // instrument are disabled until the identification has been handled.
