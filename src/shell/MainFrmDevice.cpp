@@ -332,9 +332,10 @@ void TForm1::OnLinkLost(int)
     // failed attempt afterwards.
     if (FDevice && FDevice->FUnsupported) {
         m_unsupportedSeen = true;
-        if (!StoreMode && ShowWarningMessage)
-            ShowWarningMessage(this,
-                               TranslateText("Device with an old modification. The program does not support such devices."));
+        if (!StoreMode && ShowWarningMessage) {
+            ShowWarningMessage(
+                this, TranslateText("Device with an old modification. The program does not support such devices."));
+        }
     }
 }
 
