@@ -1,7 +1,8 @@
 #pragma once
 // The texts a window shows, as the user reads them: its title, labels, group
-// boxes, buttons, check boxes, tabs, list and table headings, the commands of
-// its menus and tool bars, and the tool tips set on them. A text shown in a
+// boxes, buttons, check boxes, tabs, list and table headings, the items of
+// its drop-down lists, the commands of its menus, pop-up menus and tool bars,
+// and the tool tips set on them. A text shown in a
 // translated window either is a translation or has none in the language
 // file: a text the file translates to something else was never looked up.
 #include "platform/Language.h"
@@ -36,7 +37,7 @@ inline void ForEachShownText(QWidget* window, const std::function<void(const QSt
             see(name(w) + QStringLiteral(" tool tip"), w->toolTip());
     };
     see(QStringLiteral("title"), window->windowTitle());
-    const auto action = [&](QAction* a, const QString& where) {
+    std::function<void(QAction*, const QString&)> action = [&](QAction* a, const QString& where) {
         if (a->isSeparator() || !a->isVisible())
             return;
         const QString text = a->text();
@@ -80,13 +81,22 @@ inline void ForEachShownText(QWidget* window, const std::function<void(const QSt
             for (QAction* a : bar->actions())
                 action(a, name(bar));
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                see(name(w) + QStringLiteral(" item %1").arg(i), combo->itemText(i));
             tip(w);
-        } else if (w->property("tarvelNoTranslate").toBool() == false) {
+        } else {
             tip(w);
         }
         // The commands shown by the control: tool bar buttons, pop-up menus.
         for (QAction* a : w->actions())
             action(a, name(w));
+    }
+    // The pop-up menus of the window, as they show when they open.
+    for (QMenu* m : window->findChildren<QMenu*>()) {
+        if (m->parentWidget() && m->parentWidget()->window() == window && !m->menuAction()->isVisible())
+            continue;
+        for (QAction* a : m->actions())
+            action(a, name(m));
     }
 }
 
@@ -104,6 +114,33 @@ inline QStringList UntranslatedTexts(QWidget* window)
             found << where + QStringLiteral(": '") + shown + QStringLiteral("' -> '") + translated + u'\'';
     });
     found.removeDuplicates();
+    return found;
+}
+
+// The headings that two columns of one list of the window share, each as
+// "list: 'heading'": the user could not tell those columns apart.
+inline QStringList RepeatedHeadings(QWidget* window)
+{
+    QStringList found;
+    const auto check = [&](QWidget* w, QAbstractItemModel* model, const QHeaderView* header) {
+        QStringList seen;
+        for (int c = 0; model && c < model->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QString h = model->headerData(c, Qt::Horizontal).toString().trimmed();
+            if (h.isEmpty())
+                continue;
+            if (seen.contains(h))
+                found << w->objectName() + QStringLiteral(": '") + h + u'\'';
+            seen << h;
+        }
+    };
+    for (QTreeWidget* t : window->findChildren<QTreeWidget*>())
+        if (t->isVisibleTo(window) && !t->isHeaderHidden())
+            check(t, t->model(), t->header());
+    for (QTableWidget* t : window->findChildren<QTableWidget*>())
+        if (t->isVisibleTo(window) && t->horizontalHeader()->isVisible())
+            check(t, t->model(), t->horizontalHeader());
     return found;
 }
 
