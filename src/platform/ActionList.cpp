@@ -12,11 +12,11 @@
 namespace {
 
 // Every action alive, for the key and menu hooks (all on the user-interface
-// thread).
+// thread). Never freed: an action may outlive the statics at the end of the run.
 std::vector<TAction*>& liveActions()
 {
-    static std::vector<TAction*> all;
-    return all;
+    static auto* all = new std::vector<TAction*>;
+    return *all;
 }
 
 // Menus that watchMenu serves already.
