@@ -5,9 +5,10 @@
 //  - when a menu that holds the action opens (every menu of the program, not
 //    only those handed to watchMenu),
 //  - before every execution, also one that code starts, and before a key
-//    press reaches the shortcuts: the actions of the window that has the key
-//    whose shortcut is that key are updated first, so that a shortcut fires
-//    exactly when its action is enabled now, whatever shows the action;
+//    press reaches the shortcuts: the actions whose shortcut is that key and
+//    can act in the window that has the key are updated first, so that a
+//    shortcut fires exactly when its action is enabled now, whatever shows
+//    the action;
 // an execution then runs the execute handler only when the action is enabled.
 #include <QAction>
 #include <QPointer>
