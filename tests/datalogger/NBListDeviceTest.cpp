@@ -8,6 +8,8 @@
 // scanning again afterwards.
 #include "NBListSupport.h"
 
+#include "common/ShortcutKeys.h"
+
 #include "device/DeviceFrame.h"
 #include "displays/FreqSelScreen.h"
 #include "displays/GraphScreen.h"
@@ -469,3 +471,38 @@ TEST_F(NBListDevice, ReportCommandsTakeTheSelectedPage)
     EXPECT_EQ(rec->finds, QStringList{"ListView:Search in the Channel Data Logger"});
 }
 
+// Ctrl+F once a page of the meter's list is selected: the search on that
+// list. Its update ran last while the list was still empty, and no button
+// shows it: the key itself asks the update rule.
+TEST_F(NBListDevice, CtrlFSearchesTheMetersListOnceItHasRows)
+{
+    Start(24);
+    OpenWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_FALSE(w->ActionFind->isEnabled());
+    ASSERT_TRUE(WaitChannelList());
+    w->ListView->setFocus();
+    ASSERT_TRUE(Select(w->ListView, 40));
+    testsupport::ClickKeys(w.get(), Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(rec->finds, QStringList{"ListView:Search in the Channel Data Logger"});
+    EXPECT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+}
+
+// Online the meter's lists are shown too: the keys of their parts.
+TEST_F(NBListDevice, EveryShortcutRunsItsCommandOnline)
+{
+    Start(24);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionFind Ctrl+F, ActionLoadFromFile Ctrl+O, "
+              "ActionRefreshList Ctrl+R, ActionSaveAs Ctrl+S, ActionSaveAsCF Ctrl+S, "
+              "ActionShowCF Ctrl+P");
+    w->PageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionFind Ctrl+F, ActionLoadFromFile Ctrl+O, "
+              "ActionRefreshList Ctrl+R, ActionSaveAsF Ctrl+S, "
+              "ActionSaveAsFF Ctrl+S, ActionShowFF Ctrl+P");
+}

@@ -9,11 +9,13 @@
 #include "shell/MainFrm.h"
 
 #include "FastTiming.h"
+#include "common/ShortcutKeys.h"
 #include "common/TestSupport.h"
 #include "RqEmulator.h"
 #include "RqLogger.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
+#include "datalogger/FindEng.h"
 #include "datalogger/NBListForm.h"
 #include "device/DeviceFrame.h"
 #include "device/DeviceGlobals.h"
@@ -562,4 +564,46 @@ TEST_F(NBListCommand, StoreCommandSavesEveryPageAndTheMainWindowScansAgain)
     EXPECT_EQ(w->FOptions->FLastNBDir, folder);
     EXPECT_EQ(NBList, nullptr);
     EXPECT_TRUE(ScansAgain());
+}
+
+// The user's way to the search: F5 in the main window opens the Data Logger,
+// a click selects a page of the meter's list, Ctrl+F shows the search on
+// that list. The search was refused before the list came, and nothing but
+// the key asks again.
+TEST_F(NBListCommand, CtrlFAfterAPageIsSelectedOpensTheSearch)
+{
+    TFindForm find;
+    FindForm = &find;
+    for (const char* language : {"ru", "en"}) {
+        SCOPED_TRACE(language);
+        w.reset();
+        LinkAlive = false;
+        Language(language);
+        Open();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        bool searched = false;
+        shelltest::OnModalShown<TNBList> user([&](TNBList* nb) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(nb));
+            EXPECT_FALSE(nb->ActionFind->isEnabled()) << "the list is not there yet";
+            ASSERT_TRUE(Idle(*nb));
+            ASSERT_GT(nb->ListView->topLevelItemCount(), 0);
+            nb->ListView->setFocus();
+            nb->ListView->setCurrentItem(nb->ListView->topLevelItem(0));
+            ASSERT_TRUE(Idle(*nb));
+            testsupport::ClickKeys(nb, Qt::CTRL | Qt::Key_F);
+            searched = find.isVisible();
+            EXPECT_EQ(find.BoundList(), nb->ListView);
+            EXPECT_EQ(find.windowTitle().toStdString(), TranslateText("Search in the Channel Data Logger").toStdString());
+            find.close();
+            nb->reject();
+        });
+        testsupport::ClickKeys(w.get(), QKeyCombination(Qt::Key_F5));
+        EXPECT_TRUE(user.ran());
+        EXPECT_TRUE(searched);
+        EXPECT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+        EXPECT_TRUE(ScansAgain());
+    }
+    w.reset();
+    FindForm = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "RqScan.h"
 #include "RqTables.h"
 #include "common/TestSupport.h"
+#include "common/WindowTexts.h"
 #include "datalogger/NBListForm.h"
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
@@ -1013,6 +1014,7 @@ TEST_P(PluggedPictures, TheWindowOpenedByItsCommandInBothLanguages)
             // The layout requests that the last texts posted are served.
             PumpedWait([] { return false; }, 50);
             ExpectNothingClipped(d);
+            EXPECT_EQ(testsupport::UntranslatedTexts(d).join(u'\n').toStdString(), "");
             if (!dir.isEmpty()) {
                 EXPECT_TRUE(d->grab().save(QDir(dir).filePath(QString("%1-%2.png").arg(c.name, lang))));
             }

@@ -288,7 +288,7 @@ TEST_F(CalibrDevice, TheWindowWithTheMetersTablesInBothLanguages)
         const char* left;
     } const cases[] = {
         {"ru", "Калибровочная характеристика", "Fmin, МГц:", "Прочитать из прибора", "20 дБ", "5,000 МГц"},
-        {"en", "Calibrating characteristic", "Fmin, MHz:", "Read from device", "20 dB", "5.000 MHz"},
+        {"en", "Calibration characteristic", "Fmin, MHz:", "Read from device", "20 dB", "5.000 MHz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
