@@ -79,14 +79,7 @@ TChanalsDisplay::TChanalsDisplay(QWidget* parent, DisplayDeviceLink device,
     buildComponents();
     // The program starts with a damaged channel table too: without channels,
     // and with the message for the owner to show.
-    try {
-        LoadTVSystem(0);
-    } catch (const ChannelTableError& e) {
-        m_damagedTable = e.message();
-        FreqAndChannTable().SetEntries({}, QString());
-        FTVSystemNo = 0;
-        tableChanged();
-    }
+    m_damagedTable = LoadTVSystemOrEmpty(0);
 
     const ChanlsFrame f = Frame();
     FLeftPointer->move(f.L, f.H - f.B + 4);
@@ -194,6 +187,19 @@ void TChanalsDisplay::LoadTVSystem(int number)
     FreqAndChannTable().LoadFile(TvSystemFileName(m_tvSystemsFolder, number));
     FTVSystemNo = number;
     tableChanged();
+}
+
+QString TChanalsDisplay::LoadTVSystemOrEmpty(int number)
+{
+    try {
+        LoadTVSystem(number);
+        return QString();
+    } catch (const ChannelTableError& e) {
+        FreqAndChannTable().SetEntries({}, QString());
+        FTVSystemNo = number;
+        tableChanged();
+        return e.message();
+    }
 }
 
 void TChanalsDisplay::BuildFromDeviceTVSystem()

@@ -60,6 +60,11 @@ public:
     // instrument's TV system when number < 0. On failure the table, the
     // chooser list and FTVSystemNo stay as they were. Throws ChannelTableError.
     void LoadTVSystem(int number);
+    // As LoadTVSystem, but a damaged file leaves the table empty (FChanCount
+    // 0, FTVSystemNo = number) and returns its message, which names the file;
+    // empty when the table loaded. For tables the instrument names, where the
+    // table of another system would only put wrong names on its channels.
+    QString LoadTVSystemOrEmpty(int number);
     // Rebuilds the table from the device thread's TV system, then fires
     // FOnApplyTVSystem.
     void BuildFromDeviceTVSystem();

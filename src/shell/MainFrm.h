@@ -498,6 +498,10 @@ private:
     void unwireDisplays();
     void colourLabelsForm();
     void showError(const QString& text);
+    // Loads the channel table of the TV system the meter names; a damaged
+    // file leaves the table empty and is told to the user.
+    void loadMetersChannelTable(int number);
+    QString m_toldTableError;
     std::optional<FileChoice> chooseFile(const FileRequest& request);
     // The file dialog for saving, with a title and a filter only.
     std::optional<FileChoice> chooseSaveFile(const QString& title, const QString& filter);

@@ -157,6 +157,24 @@ void TForm1::EndScan(int)
         beginSerialRefresh();
 }
 
+void TForm1::loadMetersChannelTable(int number)
+{
+    const QString damaged = ChanalsDisplay->LoadTVSystemOrEmpty(number);
+    // A damaged table is told once, not at every identification that names
+    // it again; it is told anew once a table has loaded in between.
+    if (damaged.isEmpty() || damaged == m_toldTableError) {
+        m_toldTableError = damaged;
+        return;
+    }
+    m_toldTableError = damaged;
+    if (StoreMode) {
+        if (StoreMessage)
+            StoreMessage(damaged);
+    } else {
+        showError(damaged);
+    }
+}
+
 void TForm1::AfterScan(int)
 {
     if (FDevice && FDevice->FRequest.Code == drDeviceState) {
@@ -166,11 +184,7 @@ void TForm1::AfterScan(int)
             // channel), the shipped table of the instrument's number serves.
             const TDeviceTypeInfo* info = FDevice->DeviceTypeInfo();
             const bool ownTvSystem = info && info->tvSystem && deviceTvSystem().ChanCount > 0;
-            try {
-                ChanalsDisplay->LoadTVSystem(ownTvSystem ? -1 : int(FDevice->FDeviceTvSystem));
-            } catch (const std::exception&) {
-                // The table stays as it was.
-            }
+            loadMetersChannelTable(ownTvSystem ? -1 : int(FDevice->FDeviceTvSystem));
             showRangeBoxes();
         }
         FDevice->FCurrentPlan = FDevice->FDevicePlan;
@@ -332,11 +346,7 @@ void TForm1::startScan(bool continuous)
     }
     if (ChanalsDisplay && ChanalsDisplay->FData.FFromFile) {
         ChanalsDisplay->FData.FFromFile = false;
-        try {
-            ChanalsDisplay->LoadTVSystem(int(int8_t(FDevice->FDeviceTvSystem)));
-        } catch (const std::exception&) {
-            // The table stays as it was.
-        }
+        loadMetersChannelTable(int(int8_t(FDevice->FDeviceTvSystem)));
     }
     if (FGraphDisplay)
         FDevice->SetScanPos(FGraphDisplay->FData.FFreqMin);

@@ -535,3 +535,50 @@ TEST_F(MainWindowScan, ExportsOfBothDisplaysHoldTheLevelsTheEmulatorSent)
     TForm1::ShowErrorMessage = savedError;
     TForm1::ChooseFile = savedChoose;
 }
+
+// The meter names a TV system whose channel table file is damaged: after the
+// identification the user is told which file it is, once, and the display
+// holds no channels rather than the names of the table it had before.
+TEST_F(MainWindowScan, DamagedTableOfTheMetersTvSystemIsToldOnceAndLeavesNoChannels)
+{
+    Open(0);
+    StopAndWaitIdle();
+    const int number = int(int8_t(w->FDevice->FDeviceTvSystem));
+    ASSERT_GE(number, 0);
+    ASSERT_GT(ChanalsDisplay->FChanCount(), 0);
+    QDir dir(tmp.path());
+    ASSERT_TRUE(dir.mkpath("TvSystems"));
+    const QString bad = dir.filePath(QString("TvSystems/%1.ini").arg(number, 3, 10, QChar('0')));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // A channel at 2000 MHz, which no meter can tune to.
+        f.write("[Common]\r\nName=X\r\nSeparator=.\r\nNum=1\r\n\r\n[Channels]\r\n"
+                "0=1;2000.00;2008.00;2001.25;2007.75\r\n");
+    }
+    const QString savedDir = ChanalsDisplay->TvSystemsDir();
+    ChanalsDisplay->SetTvSystemsDir(dir.filePath("TvSystems"));
+    const auto savedError = TForm1::ShowErrorMessage;
+    QStringList errors;
+    TForm1::ShowErrorMessage = [&errors](QWidget*, const QString& t) { errors << t; };
+    // The adapter pulled and plugged back twice while the meter is idle; the
+    // next Scan finds the port hung up, and the meter is identified anew,
+    // naming the same damaged table.
+    for (int round = 0; round < 2; ++round) {
+        emulator.clearRecords();
+        ASSERT_TRUE(emulator.replug());
+        w->ActionScan->Execute();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto c = Commands();
+            return std::count(c.begin(), c.end(), uint8_t(dcDeviceState)) >= 1;
+        }));
+        ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && ChanalsDisplay->FChanCount() == 0; }));
+        StopAndWaitIdle();
+    }
+    TForm1::ShowErrorMessage = savedError;
+    ChanalsDisplay->SetTvSystemsDir(savedDir);
+    ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors[0].startsWith("The channel table file is damaged:")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(bad))) << errors[0].toStdString();
+    EXPECT_EQ(ChanalsDisplay->FChanCount(), 0);
+}
