@@ -261,13 +261,31 @@ QString TNBList::pageNotReadReason() const
                                       : TranslateText("The page was not read from the meter");
 }
 
-TNotebookChan09* TNBList::loadDevChanPage(QTreeWidgetItem* row, int key, QString* reason)
+QTreeWidgetItem* TNBList::TSaveRow::item() const
+{
+    if (!List)
+        return nullptr;
+    if (Index.isValid())
+        return List->itemFromIndex(Index);
+    for (int i = 0; i < List->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* candidate = List->topLevelItem(i);
+        if (RowKey(candidate) == Key && candidate->text(1).trimmed() == Name)
+            return candidate;
+    }
+    return nullptr;
+}
+
+TNotebookChan09* TNBList::loadDevChanPage(const TSaveRow& saveRow, QString* reason)
 {
     const auto notRead = [&] {
         *reason = pageNotReadReason();
         return nullptr;
     };
+    const int key = saveRow.Key.value_or(-1);
     if (!FDevChanPages || key < 1 || key > 255)
+        return notRead();
+    const QTreeWidgetItem* row = saveRow.item();
+    if (!row)
         return notRead();
     if (!row->data(0, DateValidRole).toBool()) {
         *reason = TranslateText("The date of the page is not valid");
@@ -295,24 +313,27 @@ TNotebookChan09* TNBList::loadDevChanPage(QTreeWidgetItem* row, int key, QString
     // The page read is the page listed: its points all there, its name the
     // row's.
     const TNotebookChan09& page = it->second;
-    if (page.PointCount == 0 || page.Points.size() != page.PointCount ||
-        page.nameText().trimmed() != row->text(1).trimmed())
+    if (page.PointCount == 0 || page.Points.size() != page.PointCount || page.nameText().trimmed() != saveRow.Name)
         return notRead();
     return &it->second;
 }
 
-TNotebookSpectrum09* TNBList::loadDevSpecPage(QTreeWidgetItem* row, int key, QString* reason)
+TNotebookSpectrum09* TNBList::loadDevSpecPage(const TSaveRow& saveRow, QString* reason)
 {
     const auto notRead = [&] {
         *reason = pageNotReadReason();
         return nullptr;
     };
+    const int key = saveRow.Key.value_or(-1);
     if (!FDevSpecPages || key < 1 || key > TNotebookSpectrum09::kMaxPages)
         return notRead();
     if (FDevice && LinkAlive && !waitExchangeIdle())
         return notRead();
     auto it = FDevSpecPages->find(std::int8_t(key));
     if (it == FDevSpecPages->end())
+        return notRead();
+    const QTreeWidgetItem* row = saveRow.item();
+    if (!row)
         return notRead();
     if (!row->data(0, DateValidRole).toBool() || !LoggerLists::SpecPageRangeValid(it->second)) {
         *reason = TranslateText("The page is damaged and is not shown");
@@ -328,7 +349,8 @@ TNotebookSpectrum09* TNBList::loadDevSpecPage(QTreeWidgetItem* row, int key, QSt
         if (it == FDevSpecPages->end())
             return notRead();
     }
-    if (it->second.Levels.empty() || it->second.nameText() != row->text(1))
+    row = saveRow.item();
+    if (!row || it->second.Levels.empty() || it->second.nameText() != row->text(1))
         return notRead();
     return &it->second;
 }
@@ -340,14 +362,15 @@ void TNBList::showRowAsClicked(QTreeWidget* list, QTreeWidgetItem* row)
     listSelectItem(list, row);
 }
 
-bool TNBList::saveChanPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSave::TWriter writer,
-                           const QString& fileName, QString* reason)
+bool TNBList::saveChanPage(TSaveList kind, const TSaveRow& row, PageSave::TWriter writer, const QString& fileName,
+                           QString* reason)
 {
+    const int key = row.Key.value_or(-1);
     const bool device = kind == TSaveList::DevChan;
     TNotebookChan09* page = nullptr;
     const TFreqPlanMap* plans = nullptr;
     if (device) {
-        page = loadDevChanPage(row, key, reason);
+        page = loadDevChanPage(row, reason);
         plans = &m_plans;
     } else {
         const auto it = FFileChanPages.find(key);
@@ -360,7 +383,12 @@ bool TNBList::saveChanPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSa
     if (!page)
         return false;
     // The window shows the page it writes, as a click on its row would.
-    showRowAsClicked(device ? ListView : ChanFileListView, row);
+    QTreeWidgetItem* item = row.item();
+    if (!item) {
+        *reason = pageNotReadReason();
+        return false;
+    }
+    showRowAsClicked(device ? ListView : ChanFileListView, item);
     // The writer takes this page and a table built from it, whatever the
     // window shows meanwhile.
     TChanPageTable table;
@@ -378,19 +406,21 @@ bool TNBList::saveChanPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSa
                                    pageFileContext(device ? TPageOrigin::Device : TPageOrigin::File), reason);
 }
 
-bool TNBList::saveSpecPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSave::TWriter writer,
-                           const QString& fileName, QString* reason)
+bool TNBList::saveSpecPage(TSaveList kind, const TSaveRow& row, PageSave::TWriter writer, const QString& fileName,
+                           QString* reason)
 {
+    const int key = row.Key.value_or(-1);
     const bool device = kind == TSaveList::DevSpec;
     const TPageOrigin origin = device ? TPageOrigin::Device : TPageOrigin::File;
     const TNotebookSpectrum09* page = nullptr;
     if (device) {
-        page = loadDevSpecPage(row, key, reason);
+        page = loadDevSpecPage(row, reason);
     } else {
         const auto it = FFileSpecPages.find(key);
         if (it == FFileSpecPages.end())
             *reason = TranslateText("The page is not open any more");
-        else if (!row->data(0, DateValidRole).toBool() || !LoggerLists::SpecPageRangeValid(it->second))
+        else if (!row.item() || !row.item()->data(0, DateValidRole).toBool() ||
+                 !LoggerLists::SpecPageRangeValid(it->second))
             *reason = TranslateText("The page is damaged and is not shown");
         else
             page = &it->second;
@@ -410,7 +440,12 @@ bool TNBList::saveSpecPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSa
                 return false;
             }
         }
-        showRowAsClicked(device ? SpListView : SpFileListView, row);
+        QTreeWidgetItem* item = row.item();
+        if (!item) {
+            *reason = device ? pageNotReadReason() : TranslateText("The page is not open any more");
+            return false;
+        }
+        showRowAsClicked(device ? SpListView : SpFileListView, item);
         if (FShownSpec.Origin != origin || FShownSpec.Key != key) {
             *reason = TranslateText("The page is damaged and is not shown");
             return false;
@@ -449,7 +484,16 @@ void TNBList::savePages(TSaveList kind)
                         : kind == TSaveList::FileChan ? ChanFileListView
                         : kind == TSaveList::DevSpec  ? SpListView
                                                       : SpFileListView;
-    const std::vector<QTreeWidgetItem*> rows = selectedRows(list);
+    std::vector<TSaveRow> rows;
+    for (QTreeWidgetItem* item : selectedRows(list)) {
+        TSaveRow r;
+        r.List = list;
+        r.Index = QPersistentModelIndex(list->indexFromItem(item));
+        r.Key = RowKey(item);
+        r.Caption = item->text(0).trimmed();
+        r.Name = item->text(1).trimmed();
+        rows.push_back(r);
+    }
     if (rows.empty())
         return;
     PageSave::TSaveReport report;
@@ -479,7 +523,7 @@ void TNBList::savePages(TSaveList kind)
         r.Filter = channels ? TranslateText("Filter, NBChanal") : TranslateText("Filter, NBSpektr");
         r.Directory = kind == TSaveList::DevChan ? FLastDir : QString();
         if (rows.size() == 1) {
-            r.FileName = TextFormat::SafeFileName(rows.front()->text(1).trimmed());
+            r.FileName = TextFormat::SafeFileName(rows.front().Name);
         } else {
             r.FileName = TranslateText("Page names");
             r.NameBoxEnabled = false;
@@ -509,23 +553,22 @@ void TNBList::savePages(TSaveList kind)
     // asked for is passed over in silence.
     const auto notTried = [&](std::size_t from) {
         for (std::size_t k = from; k < rows.size(); ++k) {
-            QTreeWidgetItem* rest = rows[k];
+            const TSaveRow& rest = rows[k];
             const QString restFile = named ? chosenFile
-                                           : PageSave::PageFileName(folder, rest->text(0).trimmed(),
-                                                                    rest->text(1).trimmed(), mask,
+                                           : PageSave::PageFileName(folder, rest.Caption, rest.Name, mask,
                                                                     kind != TSaveList::FileChan);
             report.Failures << PageSave::FailureLine(restFile, TranslateText("The save ended before this page"));
         }
     };
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        QTreeWidgetItem* row = rows[index];
+        const TSaveRow& row = rows[index];
         if (m_closing && !unattended) {
             report.Stopped = true;
             break;
         }
-        const std::optional<int> key = RowKey(row);
-        const QString caption = row->text(0).trimmed();
-        const QString name = row->text(1).trimmed();
+        const bool keyed = row.Key.has_value();
+        const QString& caption = row.Caption;
+        const QString& name = row.Name;
         const QString fileName =
             named ? chosenFile : PageSave::PageFileName(folder, caption, name, mask, kind != TSaveList::FileChan);
         // A file of that name: the user decides (unattended: it is replaced).
@@ -544,8 +587,8 @@ void TNBList::savePages(TSaveList kind)
             }
         }
         QString reason;
-        const bool ok = key && (channels ? saveChanPage(kind, row, *key, writer, fileName, &reason)
-                                         : saveSpecPage(kind, row, *key, writer, fileName, &reason));
+        const bool ok = keyed && (channels ? saveChanPage(kind, row, writer, fileName, &reason)
+                                           : saveSpecPage(kind, row, writer, fileName, &reason));
         if (!ok) {
             report.Failures << PageSave::FailureLine(fileName, reason.isEmpty() ? TranslateText(" Bad format!") : reason);
             // Without the meter (or the window) no further page can come.

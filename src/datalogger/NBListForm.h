@@ -29,6 +29,7 @@
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 
@@ -419,12 +420,24 @@ private:
     void savePages(TSaveList kind);
     // Why a page of the meter did not come for a save.
     QString pageNotReadReason() const;
-    TNotebookChan09* loadDevChanPage(QTreeWidgetItem* row, int key, QString* reason);
-    TNotebookSpectrum09* loadDevSpecPage(QTreeWidgetItem* row, int key, QString* reason);
-    bool saveChanPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSave::TWriter writer,
-                      const QString& fileName, QString* reason);
-    bool saveSpecPage(TSaveList kind, QTreeWidgetItem* row, int key, PageSave::TWriter writer,
-                      const QString& fileName, QString* reason);
+    // A row the save works through. The save waits for the meter and asks
+    // the user, and meanwhile the list may be filled anew (a list read that
+    // ends, a refresh): the row is then found again by its page and name,
+    // and is gone when the new list no longer holds that page.
+    struct TSaveRow {
+        QTreeWidget* List = nullptr;
+        QPersistentModelIndex Index;
+        std::optional<int> Key;
+        QString Caption;
+        QString Name;
+        QTreeWidgetItem* item() const;
+    };
+    TNotebookChan09* loadDevChanPage(const TSaveRow& row, QString* reason);
+    TNotebookSpectrum09* loadDevSpecPage(const TSaveRow& row, QString* reason);
+    bool saveChanPage(TSaveList kind, const TSaveRow& row, PageSave::TWriter writer, const QString& fileName,
+                      QString* reason);
+    bool saveSpecPage(TSaveList kind, const TSaveRow& row, PageSave::TWriter writer, const QString& fileName,
+                      QString* reason);
     // Waits, serving the device thread, until the window's exchange is idle;
     // false when the contact went, the window closed or the store's time ran
     // out first.

@@ -227,10 +227,12 @@ void TForm1::ActionStoreNBListExecute()
                     if (LinkAlive && w.FExchange.Idle())
                         w.ActionRefreshListExecute();
                     // The list: all of it, or word that the meter holds none.
+                    // A list shown from the window's own read is not yet the
+                    // list asked for here: the read asked for ends first.
                     PumpedWait(
                         [&] {
-                            return w.FNoPages || w.ListView->topLevelItemCount() > 0 || w.FContactLost ||
-                                   w.FExchange.ListsAsked() == 0 || deadline.hasExpired();
+                            return ((w.FNoPages || w.ListView->topLevelItemCount() > 0) && w.FExchange.Idle()) ||
+                                   w.FContactLost || w.FExchange.ListsAsked() == 0 || deadline.hasExpired();
                         },
                         -1);
                     const int listed = w.ListView->topLevelItemCount();

@@ -133,6 +133,34 @@ TEST_F(NBListFiles, SeveralInstrumentPagesAreSavedUnderNumberAndNameEachReadFirs
     EXPECT_FALSE(w->FBatchMode);
 }
 
+// The list is read anew while the save waits for the meter (the store mode
+// asks for the list once more after the window's own list read, and saves
+// what the list shows): the list's rows are new ones once the read ends, and
+// the save goes on with the same pages.
+TEST_F(NBListFiles, AListReadAnewInTheMiddleOfASaveLeavesEveryPageSaved)
+{
+    Start(24);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ChooseWith(TPageFileChoice{Folder() + "/Page names.csv", "*.csv", {}});
+    const std::size_t framesBefore = emulator.frames().size();
+    w->ActionRefreshListExecute();
+    ASSERT_NE(w->FExchange.FRequest, 0);
+    SelectRows(w->ListView, {1, 2, 112});
+    w->ActionSaveAsExecute();
+    ASSERT_TRUE(WaitIdle());
+    // The channel list's headers were read again meanwhile.
+    const auto frames = emulator.frames();
+    EXPECT_TRUE(std::any_of(frames.begin() + std::ptrdiff_t(framesBefore), frames.end(),
+                            [](const auto& f) { return f.command == dcChanLoggerHeader; }));
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"1-Page 1.csv", "112-Last page.csv", "2-Riverside 30ch.csv"}));
+    EXPECT_EQ(w->FLastSave.Saved, 3);
+    EXPECT_TRUE(w->FLastSave.Complete());
+    EXPECT_TRUE(rec->errors.isEmpty()) << rec->errors.join('\n').toStdString();
+}
+
 // The user closes the window while the save waits for the second page:
 // the save ends there, the first file is complete, nothing is written
 // under a wrong name.
