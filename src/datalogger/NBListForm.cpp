@@ -196,10 +196,7 @@ TNBList::~TNBList()
 
 void TNBList::FormDestroy()
 {
-    if (m_busyCursor) {
-        m_busyCursor = false;
-        QApplication::restoreOverrideCursor();
-    }
+    m_busyCursor.reset();
     if (m_ownership)
         m_ownership->stop();
     // The slots that still hold the window's handlers are emptied (the main

@@ -6,6 +6,7 @@
 #include "platform/ActionList.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 #include "platform/TextFormat.h"
 #include "platform/plot/PlotWidget.h"
 #include "tools/CalibrFiles.h"
@@ -748,9 +749,10 @@ bool TCalibrFrm::SavePicture(const QString& path)
 
 bool TCalibrFrm::LoadTable(const QString& path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CalibrLoadResult r = CalibrFiles::LoadTable(path);
-    QApplication::restoreOverrideCursor();
+    CalibrLoadResult r = [&path] {
+        const BusyCursor busy;
+        return CalibrFiles::LoadTable(path);
+    }();
     if (!r.ok) {
         showError(CalibrFiles::LoadFailureMessage(path, r.reason));
         return false;
