@@ -239,6 +239,30 @@ TEST(UnitTextToFloat, ReadsTheLeadingNumber)
         EXPECT_EQ(UnitTextToFloat(QString::fromUtf8(c.text), c.separator), c.expected) << c.text;
 }
 
+TEST(TrimControls, TakesBlanksAndControlCharactersOffBothEnds)
+{
+    const QString nul(QChar(0));
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"plan", "plan"},
+        {"  a b  ", "a b"},                                     // blanks inside stay
+        {"\t\r\nname\r\n", "name"},
+        {nul + "name" + nul + nul, "name"},                     // NUL is a control character
+        {"\x01\x1f\x20x\x1f", "x"},                           // every code up to the space
+        {"a\x01" + nul + "b", "a\x01" + nul + "b"},             // controls inside stay
+        {"\x7f x \x7f", "\x7f x \x7f"},                         // DEL is no control character here
+        {"\u00a0x\u00a0", "\u00a0x\u00a0"},                     // nor a no-break space
+        {QString::fromUtf8(" Канал 5\t"), QString::fromUtf8("Канал 5")},
+        {nul, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimControls(c.text), c.expected) << c.text.toStdString();
+}
+
 TEST(SafeFileName, ReplacesWhatCannotBeInAName)
 {
     EXPECT_EQ(SafeFileName("a\\b/c:d*e?f\"g<h>i|j"), "a_b_c_d_e_f_g_h_i_j");
