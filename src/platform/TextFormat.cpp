@@ -428,6 +428,23 @@ std::optional<double> UnitTextToFloat(const QString& text, QChar decimalSeparato
     return value;
 }
 
+std::optional<double> TypedNumber(const QString& text, QChar decimalSeparator)
+{
+    QString plain = text.trimmed();
+    if (plain.isEmpty())
+        return std::nullopt;
+    if (decimalSeparator != u'.') {
+        if (plain.contains(u'.'))
+            return std::nullopt;
+        plain.replace(decimalSeparator, u'.');
+    }
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 QString TrimControls(const QString& text)
 {
     qsizetype b = 0;

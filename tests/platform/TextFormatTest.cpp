@@ -239,6 +239,31 @@ TEST(UnitTextToFloat, ReadsTheLeadingNumber)
         EXPECT_EQ(UnitTextToFloat(QString::fromUtf8(c.text), c.separator), c.expected) << c.text;
 }
 
+TEST(TypedNumber, ReadsANumberWithTheUsersSeparator)
+{
+    const struct {
+        const char* text;
+        QChar separator;
+        std::optional<double> expected;
+    } cases[] = {
+        {"1.5", u'.', 1.5},
+        {" 2,25 ", u',', 2.25},
+        {"-3", u'.', -3.0},
+        {"+4", u',', 4.0},
+        {"1e3", u'.', 1000.0},
+        {"1.5", u',', std::nullopt}, // a point where the separator is a comma
+        {"1,5", u'.', std::nullopt},
+        {"", u'.', std::nullopt},
+        {"   ", u',', std::nullopt},
+        {"12 MHz", u'.', std::nullopt},
+        {"inf", u'.', std::nullopt},
+        {"nan", u',', std::nullopt},
+        {"1e999", u'.', std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TypedNumber(QString::fromUtf8(c.text), c.separator), c.expected) << c.text;
+}
+
 TEST(TrimControls, TakesBlanksAndControlCharactersOffBothEnds)
 {
     const QString nul(QChar(0));
