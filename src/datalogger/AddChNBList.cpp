@@ -1,6 +1,7 @@
 #include "datalogger/AddChNBList.h"
 
 #include "datalogger/NewChanPage.h"
+#include "platform/DialogButtons.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
@@ -78,17 +79,11 @@ TAddChanPageF::TAddChanPageF(QWidget* owner, const TFreqPlanMap& plans, const QS
     grid->setColumnStretch(1, 1);
     v->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(TxtOK, this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(TxtCancel, this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    v->addLayout(buttons);
+    const OkCancelButtons buttons =
+        MakeOkCancelButtons(this, QStringLiteral("Button1"), QStringLiteral("Button2"), EnterOnCancel::PressesOk);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
+    v->addLayout(buttons.layout);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -8,6 +8,7 @@
 #include "displays/GraphScreen.h"
 #include "platform/ActionList.h"
 #include "platform/Language.h"
+#include "platform/ScreenCursor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,6 +16,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 // ---------------------------------------------------------------- actions
 
@@ -139,11 +142,11 @@ void TNBList::ActionShowERExecute()
     host.DevicePlans = &m_plans;
     host.FilePages = &FFileChanPages;
     host.FilePlans = &FFilePlans;
-    host.SetBusyCursor = [](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
+    host.SetBusyCursor = [cursor = std::make_shared<std::optional<BusyCursor>>()](bool busy) {
+        if (!busy)
+            cursor->reset();
+        else if (!*cursor)
+            cursor->emplace();
     };
     host.ShowErrorReport = [this](TNotebookChan09& page, int key, const TFreqPlanMap& plans, bool fromFile,
                                   const TCheckRecords& records) {

@@ -179,13 +179,10 @@ void TNBList::ShowProgress(const QString& text, int percent)
 
 void TNBList::SetBusyCursor(bool busy)
 {
-    if (busy == m_busyCursor)
-        return;
-    m_busyCursor = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    if (!busy)
+        m_busyCursor.reset();
+    else if (!m_busyCursor)
+        m_busyCursor.emplace();
 }
 
 void TNBList::ShowMessage(const QString& text)

@@ -19,6 +19,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 #include "platform/TextFormat.h"
 #include "platform/ThreadBase.h"
 
@@ -60,21 +61,14 @@ std::vector<QTreeWidgetItem*> selectedRows(QTreeWidget* list)
 // error box around a save or an opening, whatever way it ends.
 class BatchScope {
 public:
-    explicit BatchScope(bool& batch) : m_batch(batch)
-    {
-        m_batch = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BatchScope()
-    {
-        m_batch = false;
-        QApplication::restoreOverrideCursor();
-    }
+    explicit BatchScope(bool& batch) : m_batch(batch) { m_batch = true; }
+    ~BatchScope() { m_batch = false; }
     BatchScope(const BatchScope&) = delete;
     BatchScope& operator=(const BatchScope&) = delete;
 
 private:
     bool& m_batch;
+    const BusyCursor m_busy;
 };
 
 } // namespace

@@ -16,9 +16,9 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/UiFont.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -42,16 +42,6 @@ namespace {
 
 // How often the window looks whether it still holds the instrument.
 constexpr int kOwnershipCheckMs = 200;
-
-QFont windowFont()
-{
-    QFont f;
-    const QString family = UIFontName.isEmpty() ? QStringLiteral("Tahoma") : UIFontName;
-    f.setFamily(QFontDatabase::families().contains(family) ? family : QFont().family());
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    return f;
-}
 
 // The translated names of the series RQ-32 models.
 bool isSeries32ModelText(const QString& text)
@@ -94,7 +84,7 @@ TNBList::TNBList(QWidget* owner, TNBListOptions options, TRQDeviceInterface* dev
 {
     setObjectName(QStringLiteral("NBList"));
     setWindowTitle(QStringLiteral("Data Logger"));
-    setFont(windowFont());
+    setFont(UIFontAtPixelSize(11));
     setSizeGripEnabled(true);
 
     // 1. No page shown, no batch; the template offsets.
@@ -196,10 +186,7 @@ TNBList::~TNBList()
 
 void TNBList::FormDestroy()
 {
-    if (m_busyCursor) {
-        m_busyCursor = false;
-        QApplication::restoreOverrideCursor();
-    }
+    m_busyCursor.reset();
     if (m_ownership)
         m_ownership->stop();
     // The slots that still hold the window's handlers are emptied (the main

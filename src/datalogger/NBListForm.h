@@ -25,6 +25,7 @@
 #include "device/LoggerPageRecord.h"
 #include "displays/SpectrumExport.h"
 #include "platform/ColorText.h"
+#include "platform/ScreenCursor.h"
 
 #include <QColor>
 #include <QDeadlineTimer>
@@ -481,7 +482,7 @@ private:
     int m_chanFileTag = 0;
     int m_currentTab = 0;
     bool m_devChanDate = true;
-    bool m_busyCursor = false;
+    std::optional<BusyCursor> m_busyCursor;
     bool m_shownOnce = false;
     bool m_ownsInstrument = false;
     bool m_closing = false;

@@ -2,6 +2,7 @@
 #include "platform/TextFormat.h"
 
 #include "displays/MarkerModel.h"
+#include "platform/DialogButtons.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 
@@ -35,11 +36,10 @@ TEditF::TEditF(QWidget* owner) : QDialog(owner)
     Freq->setMaxLength(7);
     Freq->setContextMenuPolicy(Qt::NoContextMenu);
     Freq->installEventFilter(this);
-    Button3 = new QPushButton(TranslateText("OK"), Panel6);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setDefault(true);
-    Button4 = new QPushButton(TranslateText("Cancel"), Panel6);
-    Button4->setObjectName(QStringLiteral("Button4"));
+    const OkCancelButtons buttons =
+        MakeOkCancelButtons(Panel6, QStringLiteral("Button3"), QStringLiteral("Button4"), EnterOnCancel::PressesCancel);
+    Button3 = buttons.ok;
+    Button4 = buttons.cancel;
     connect(Button3, &QPushButton::clicked, this, [this] { done(1); });
     connect(Button4, &QPushButton::clicked, this, [this] { done(2); });
 
@@ -47,11 +47,7 @@ TEditF::TEditF(QWidget* owner) : QDialog(owner)
     lay->setContentsMargins(12, 12, 12, 12);
     lay->addWidget(Label1);
     lay->addWidget(Freq);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
-    lay->addLayout(buttons);
+    lay->addLayout(buttons.layout);
     setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
 }
 

@@ -1,6 +1,7 @@
 #include "plans/AddFForm.h"
 
 #include "platform/GlobalTexts.h"
+#include "platform/DialogButtons.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/TextFormat.h"
@@ -173,17 +174,11 @@ void TAddFreqForm::buildControls()
     grid->setColumnMinimumWidth(3, 110);
     v->addLayout(grid);
     v->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    v->addLayout(buttons);
+    const OkCancelButtons buttons =
+        MakeOkCancelButtons(this, QStringLiteral("Button1"), QStringLiteral("Button2"), EnterOnCancel::PressesOk);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
+    v->addLayout(buttons.layout);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

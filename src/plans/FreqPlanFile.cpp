@@ -18,18 +18,6 @@ namespace {
 constexpr int kMinFreqIndex = 5 * 8;
 constexpr int kMaxFreqIndex = 900 * 8;
 
-// Blanks and control characters off both ends.
-QString trimControls(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 // A decimal integer with an optional sign, nothing else.
 std::optional<qint64> parseDecimal(const QString& raw)
 {
@@ -72,7 +60,7 @@ struct FieldReader {
 
 QString PlanNameText(const TNotebookFreqPlan010& plan)
 {
-    return trimControls(plan.nameText().left(static_cast<qsizetype>(TNotebookFreqPlan010::kNameMaxChars)));
+    return TextFormat::TrimControls(plan.nameText().left(static_cast<qsizetype>(TNotebookFreqPlan010::kNameMaxChars)));
 }
 
 QString PointLine(const TNotebookFreqPlan010Point& p)
@@ -175,7 +163,7 @@ bool ReadPlan(const MemIniFile& ini, TNotebookFreqPlan010& plan, QString* error)
                     + QStringLiteral(" %1 / %2").arg(*count).arg(lines));
 
     TNotebookFreqPlan010 read = plan;
-    read.setNameText(trimControls(ini.readString(kPlanSection, kNameKey, kDefaultName))
+    read.setNameText(TextFormat::TrimControls(ini.readString(kPlanSection, kNameKey, kDefaultName))
                          .left(static_cast<qsizetype>(TNotebookFreqPlan010::kNameMaxChars)));
     read.Points.clear();
     read.Points.reserve(static_cast<std::size_t>(*count));

@@ -1,6 +1,7 @@
 #include "plans/InBoxQ.h"
 
 #include "plans/PlanQuery.h"
+#include "platform/DialogButtons.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 
@@ -48,11 +49,10 @@ TInQueryFrm::TInQueryFrm(QWidget* owner, int number, const QStringList& planCapt
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::VLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
-    Button1 = new QPushButton(QStringLiteral("OK"), Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), Panel1);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    const OkCancelButtons buttons = MakeOkCancelButtons(Panel1, QStringLiteral("Button1"), QStringLiteral("Button2"),
+                                                        EnterOnCancel::PressesCancel, Qt::Vertical);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
 
     auto* fields = new QGridLayout;
     fields->addWidget(Label1, 0, 0);
@@ -60,14 +60,10 @@ TInQueryFrm::TInQueryFrm(QWidget* owner, int number, const QStringList& planCapt
     fields->addWidget(Label2, 2, 0);
     fields->addWidget(ComboBox1, 3, 0);
     fields->setRowStretch(4, 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    buttons->addStretch(1);
     auto* panel = new QHBoxLayout(Panel1);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->addWidget(Bevel1);
-    panel->addLayout(buttons);
+    panel->addLayout(buttons.layout);
     auto* top = new QHBoxLayout(this);
     top->addLayout(fields, 1);
     top->addWidget(Panel1);

@@ -1,26 +1,11 @@
 #include "plans/PlanQuery.h"
 
 #include "platform/Language.h"
+#include "platform/TextFormat.h"
 
 #include <QSet>
 
 namespace PlanQuery {
-
-namespace {
-
-// Blanks and control characters at both ends go, as the VCL's Trim does.
-QString trimmed(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
 
 QStringList FreeNumbers(const QStringList& listedCaptions, int limit)
 {
@@ -46,7 +31,7 @@ bool RefusedNameChar(QChar c)
 
 QString CheckOk(const QString& name, bool numberChosen)
 {
-    if (trimmed(name).isEmpty())
+    if (TextFormat::TrimControls(name).isEmpty())
         return TranslateText("Name is not specified, please specify!");
     if (!numberChosen)
         return TranslateText("Number is not specified, please specify!");

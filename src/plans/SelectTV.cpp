@@ -1,6 +1,7 @@
 #include "plans/SelectTV.h"
 
 #include "device/RQDeviceInterface.h"
+#include "platform/DialogButtons.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "plans/TvsTemplate.h"
@@ -76,17 +77,11 @@ void TSelectTVsys::buildControls()
     grid->setColumnStretch(2, 1);
     v->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    v->addLayout(buttons);
+    const OkCancelButtons buttons =
+        MakeOkCancelButtons(this, QStringLiteral("Button1"), QStringLiteral("Button2"), EnterOnCancel::PressesOk);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
+    v->addLayout(buttons.layout);
 
     connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
     connect(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });

@@ -1,5 +1,6 @@
 #include "plans/TChanUnit.h"
 
+#include "platform/DialogButtons.h"
 #include "platform/TextFormat.h"
 #include "plans/ChanEdChecks.h"
 #include "plans/TypedKey.h"
@@ -88,18 +89,11 @@ void TChanEdForm::buildControls()
     NameEdit->setMinimumWidth(FreqEdit->fontMetrics().horizontalAdvance(QStringLiteral("S000")) + 24);
     v->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    CheckButton = new QPushButton(QStringLiteral("OK"), this);
-    CheckButton->setObjectName(QStringLiteral("CheckButton"));
-    CheckButton->setDefault(true);
-    CheckButton->setAutoDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    buttons->addWidget(CheckButton);
-    buttons->addWidget(Button2);
-    v->addLayout(buttons);
+    const OkCancelButtons buttons =
+        MakeOkCancelButtons(this, QStringLiteral("CheckButton"), QStringLiteral("Button2"), EnterOnCancel::PressesOk);
+    CheckButton = buttons.ok;
+    Button2 = buttons.cancel;
+    v->addLayout(buttons.layout);
 
     connect(CheckButton, &QPushButton::clicked, this, [this] { CheckButtonClick(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -289,16 +289,22 @@ int SerialPort::waitPort(short events, int ms, const WakeEvent* cancel)
     }
 }
 
+std::optional<IoStatus> SerialPort::refusedTransfer()
+{
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return IoStatus::Error;
+    }
+    if (m_hungUp)
+        return IoStatus::HangUp;
+    return std::nullopt;
+}
+
 IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int intervalMs, const WakeEvent* cancel)
 {
     IoResult result{0, IoStatus::Timeout};
-    if (m_fd < 0) {
-        m_lastError = EBADF;
-        result.status = IoStatus::Error;
-        return result;
-    }
-    if (m_hungUp) {
-        result.status = IoStatus::HangUp;
+    if (const std::optional<IoStatus> refused = refusedTransfer()) {
+        result.status = *refused;
         return result;
     }
     auto* out = static_cast<unsigned char*>(buffer);
@@ -362,13 +368,8 @@ IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int inte
 IoResult SerialPort::write(const void* buffer, std::size_t count, int totalMs)
 {
     IoResult result{0, IoStatus::Timeout};
-    if (m_fd < 0) {
-        m_lastError = EBADF;
-        result.status = IoStatus::Error;
-        return result;
-    }
-    if (m_hungUp) {
-        result.status = IoStatus::HangUp;
+    if (const std::optional<IoStatus> refused = refusedTransfer()) {
+        result.status = *refused;
         return result;
     }
     const auto* in = static_cast<const unsigned char*>(buffer);

@@ -145,6 +145,9 @@ private:
     // Waits for the port (events) or the wake-up; returns the poll revents of
     // the port, 0 on time-out, -1 when woken or on error.
     int waitPort(short events, int ms, const WakeEvent* cancel = nullptr);
+    // Why no transfer can start: the port is closed (an error) or has hung
+    // up; nothing when it can.
+    std::optional<IoStatus> refusedTransfer();
 
     int m_fd = -1;
     int m_lastError = 0;

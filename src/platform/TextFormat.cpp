@@ -296,7 +296,8 @@ QString FormatInt(int value, int width, bool zeroPad)
 namespace {
 
 // A blank or control character, NUL included: outside quotes each ends an
-// item and a run of them is skipped, so the splitter moves past every one.
+// item and a run of them is skipped, so the splitter moves past every one;
+// the trim takes them off both ends.
 bool isBlank(QChar ch)
 {
     return ch.unicode() <= 0x20;
@@ -425,6 +426,34 @@ std::optional<double> UnitTextToFloat(const QString& text, QChar decimalSeparato
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> TypedNumber(const QString& text, QChar decimalSeparator)
+{
+    QString plain = text.trimmed();
+    if (plain.isEmpty())
+        return std::nullopt;
+    if (decimalSeparator != u'.') {
+        if (plain.contains(u'.'))
+            return std::nullopt;
+        plain.replace(decimalSeparator, u'.');
+    }
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString TrimControls(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isBlank(text.at(b)))
+        ++b;
+    while (e > b && isBlank(text.at(e - 1)))
+        --e;
+    return text.mid(b, e - b);
 }
 
 QString SafeFileName(const QString& name)

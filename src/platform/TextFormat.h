@@ -50,6 +50,15 @@ QStringList SplitDelimitedText(const QString& text, QChar delimiter, QChar quote
 // nothing when the text does not start with a number.
 std::optional<double> UnitTextToFloat(const QString& text, QChar decimalSeparator);
 
+// A number typed with the given decimal separator, blanks around it allowed:
+// nothing for an empty text, one that is no number, an infinity or NaN; with
+// another separator than '.', a '.' makes it no number.
+std::optional<double> TypedNumber(const QString& text, QChar decimalSeparator);
+
+// The VCL's Trim: blanks and control characters (NUL too, every code up to
+// the space) off both ends; what lies between them stays as it is.
+QString TrimControls(const QString& text);
+
 // A name that becomes part of a file name: \ / : * ? " < > |, control
 // characters and a leading dot are replaced with "_".
 QString SafeFileName(const QString& name);

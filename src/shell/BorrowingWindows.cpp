@@ -2,6 +2,7 @@
 
 #include "shell/PlanManagerLink.h"
 #include "device/RQDeviceInterface.h"
+#include "platform/TextFormat.h"
 #include "shell/BorrowingAdapters.h"
 
 #include <cmath>
@@ -30,19 +31,9 @@ void TCalibrationWindow::InstallHandlers(TRQDeviceInterface& d)
 
 std::optional<int> TestFrequencyKHz(const QString& text, QChar decimalSeparator)
 {
-    QString plain = text.trimmed();
-    if (plain.isEmpty())
-        return std::nullopt;
-    // A point is a separator only where the user's separator is one.
-    if (decimalSeparator != u'.') {
-        if (plain.contains(u'.'))
-            return std::nullopt;
-        plain.replace(decimalSeparator, u'.');
-    }
-    bool ok = false;
-    const double mhz = plain.toDouble(&ok);
+    const std::optional<double> mhz = TextFormat::TypedNumber(text, decimalSeparator);
     // kHz as the settings keep them: a whole number that fits an int.
-    if (!ok || !std::isfinite(mhz) || std::fabs(mhz) > 2.0e6)
+    if (!mhz || std::fabs(*mhz) > 2.0e6)
         return std::nullopt;
-    return int(std::llround(mhz * 1000.0));
+    return int(std::llround(*mhz * 1000.0));
 }

@@ -15,6 +15,7 @@
 #include "displays/ChanlsScreen.h"
 #include "displays/ChannelTable.h"
 #include "platform/Language.h"
+#include "platform/ScreenCursor.h"
 #include "platform/TextFormat.h"
 #include "shell/BorrowingWindows.h"
 #include "shell/InfoMod.h"
@@ -34,26 +35,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The hourglass while the instrument is taken and the window made; the
-// window itself is shown with the usual cursor.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { end(); }
-    void end()
-    {
-        if (m_on) {
-            m_on = false;
-            QApplication::restoreOverrideCursor();
-        }
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_on = true;
-};
 
 // Sets a program-wide window pointer for as long as it lives.
 template <class W>

@@ -12,6 +12,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 #include "shell/InstrumentLoan.h"
 #include "shell/MeasurementFile.h"
 #include "plans/SelectTV.h"
@@ -31,15 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The hourglass for as long as it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString rqFilter()
 {
@@ -194,7 +186,7 @@ bool TForm1::SaveMeasurementFile(const QString& name)
     // A copy: the waits below run the device thread's calls, which may clear
     // the shown file's name that the caller passed.
     const QString fileName = name;
-    const WaitCursor cursor;
+    const BusyCursor cursor;
     // The instrument is lent to the writer: the standing request is
     // remembered now, the thread parks between two exchanges while the file
     // is written, and the request is given back in every case.
@@ -246,7 +238,7 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
 {
     if (!ChanalsDisplay || !FGraphDisplay)
         return false;
-    const WaitCursor cursor;
+    const BusyCursor cursor;
     MemIniFile ini(fileName);
     ActionStop->Execute();
     auto fail = [this](const QString& text) {

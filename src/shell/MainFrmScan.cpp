@@ -13,6 +13,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 #include "platform/ThreadBase.h"
 #include "shell/Options.h"
 #include "shell/ScanLogic.h"
@@ -142,9 +143,8 @@ void TForm1::EndScan(int)
         // that ends first leaves the switch asked for.
         if (FDevice->FRequest.Code.load() != FStandingRequest)
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const BusyCursor busy;
         ResetDeviceLink();
-        QApplication::restoreOverrideCursor();
         return;
     }
     const bool continuous = ContinuousScan();
@@ -290,7 +290,7 @@ void TForm1::StartChannelScan()
     if (!FDevice || !LinkAlive || !FDevice->FLevelsMissing)
         return;
     const bool wasContinuous = ContinuousScan();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     ActionHStop->Execute();
     SetStandingRequest(drIdle);
     WaitRequestTaken(3000);
@@ -309,7 +309,7 @@ void TForm1::StartChannelScan()
         180000);
     FChannelScanBusy = false;
     m_channelScanStart = false;
-    QApplication::restoreOverrideCursor();
+    busy.end();
     if (wasContinuous && !m_closing && !m_destroyed)
         ActionRepScan->Execute();
 }

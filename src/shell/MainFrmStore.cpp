@@ -18,6 +18,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 #include "platform/ThreadBase.h"
 #include "shell/InstrumentLoan.h"
 #include "shell/NBListWindowLink.h"
@@ -42,14 +43,6 @@ namespace {
 constexpr int kDefaultStoreTimeoutSec = 600;
 constexpr int kMinStoreTimeoutSec = 1;
 constexpr int kMaxStoreTimeoutSec = 24 * 3600;
-
-class StoreCursor {
-public:
-    StoreCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~StoreCursor() { QApplication::restoreOverrideCursor(); }
-    StoreCursor(const StoreCursor&) = delete;
-    StoreCursor& operator=(const StoreCursor&) = delete;
-};
 
 } // namespace
 
@@ -189,7 +182,7 @@ void TForm1::ActionStoreNBListExecute()
     std::exception_ptr failure;
     int result = -1;
     {
-        StoreCursor busy;
+        BusyCursor busy;
         try {
             LendInstrument(
                 InstrumentOwner(), LoanTerms::StoreNBList(),

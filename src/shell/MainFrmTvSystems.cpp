@@ -13,16 +13,16 @@
 #include "shell/TvSystemsWindowLink.h"
 
 #include <memory>
+#include <optional>
 
 void TForm1::ActionTVSystemsExecute()
 {
-    // However the command ends, no hourglass stays behind.
-    struct DefaultCursor {
-        ~DefaultCursor() { SetScreenCursor(TScreenCursor::Default); }
-    } defaultCursor;
+    // The hourglass while the editor is made; the editor shows with the
+    // usual cursor (and ends an hourglass of its own when it goes).
+    std::optional<BusyCursor> busy;
     std::unique_ptr<TTVSySEd> editor;
-    const auto make = [this, &editor](TRQDeviceInterface* device) {
-        SetScreenCursor(TScreenCursor::Hourglass);
+    const auto make = [this, &editor, &busy](TRQDeviceInterface* device) {
+        busy.emplace();
         editor = std::make_unique<TTVSySEd>(this, device, TvSystemWindowServices(this, FOptions));
         // An editor that loses the link gives the instrument back itself.
         editor->FGiveBackInstrument = [this] { ReinstallHandlers(slotNeedRequest | slotJobDone); };
@@ -40,6 +40,7 @@ void TForm1::ActionTVSystemsExecute()
         [&](TInstrumentLoan&) {
             if (!editor)
                 make(nullptr);
+            busy.reset();
             editor->ShowModal();
             // Freed before the main window's handlers go back in.
             editor.reset();

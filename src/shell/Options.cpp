@@ -1,5 +1,6 @@
 #include "shell/Options.h"
 
+#include "platform/DialogButtons.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "shell/Painting.h"
@@ -174,16 +175,11 @@ void TOptionsForm::buildControls()
     PageControl1->addTab(colors, QStringLiteral("Colors"));
 
     // Buttons on the right.
-    auto* buttons = new QVBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    buttons->addStretch();
-    main->addLayout(buttons);
+    const OkCancelButtons buttons = MakeOkCancelButtons(this, QStringLiteral("Button1"), QStringLiteral("Button2"),
+                                                        EnterOnCancel::PressesCancel, Qt::Vertical);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
+    main->addLayout(buttons.layout);
     setMinimumSize(300, 205);
 
     connect(Button1, &QPushButton::clicked, this, &TOptionsForm::Button1Click);

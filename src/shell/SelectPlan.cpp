@@ -1,5 +1,6 @@
 #include "shell/SelectPlan.h"
 
+#include "platform/DialogButtons.h"
 #include "platform/Language.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
@@ -28,16 +29,11 @@ TSelScanPlanForm::TSelScanPlanForm(QWidget* owner, int currentPlan, const TFreqP
     PlanListView->setColumnWidth(1, 150);
     PlanListView->header()->setStretchLastSection(true);
     v->addWidget(PlanListView);
-    auto* h = new QHBoxLayout;
-    h->addStretch();
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    h->addWidget(OKButton);
-    h->addWidget(Button2);
-    v->addLayout(h);
+    const OkCancelButtons buttons =
+        MakeOkCancelButtons(this, QStringLiteral("OKButton"), QStringLiteral("Button2"), EnterOnCancel::PressesCancel);
+    OKButton = buttons.ok;
+    Button2 = buttons.cancel;
+    v->addLayout(buttons.layout);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
     connect(PlanListView, &QTreeWidget::itemDoubleClicked, this, [this] { PlanListViewDblClick(); });

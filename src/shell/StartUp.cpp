@@ -8,6 +8,7 @@
 #include "platform/ProgramState.h"
 #include "platform/QtTranslations.h"
 #include "platform/Registry.h"
+#include "platform/ScreenCursor.h"
 #include "platform/ShellUtil.h"
 #include "platform/ThreadBase.h"
 #include "reports/Reports.h"
@@ -276,7 +277,7 @@ int RunProgram(int argc, char** argv)
         } clearWindows;
 
         splash.reset();
-        QApplication::restoreOverrideCursor();
+        SetScreenCursor(TScreenCursor::Default);
         if (!StoreMode)
             mainWindow->show();
         if (const QString report = qEnvironmentVariable("TARVEL_START_REPORT"); !report.isEmpty()) {

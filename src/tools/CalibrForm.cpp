@@ -6,14 +6,15 @@
 #include "platform/ActionList.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 #include "platform/TextFormat.h"
+#include "platform/UiFont.h"
 #include "platform/plot/PlotWidget.h"
 #include "tools/CalibrFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,16 +55,6 @@ bool holds(const Slot& slot, const TCalibrFrm* frm)
 {
     const Handler* h = slot.template target<Handler>();
     return h && h->frm == frm;
-}
-
-QFont chartFont()
-{
-    QFont f;
-    const QString family = UIFontName.isEmpty() ? QStringLiteral("Tahoma") : UIFontName;
-    f.setFamily(QFontDatabase::families().contains(family) ? family : QFont().family());
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    return f;
 }
 
 QLabel* label(QWidget* parent, const char* name, const char* text)
@@ -281,7 +272,7 @@ void TCalibrFrm::applyColors()
     m_look.grid = colour(4);
     m_look.scale = colour(5);
     m_look.scaleFont = colour(6);
-    m_look.font = chartFont();
+    m_look.font = UIFontAtPixelSize(11);
     m_look.decimalSeparator = TextFormat::SystemDecimalSeparator();
     CalibrChart::Setup(Chart1->chart(), m_look);
     setTextColor(FreqLabel, m_look.scaleFont);
@@ -748,9 +739,10 @@ bool TCalibrFrm::SavePicture(const QString& path)
 
 bool TCalibrFrm::LoadTable(const QString& path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CalibrLoadResult r = CalibrFiles::LoadTable(path);
-    QApplication::restoreOverrideCursor();
+    CalibrLoadResult r = [&path] {
+        const BusyCursor busy;
+        return CalibrFiles::LoadTable(path);
+    }();
     if (!r.ok) {
         showError(CalibrFiles::LoadFailureMessage(path, r.reason));
         return false;

@@ -1,9 +1,9 @@
 #include "tools/DigServices.h"
 
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 
 std::function<void(QWidget* window)> TDigServices::TranslateWindow;
@@ -19,7 +19,4 @@ std::function<void(QWidget* parent, const QString& text, bool error)> TDigServic
 
 std::function<void()> TDigServices::Beep = [] { QApplication::beep(); };
 
-std::function<void()> TDigServices::DefaultCursor = [] {
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-};
+std::function<void()> TDigServices::DefaultCursor = [] { SetScreenCursor(TScreenCursor::Default); };

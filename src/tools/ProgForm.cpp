@@ -5,6 +5,7 @@
 #include "platform/MemIniFile.h"
 #include "platform/PortList.h"
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 #include "platform/ThreadBase.h"
 #include "tools/COMConnector.h"
 #include "tools/IOUnit.h"
@@ -40,15 +41,6 @@ namespace {
 const QString kCommon = QStringLiteral("Common");
 const QColor kLampGreen(0, 128, 0);
 const QColor kLampYellow(255, 255, 0);
-
-// The cursor shows the hourglass while an object of this lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // "Description|*.ext|..." as a file dialog filter.
 QString dialogFilter(const QString& pairs)
@@ -457,7 +449,7 @@ QString TFormProgFrm::SelectedPort() const
 void TFormProgFrm::FormShow()
 {
     selectPort(m_services.mainPortName);
-    QApplication::restoreOverrideCursor();
+    SetScreenCursor(TScreenCursor::Default);
 }
 
 void TFormProgFrm::ComboBox1DropDown()
@@ -794,7 +786,7 @@ void TFormProgFrm::MakeSerialImage()
         return;
     }
     {
-        WaitCursor wait;
+        const BusyCursor wait;
         const SerialStampResult stamp = StampSerialNumber(TechSourceFile, SerialOffset, SN->text());
         if (!stamp.ok) {
             message(stamp.message);

@@ -3,6 +3,7 @@
 #include "device/RQDeviceInterface.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/ScreenCursor.h"
 #include "platform/ShellUtil.h"
 #include "platform/TextFormat.h"
 #include "platform/report/ReportExport.h"
@@ -68,14 +69,6 @@ protected:
             painter->fillRect(option.rect, option.palette.highlight());
         QStyledItemDelegate::paint(painter, o, index);
     }
-};
-
-// Restores the cursor on every way out.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 QChar separator()
@@ -440,7 +433,7 @@ void TTemptForm::saveSpreadsheet()
     QString error;
     bool opened = false;
     {
-        WaitCursor wait;
+        const BusyCursor wait;
         rpt::ExportInfo info;
         info.title = rpt::ReportTitleText(report);
         info.author = ApplicationTitleSource;

@@ -6,31 +6,9 @@
 
 namespace TempTest {
 
-namespace {
-
-std::optional<double> readNumber(const QString& text, QChar decimalSeparator)
-{
-    QString plain = text.trimmed();
-    if (plain.isEmpty())
-        return std::nullopt;
-    // With a comma as the separator a point is no separator at all.
-    if (decimalSeparator != u'.') {
-        if (plain.contains(u'.'))
-            return std::nullopt;
-        plain.replace(decimalSeparator, u'.');
-    }
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
-
 double TypedFrequency(const QString& text, QChar decimalSeparator)
 {
-    const std::optional<double> mhz = readNumber(text, decimalSeparator);
+    const std::optional<double> mhz = TextFormat::TypedNumber(text, decimalSeparator);
     if (!mhz)
         return kMinMHz;
     // Whole eighths of a MHz, the half rounded up; computed in double, so
@@ -70,7 +48,7 @@ std::vector<Row> TableRows(const uint8_t* table, int n, bool dynamic, QChar deci
 
 std::optional<double> CellValue(const QString& cell, QChar decimalSeparator)
 {
-    return readNumber(cell, decimalSeparator);
+    return TextFormat::TypedNumber(cell, decimalSeparator);
 }
 
 std::optional<int> FirstBadRow(const TTestTableGrid& grid, QChar decimalSeparator)

@@ -3,6 +3,7 @@
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/QtTranslations.h"
+#include "platform/ScreenCursor.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -113,10 +114,11 @@ QString describe(const QWidget* w)
         .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle());
 }
 
-// Every test leaves the keyboard, the mouse, the windows and the program-wide
-// settings as it found them; one that does not fails here, and they are put
-// back, so that the tests after it run as they would alone (CTest runs each
-// on its own; a run of a whole program, shuffled or not, must agree with it).
+// Every test leaves the keyboard, the mouse, the screen cursor, the windows
+// and the program-wide settings as it found them; one that does not fails
+// here, and they are put back, so that the tests after it run as they would
+// alone (CTest runs each on its own; a run of a whole program, shuffled or
+// not, must agree with it).
 class LeftBehind : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override
@@ -135,6 +137,10 @@ public:
         }
         if (QGuiApplication::mouseButtons() != Qt::NoButton)
             ADD_FAILURE() << "the test left mouse buttons held: 0x" << std::hex << int(QGuiApplication::mouseButtons());
+        if (ScreenCursor() != TScreenCursor::Default || QGuiApplication::overrideCursor()) {
+            ADD_FAILURE() << "the test left the hourglass on";
+            SetScreenCursor(TScreenCursor::Default);
+        }
         for (QWidget* w : visibleWindows()) {
             bool before = false;
             for (const QPointer<QWidget>& p : m_windows)

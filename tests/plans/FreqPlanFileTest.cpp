@@ -207,6 +207,29 @@ TEST_F(FreqPlanFileTest, NamesAtTheirLimits)
     EXPECT_EQ(back.nameText(), QStringLiteral("New plan"));
 }
 
+// Control characters at the ends of a plan's name go as blanks do, before
+// the name is cut to 16; a no-break space and DEL stay.
+TEST_F(FreqPlanFileTest, ControlCharactersAtTheEndsOfANameGo)
+{
+    TNotebookFreqPlan010 plan;
+    plan.Points = {Point(400, false, QStringLiteral("p"))};
+    plan.PointCount = 1;
+    plan.setNameText(QStringLiteral("x"));
+    MemIniFile ini;
+    WritePlan(ini, plan, QString());
+    TNotebookFreqPlan010 back;
+    ini.writeString(kPlanSection, kNameKey, QString(QChar(0)) + QStringLiteral("\x01\t 0123456789ABCDEFGH\x1f\r"));
+    ASSERT_TRUE(ReadPlan(ini, back, nullptr));
+    EXPECT_EQ(back.nameText(), QStringLiteral("0123456789ABCDEF"));
+    ini.writeString(kPlanSection, kNameKey, QStringLiteral("\u00a0A B\x7f"));
+    ASSERT_TRUE(ReadPlan(ini, back, nullptr));
+    EXPECT_EQ(back.nameText(), QStringLiteral("\u00a0A B\x7f"));
+
+    // The name as files and exports show it.
+    plan.setNameText(QStringLiteral("\x02 Cable TV\x03 "));
+    EXPECT_EQ(PlanNameText(plan), QStringLiteral("Cable TV"));
+}
+
 // Damaged files are refused with their reason and change nothing.
 TEST_F(FreqPlanFileTest, DamagedFilesAreRefused)
 {

@@ -134,6 +134,12 @@ TEST(PlanQuery, NumbersNamesAndTheChecksOfOk)
     for (QChar c : QStringLiteral("aZ9 -_.Ж"))
         EXPECT_FALSE(PlanQuery::RefusedNameChar(c)) << int(c.unicode());
     EXPECT_EQ(PlanQuery::CheckOk(" \t ", true), "Name is not specified, please specify!");
+    // Every control character counts as a blank, NUL too; a no-break space
+    // and DEL are characters of a name.
+    EXPECT_EQ(PlanQuery::CheckOk(QString(QChar(0)) + QStringLiteral("\x01\x1f"), true),
+              "Name is not specified, please specify!");
+    EXPECT_TRUE(PlanQuery::CheckOk(QStringLiteral("\u00a0"), true).isEmpty());
+    EXPECT_TRUE(PlanQuery::CheckOk(QStringLiteral("\x7f"), true).isEmpty());
     EXPECT_EQ(PlanQuery::CheckOk("", false), "Name is not specified, please specify!");
     EXPECT_EQ(PlanQuery::CheckOk("A", false), "Number is not specified, please specify!");
     EXPECT_TRUE(PlanQuery::CheckOk("A", true).isEmpty());

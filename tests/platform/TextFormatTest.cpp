@@ -239,6 +239,55 @@ TEST(UnitTextToFloat, ReadsTheLeadingNumber)
         EXPECT_EQ(UnitTextToFloat(QString::fromUtf8(c.text), c.separator), c.expected) << c.text;
 }
 
+TEST(TypedNumber, ReadsANumberWithTheUsersSeparator)
+{
+    const struct {
+        const char* text;
+        QChar separator;
+        std::optional<double> expected;
+    } cases[] = {
+        {"1.5", u'.', 1.5},
+        {" 2,25 ", u',', 2.25},
+        {"-3", u'.', -3.0},
+        {"+4", u',', 4.0},
+        {"1e3", u'.', 1000.0},
+        {"1.5", u',', std::nullopt}, // a point where the separator is a comma
+        {"1,5", u'.', std::nullopt},
+        {"", u'.', std::nullopt},
+        {"   ", u',', std::nullopt},
+        {"12 MHz", u'.', std::nullopt},
+        {"inf", u'.', std::nullopt},
+        {"nan", u',', std::nullopt},
+        {"1e999", u'.', std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TypedNumber(QString::fromUtf8(c.text), c.separator), c.expected) << c.text;
+}
+
+TEST(TrimControls, TakesBlanksAndControlCharactersOffBothEnds)
+{
+    const QString nul(QChar(0));
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"plan", "plan"},
+        {"  a b  ", "a b"},                                     // blanks inside stay
+        {"\t\r\nname\r\n", "name"},
+        {nul + "name" + nul + nul, "name"},                     // NUL is a control character
+        {"\x01\x1f\x20x\x1f", "x"},                           // every code up to the space
+        {"a\x01" + nul + "b", "a\x01" + nul + "b"},             // controls inside stay
+        {"\x7f x \x7f", "\x7f x \x7f"},                         // DEL is no control character here
+        {"\u00a0x\u00a0", "\u00a0x\u00a0"},                     // nor a no-break space
+        {QString::fromUtf8(" Канал 5\t"), QString::fromUtf8("Канал 5")},
+        {nul, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimControls(c.text), c.expected) << c.text.toStdString();
+}
+
 TEST(SafeFileName, ReplacesWhatCannotBeInAName)
 {
     EXPECT_EQ(SafeFileName("a\\b/c:d*e?f\"g<h>i|j"), "a_b_c_d_e_f_g_h_i_j");
