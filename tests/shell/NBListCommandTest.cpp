@@ -507,19 +507,26 @@ TEST(NBListReportHooks, WithoutTheWindow)
     EXPECT_EQ(LoggerReportViewOf(nullptr).Table, nullptr);
 }
 
-// The cable pulled while the list is read is a loss as a silent meter's: the
-// window stays open with no list and its request stopped; the cable back in
-// while it is open rebuilds nothing under it; once it closes the main window
-// identifies the meter and waits for the user.
+// The cable pulled while the list is read (the user refreshes it) is a loss
+// as a silent meter's: the window stays open with the list it showed and its
+// request stopped; the cable back in while it is open rebuilds nothing under
+// it; once it closes the main window identifies the meter and waits for the
+// user. (A loss before the window has shown closes it: that is another case.)
 TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
 {
     Open();
-    const TChanPageMap before = w->FDevice->FChanPages;
-    emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 30});
+    TChanPageMap read;
     RunDataLogger([&](TNBList& nb) {
+        ASSERT_TRUE(Idle(nb));
+        const int listed = nb.ListView->topLevelItemCount();
+        ASSERT_GT(listed, 0);
+        read = w->FDevice->FChanPages;
+        emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 30});
+        nb.ActionRefreshListExecute();
+        ASSERT_NE(nb.FExchange.FRequest, 0);
         ASSERT_TRUE(waitUntil([&] { return !LinkAlive && !w->FDevice->IsConnected() && nb.FExchange.Idle(); }));
         EXPECT_TRUE(nb.isVisible());
-        EXPECT_EQ(nb.ListView->topLevelItemCount(), 0);
+        EXPECT_EQ(nb.ListView->topLevelItemCount(), listed);
         EXPECT_TRUE(nb.ToolBar1->isEnabled());
         ASSERT_TRUE(emulator.reopen());
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->IsConnected(); }));
@@ -534,7 +541,9 @@ TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
         nb.reject();
     });
     EXPECT_TRUE(notes.isEmpty()) << notes.join('|').toStdString();
-    EXPECT_EQ(w->FDevice->FChanPages, before);
+    // The pages read before the cable went are kept as they were.
+    EXPECT_FALSE(read.empty());
+    EXPECT_EQ(w->FDevice->FChanPages, read);
     ASSERT_TRUE(Identified());
     EXPECT_TRUE(WaitsThenScansOnOnePress());
 }
