@@ -8,6 +8,7 @@
 #include "device/RQDeviceInterface.h"
 #include "platform/ActionList.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -251,7 +252,9 @@ void TNBList::buildControls()
     auto* s = new QHBoxLayout(StatusPanel);
     s->setContentsMargins(2, 1, 2, 1);
     s->setSpacing(2);
-    MsgPan = new QLabel(StatusPanel);
+    StatusLine = new TStatusLine(this);
+    auto* msgBox = new TStatusPanel(StatusPanel, 0);
+    MsgPan = msgBox->Label();
     MsgPan->setObjectName(QStringLiteral("MsgPan"));
     MsgPan->setFrameShape(QFrame::Panel);
     MsgPan->setFrameShadow(QFrame::Sunken);
@@ -260,7 +263,7 @@ void TNBList::buildControls()
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto* g = new QHBoxLayout(Panel4);
     g->setContentsMargins(0, 0, 0, 0);
-    CGauge1 = new QProgressBar(Panel4);
+    CGauge1 = new TStatusGauge(Panel4);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
     CGauge1->setTextVisible(true);
     CGauge1->setFixedWidth(160);
@@ -270,7 +273,7 @@ void TNBList::buildControls()
     Panel5->setFrameShape(QFrame::Panel);
     Panel5->setFrameShadow(QFrame::Sunken);
     Panel5->setMinimumWidth(130);
-    s->addWidget(MsgPan, 1);
+    s->addWidget(msgBox, 1);
     s->addWidget(Panel4);
     s->addWidget(Panel5);
     v->addWidget(StatusPanel);

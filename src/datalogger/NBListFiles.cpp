@@ -19,6 +19,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 #include "platform/TextFormat.h"
 #include "platform/ThreadBase.h"
 
@@ -106,18 +107,16 @@ void TNBList::ActionLoadFromFileExecute()
     int n = 0;
     for (const QString& file : choice->Files) {
         ++n;
-        CGauge1->setValue(n * 100 / count);
-        MsgPan->setText(QLatin1Char(' ') + TxtRead + QLatin1Char(' ') + TxtFiles + QLatin1Char(' ') +
-                        QFileInfo(file).fileName());
-        MsgPan->repaint();
+        showStepStatus(QLatin1Char(' ') + TxtRead + QLatin1Char(' ') + TxtFiles + QLatin1Char(' ') +
+                           QFileInfo(file).fileName(),
+                       n * 100 / count);
         OpenPageFile(file);
         QApplication::processEvents();
         if (m_closing)
             break;
     }
     FLastDir = folderOf(choice->Files.last());
-    CGauge1->setValue(0);
-    MsgPan->clear();
+    endStepStatus(QString(), 0);
 }
 
 void TNBList::OpenPageFile(const QString& fileName)
@@ -547,17 +546,14 @@ void TNBList::savePages(TSaveList kind)
         ++report.Saved;
         if (!named) {
             // Counted once its file is complete.
-            CGauge1->setValue(report.Saved * 100 / count);
             const bool filePages = kind == TSaveList::FileChan || kind == TSaveList::FileSpec;
-            MsgPan->setText(QLatin1Char(' ') + TxtSave + QLatin1Char(' ') + (filePages ? TxtFiles : TxtPages) +
-                            QLatin1Char(' ') + (filePages ? name : caption));
-            MsgPan->repaint();
+            showStepStatus(QLatin1Char(' ') + TxtSave + QLatin1Char(' ') + (filePages ? TxtFiles : TxtPages) +
+                               QLatin1Char(' ') + (filePages ? name : caption),
+                           report.Saved * 100 / count);
         }
     }
-    if (!named) {
-        CGauge1->setValue(0);
-        MsgPan->clear();
-    }
+    if (!named)
+        endStepStatus(QString(), 0);
     FLastSave = report;
     reportSave(report, unattended);
 }

@@ -55,6 +55,7 @@ class TFreqSelPanel;
 class TGraphDisplay;
 class TNBList;
 class TRQDeviceInterface;
+class TStatusLine;
 struct TDeviceRequestBlock;
 struct TDeviceStatus;
 
@@ -251,6 +252,9 @@ public:
     QLabel* MsgPan = nullptr;
     QWidget* Panel4 = nullptr;
     QProgressBar* CGauge1 = nullptr;
+    // What MsgPan and CGauge1 show, painted at a bounded rate (the device
+    // thread's progress is never painted inside its calls).
+    TStatusLine* StatusLine = nullptr;
     QLabel* Panel5 = nullptr;
     QMenu* ChanPopupMenu = nullptr;
     QMenu* ChanFilePopupMenu = nullptr;
@@ -475,4 +479,9 @@ private:
     bool m_resizing = false;
     bool m_selecting = false;
     QTimer* m_ownership = nullptr;
+    // The status of a step on the user-interface thread (a file read, a
+    // page saved): painted now when a paint is due.
+    void showStepStatus(const QString& text, int percent);
+    // The end of such a job: the status panel as it is left.
+    void endStepStatus(const QString& text, int percent);
 };

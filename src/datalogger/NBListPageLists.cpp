@@ -11,6 +11,7 @@
 #include "platform/ActionList.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
+#include "platform/StatusLine.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -212,7 +213,7 @@ void TNBList::ListViewSelectItem(QTreeWidgetItem* item, bool selected)
     if (!item->data(0, kDateValidRole).toBool()) {
         // A page whose date bytes are damaged is neither shown nor read.
         clearChanTable();
-        MsgPan->setText(QLatin1Char(' ') + TranslateText("The date of the page is not valid"));
+        StatusLine->SetText(MsgPan, QLatin1Char(' ') + TranslateText("The date of the page is not valid"));
     } else if (!page.Points.empty() || !LinkAlive) {
         ShowChanPage(TPageOrigin::Device, *key);
     } else {
@@ -249,7 +250,7 @@ void TNBList::SpListViewSelectItem(QTreeWidgetItem* item, bool selected)
         FGraph->ClearSpectrum();
         FShownSpec = {};
         FGraph->update();
-        MsgPan->setText(QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
+        StatusLine->SetText(MsgPan, QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
         return;
     }
     if (!page.Levels.empty() || !LinkAlive) {
@@ -309,7 +310,7 @@ void TNBList::SpFileListViewSelectItem(QTreeWidgetItem* item, bool selected)
         return;
     // A header that cannot be shown is left alone.
     if (!item->data(0, kDateValidRole).toBool() || !LoggerLists::SpecPageRangeValid(it->second)) {
-        MsgPan->setText(QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
+        StatusLine->SetText(MsgPan, QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
         return;
     }
     showSpecPage(it->second, TPageOrigin::File, key);

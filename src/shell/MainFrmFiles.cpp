@@ -12,6 +12,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 #include "shell/InstrumentLoan.h"
 #include "shell/MeasurementFile.h"
 #include "plans/SelectTV.h"
@@ -101,18 +102,22 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
 
 void TForm1::ShowProgress(const QString& text, int percent)
 {
-    // The loops of the file sections report every step; the status bar
-    // takes a step and is painted at once only a few times a second (a new
-    // text re-lays the bar out, which costs more than the step itself). The
-    // end of a job (an empty text) always shows.
-    if (text.isEmpty())
+    // The loops of the file sections report every step and keep the event
+    // loop waiting; the status bar takes a step and is painted at once only
+    // a few times a second. The end of a job (an empty text) always shows.
+    if (text.isEmpty()) {
         m_progressPaint.Reset();
-    else if (!m_progressPaint.Due())
+    } else if (!m_progressPaint.Due()) {
         return;
-    MsgPan->setText(u' ' + text);
-    CGauge1->setValue(std::clamp(percent, 0, 100));
-    if (!text.isEmpty())
+    }
+    m_statusLine->SetText(MsgPan, u' ' + text);
+    m_statusLine->SetValue(CGauge1, std::clamp(percent, 0, 100));
+    if (text.isEmpty()) {
+        m_statusLine->JobEnded();
+    } else {
+        m_statusLine->Flush();
         statusBar()->repaint();
+    }
 }
 
 // ---------------------------------------------------------------- commands

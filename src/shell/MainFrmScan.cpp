@@ -13,6 +13,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 #include "platform/ThreadBase.h"
 #include "shell/Options.h"
 #include "shell/ScanLogic.h"
@@ -102,6 +103,8 @@ void TForm1::OnNextRequest(TDeviceRequestBlock* block)
 
 void TForm1::EndScan(int)
 {
+    // The step's last status shows at once.
+    m_statusLine->JobEnded();
     if (!FOptions || !FDevice)
         return;
     // The instrument is being handed to another window: a step that ends
@@ -270,7 +273,7 @@ void TForm1::StartChannelScan()
     FChannelScanBusy = true;
     m_channelScanStart = true;
     SetStandingRequest(drChannelScan);
-    MsgPan->setText(TranslateText("Wait...") + u' ' + TranslateText("Scan channels"));
+    m_statusLine->SetText(MsgPan, TranslateText("Wait...") + u' ' + TranslateText("Scan channels"));
     // The wait also ends when the window closes or the thread stops.
     PumpedWait(
         [this] {
