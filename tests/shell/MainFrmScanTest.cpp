@@ -16,6 +16,7 @@
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
+#include "common/StatusPaints.h"
 #include "common/TestSupport.h"
 #include "platform/AnsiCodec.h"
 
@@ -189,6 +190,34 @@ TEST_F(MainWindowScan, ContinuousScanInEachModeFillsTheDisplaysItScans)
         }
         w.reset();
     }
+}
+
+// A sweep hands a status for every block. The status bar paints them from
+// the event loop in their order, never inside the device thread's call, and
+// the last status of the job (the idle "Stop") is painted at its end.
+TEST_F(MainWindowScan, StatusTextsArePaintedInOrderOutsideTheDeviceThreadsCallsAndTheLastAtTheEnd)
+{
+    Open(2);
+    StopAndWaitIdle();
+    testsupport::StatusPaints paints(w->MsgPan);
+    const auto handler = w->FDevice->OnStatusChanged;
+    w->FDevice->OnStatusChanged = [&paints, handler](TDeviceStatus* s) {
+        paints.given << u' ' + s->Text;
+        paints.inCall = true;
+        handler(s);
+        paints.inCall = false;
+    };
+    w->ActionScan->Execute();
+    ASSERT_TRUE(waitUntil([&] {
+        return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0 && paints.given.size() > 56 &&
+               paints.given.last() == " Stop";
+    }));
+    ASSERT_TRUE(waitUntil([&] { return paints.lastIsShown(); })) << paints.painted.join('|').toStdString();
+    EXPECT_EQ(paints.paintsInCall, 0);
+    EXPECT_EQ(paints.outOfOrder, 0) << paints.painted.join('|').toStdString();
+    EXPECT_EQ(paints.given.filter(" Scanning ").size(), 56);
+    EXPECT_FALSE(paints.painted.filter(" Scanning ").isEmpty()) << paints.painted.join('|').toStdString();
+    w->FDevice->OnStatusChanged = handler;
 }
 
 TEST_F(MainWindowScan, SingleScanInEachModeStopsAfterItsPass)
