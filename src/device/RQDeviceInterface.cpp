@@ -128,7 +128,7 @@ void TRQDeviceInterface::OnParked(bool closePort)
         FComm->Disconnect();
 }
 
-void TRQDeviceInterface::IdleSleep(int ms)
+void TRQDeviceInterface::IdleSleep(int ms, bool untilRequestChanges)
 {
     if (ms <= 0)
         return;
@@ -137,8 +137,12 @@ void TRQDeviceInterface::IdleSleep(int ms)
         return;
     }
     // A pause request that came while the thread was busy is still pending
-    // here: the sleep ends at once and the loop parks at its top.
-    serial::waitEither(*m_wake, *m_pauseWake, ms);
+    // here: the sleep ends at once and the loop parks at its top. A change of
+    // the request is cleared when the next pass takes it.
+    if (untilRequestChanges)
+        serial::waitAny(*m_wake, *m_pauseWake, *m_requestChanged, ms);
+    else
+        serial::waitEither(*m_wake, *m_pauseWake, ms);
 }
 
 void TRQDeviceInterface::PortLost()
@@ -628,7 +632,9 @@ void TRQDeviceInterface::Dispatch(int code)
             FStatus.Progress = 0;
             StatusChanged();
         }
-        IdleSleep(FTiming.idleSleepMs);
+        // A stop or a new request of the owner ends the pause: whoever
+        // waits for the idle request taken does not wait out the pause.
+        IdleSleep(FTiming.idleSleepMs, true);
         break;
     case drUserJob1:
     case drUserJob2: {

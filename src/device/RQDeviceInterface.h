@@ -507,7 +507,8 @@ public:
     unsigned RequestsTaken() const { return m_requestsTaken.load(); }
     // The owner has changed what it asks for (the user stopped or changed
     // the scan): a read that waits for the rest of a cut answer gives up at
-    // once. Any thread.
+    // once, and the idle request's pause ends, so that the thread asks for
+    // its request again at once. Any thread.
     void RequestChanged();
 
     // ---- stop
@@ -634,8 +635,9 @@ private:
     // Asks the owner for the request of this pass and counts it.
     void TakeRequest();
     // A sleep between two passes: it ends on a stop and on a pause request,
-    // so that a window asking for a pause does not wait for it.
-    void IdleSleep(int ms);
+    // so that a window asking for a pause does not wait for it; with
+    // untilRequestChanges also when the owner changes its request.
+    void IdleSleep(int ms, bool untilRequestChanges = false);
     // The port went away or could not be opened: what the link knew of the
     // meter on it is forgotten.
     void PortLost();

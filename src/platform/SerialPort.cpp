@@ -109,18 +109,33 @@ bool WakeEvent::wait(int ms) const
     }
 }
 
-bool waitEither(const WakeEvent& a, const WakeEvent& b, int ms)
+namespace {
+
+bool waitFds(pollfd* p, nfds_t n, int ms)
 {
-    pollfd p[2] = {{a.fd(), POLLIN, 0}, {b.fd(), POLLIN, 0}};
     const auto start = Clock::now();
     for (;;) {
         const long long left = ms - msSince(start);
-        const int r = ::poll(p, 2, left > 0 ? int(left) : 0);
+        const int r = ::poll(p, n, left > 0 ? int(left) : 0);
         if (r > 0)
             return true;
         if (r == 0 || errno != EINTR)
             return false;
     }
+}
+
+} // namespace
+
+bool waitEither(const WakeEvent& a, const WakeEvent& b, int ms)
+{
+    pollfd p[2] = {{a.fd(), POLLIN, 0}, {b.fd(), POLLIN, 0}};
+    return waitFds(p, 2, ms);
+}
+
+bool waitAny(const WakeEvent& a, const WakeEvent& b, const WakeEvent& c, int ms)
+{
+    pollfd p[3] = {{a.fd(), POLLIN, 0}, {b.fd(), POLLIN, 0}, {c.fd(), POLLIN, 0}};
+    return waitFds(p, 3, ms);
 }
 
 // ---------------------------------------------------------------- texts

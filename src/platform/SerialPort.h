@@ -36,6 +36,8 @@ private:
 // Waits up to ms milliseconds for either event; true when one of them is
 // signalled (at once or meanwhile). Neither is cleared.
 bool waitEither(const WakeEvent& a, const WakeEvent& b, int ms);
+// The same for any of three events.
+bool waitAny(const WakeEvent& a, const WakeEvent& b, const WakeEvent& c, int ms);
 
 // Line settings of a mode text such as "19200,n,8,1".
 struct LineSettings {

@@ -189,6 +189,8 @@ void TForm1::WaitRequestTaken(unsigned timeoutMs)
     SetStandingRequest(0);
     if (!LinkAlive || !FDevice)
         return;
+    // The thread asks for its request at once, also from its idle pause.
+    FDevice->RequestChanged();
     // Called inside one of the thread's own calls, the thread waits for this
     // very call: it takes the idle request once the call returns.
     if (FDevice->InCall())

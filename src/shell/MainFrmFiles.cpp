@@ -330,7 +330,8 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
             resize(r.size());
             move(r.topLeft());
         }
-        update();
+        // Each control the file changed paints itself (a new size paints the
+        // whole window anyway); the rest of the window stays as it is.
         setWindowTitle(ApplicationTitle + u' ' + TranslateText("- file:") + u' ' + QFileInfo(fileName).fileName());
         // The file's attenuation is in force from here: the markers list
         // shows the levels the curve shows.

@@ -53,14 +53,14 @@ protected:
         w.reset();
         shelltest::WorkFolderTest::TearDown();
     }
-    void Open(int scanMode, int atten = 0)
+    void Open(int scanMode, int atten = 0, const Timing& timing = shortTiming())
     {
         writeIni(QString("[Settings]\r\nPortName=%1\r\n[ScanSettings]\r\nScanMode=%2\r\nAttenuation=%3\r\n")
                      .arg(emulator.stablePath())
                      .arg(scanMode)
                      .arg(atten));
         TForm1::Parts parts;
-        parts.makeDevice = [] { return new TRQDeviceInterface(shortTiming()); };
+        parts.makeDevice = [timing] { return new TRQDeviceInterface(timing); };
         w = std::make_unique<TForm1>(nullptr, parts);
         w->show();
         // Identified, the device state read (its TV system loaded), and
@@ -190,6 +190,21 @@ TEST_F(MainWindowScan, ContinuousScanInEachModeFillsTheDisplaysItScans)
         }
         w.reset();
     }
+}
+
+// With the meter idle, a command that waits for the idle request taken (the
+// opening of a file, a loan of the instrument) does not wait out the
+// thread's idle pause: here five seconds, longer than the wait's own three.
+TEST_F(MainWindowScan, WaitingForTheIdleRequestEndsTheThreadsIdlePause)
+{
+    Timing t = shortTiming();
+    t.idleSleepMs = 5000;
+    Open(2, 0, t);
+    StopAndWaitIdle();
+    const unsigned taken = w->FDevice->RequestsTaken();
+    w->WaitRequestTaken(3000);
+    EXPECT_NE(w->FDevice->RequestsTaken(), taken);
+    EXPECT_EQ(w->FDevice->FRequest.Code.load(), drIdle);
 }
 
 // A sweep hands a status for every block. The status bar paints them from

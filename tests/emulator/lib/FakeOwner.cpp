@@ -62,8 +62,12 @@ bool FakeOwner::WaitUntil(const std::function<bool()>& done, int ms)
 
 void FakeOwner::SetStandingRequest(int code)
 {
+    const bool changed = code != m_standing;
     m_standing = code;
     m_queue.clear();
+    // As the main window: the thread hears of it at once.
+    if (changed)
+        m_device.RequestChanged();
 }
 
 void FakeOwner::QueueRequests(const std::vector<int>& codes)
