@@ -132,20 +132,15 @@ void TNBList::OpenPageFile(const QString& fileName)
     if (load.Result == PageFiles::TPageFileLoad::AlreadyOpen)
         notify(load.Message);
     QTreeWidget* list = spectrums ? SpFileListView : ChanFileListView;
-    if (spectrums)
-        FillFileSpecList();
-    else
-        FillFileChanList();
+    // The page's row, added in its place: opening many files costs the same
+    // for each, however many are open.
+    QTreeWidgetItem* item = ShowFileRow(spectrums, load.Key, load.Result == PageFiles::TPageFileLoad::Opened);
     if (list->isVisible())
         list->setFocus();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (RowKey(item) == load.Key) {
-            // The selection shows the page (not while the meter is busy).
-            list->setCurrentItem(item);
-            list->scrollToItem(item);
-            break;
-        }
+    if (item) {
+        // The selection shows the page (not while the meter is busy).
+        list->setCurrentItem(item);
+        list->scrollToItem(item);
     }
     ShowProgress(TxtStop, 0);
 }

@@ -317,6 +317,10 @@ public:
     void FillDevSpecList();
     void FillFileChanList();
     void FillFileSpecList();
+    // The row of a file page in its list, added in its place when it is not
+    // there yet or the page was just opened (fresh); the other rows stay.
+    // Null when no such page is open.
+    QTreeWidgetItem* ShowFileRow(bool spectrums, int key, bool fresh);
     void ListViewSelectItem(QTreeWidgetItem* item, bool selected);
     void SpListViewSelectItem(QTreeWidgetItem* item, bool selected);
     // The file lists' selections: the page shown in the channel table or
@@ -438,7 +442,11 @@ private:
     void reportSave(const PageSave::TSaveReport& report, bool unattended);
     // A list's selection kept visible or hidden while it has no focus.
     static void setHideSelection(QTreeWidget* list, bool hide);
-    void addListRow(QTreeWidget* list, const LoggerLists::TListRow& row);
+    // Adds a row to a list: at the end (at < 0), or as row at.
+    QTreeWidgetItem* addListRow(QTreeWidget* list, const LoggerLists::TListRow& row, int at = -1);
+    // In a file list ordered by caption: the row of the key (*found), or
+    // the row before which it belongs (null: at the end).
+    QTreeWidgetItem* fileRowAt(QTreeWidget* list, int key, bool* found) const;
     void markFindColumns();
     void resetRange();
     void setPageCaption(QLabel* panel, const QString& prefix, const QString& caption, const QString& name);
