@@ -1,6 +1,7 @@
 #include "platform/ActionList.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -55,8 +56,42 @@ bool TAction::shownByVisibleButton() const
 
 TActionList::TActionList(QObject* parent) : QObject(parent)
 {
-    connect(&m_idle, &QTimer::timeout, this, &TActionList::runIdleUpdates);
-    m_idle.start(100);
+    m_clock.start();
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        idlePass();
+        // The loop reports this wake-up as handled next: it is the pass's own.
+        m_ownWake = true;
+    });
+    // Idle is what follows the events of a wake-up of the event loop: the
+    // pass rides on those wake-ups and wakes no sleeping loop of its own,
+    // except once after the last of a burst.
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
+        connect(d, &QAbstractEventDispatcher::awake, this, &TActionList::loopAwake);
+    m_idle.start(m_interval);
+}
+
+void TActionList::loopAwake()
+{
+    // Emitted once the loop has handled the events of a wake-up.
+    if (m_ownWake) {
+        m_ownWake = false;
+        return;
+    }
+    if (m_interval <= 0)
+        return;
+    const qint64 since = m_lastPass < 0 ? m_interval : m_clock.elapsed() - m_lastPass;
+    if (since >= m_interval)
+        idlePass();
+    else if (!m_idle.isActive())
+        m_idle.start(int(m_interval - since));
+}
+
+void TActionList::idlePass()
+{
+    m_idle.stop();
+    m_lastPass = m_clock.elapsed();
+    runIdleUpdates();
 }
 
 TAction* TActionList::add(const QString& objectName, const QString& text)
@@ -112,6 +147,7 @@ void TActionList::runIdleUpdates()
 
 void TActionList::setIdleInterval(int ms)
 {
+    m_interval = ms;
     if (ms <= 0)
         m_idle.stop();
     else

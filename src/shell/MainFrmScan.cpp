@@ -346,6 +346,12 @@ void TForm1::ActionReloadExecute()
 
 void TForm1::Timer1Timer()
 {
+    // It ends the store mode that cannot open its port; a program that is
+    // not in store mode has no use for it and is not woken by it any more.
+    if (!StoreMode) {
+        Timer1->stop();
+        return;
+    }
     if (!FStorePortFailed || !ExitProgram)
         return;
     // The device thread ends before the program does: none of its calls

@@ -78,7 +78,13 @@ int TForm1::StoreTimeoutSec() const
 
 void TForm1::TimerStoreLNBTimer()
 {
-    if (!StoreMode || m_storeStarted)
+    // Only the store mode has a use for it: outside it the program is not
+    // woken by it every second.
+    if (!StoreMode) {
+        TimerStoreLNB->stop();
+        return;
+    }
+    if (m_storeStarted)
         return;
     if (!m_storeDeadline.has_value())
         m_storeDeadline = QDeadlineTimer(qint64(StoreTimeoutSec()) * 1000);

@@ -1,6 +1,8 @@
 #include "platform/ActionList.h"
 
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -93,4 +95,40 @@ TEST_F(Actions, ClickOnACheckableActionLeavesTheStateToTheHandler)
     scan->setChecked(false);
     scan->trigger(); // disabled by its update: no toggle either
     EXPECT_FALSE(scan->isChecked());
+}
+
+// The idle pass follows the events that woke the event loop, at most once
+// an interval: a loop with nothing to do sleeps and is not woken for it, and
+// a change that an event brings shows in the buttons after that event.
+TEST_F(Actions, IdlePassFollowsTheEventsAndLeavesASleepingLoopAlone)
+{
+    auto* button = new QToolButton(&window);
+    button->setDefaultAction(scan);
+    window.show();
+    list.setIdleInterval(100);
+    const auto runLoop = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // The pass after the window was shown.
+    runLoop(300);
+    ASSERT_GE(updates, 1);
+    // Nothing happens for 600 ms: a timer of its own would run the pass about
+    // six times.
+    const int before = updates;
+    runLoop(600);
+    EXPECT_LE(updates - before, 2) << "only after the wake-ups that start and end the loop";
+    // An event enables the command: the next pass shows it.
+    QTimer::singleShot(20, &window, [this] { ready = true; });
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (scan->isEnabled())
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(scan->isEnabled());
 }

@@ -6,6 +6,7 @@
 #include "displays/GraphScreen.h"
 #include "device/RQDeviceInterface.h"
 #include "platform/GlobalTexts.h"
+#include "platform/ProgramState.h"
 #include "platform/StatusLine.h"
 #include "platform/ThreadBase.h"
 #include "reports/Reports.h"
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -229,6 +231,17 @@ TEST_F(MainWindowTest, RepeatedLossOfContactBlinksRedAndNormal)
     w->OnStatus(&s);
     ASSERT_TRUE(PumpedWait([&] { return !w->StatusLine().Pending(); }, 5000));
     EXPECT_EQ(w->MsgPan->palette().color(QPalette::WindowText), normal);
+}
+
+// The two timers of the store mode wake a program outside it once and then
+// stop: a program left alone is woken only by what it waits for.
+TEST_F(MainWindowTest, TheStoreModesTimersStopOutsideIt)
+{
+    ASSERT_FALSE(StoreMode);
+    auto w = makeWindow();
+    w->show();
+    ASSERT_TRUE(PumpedWait([&] { return !w->Timer1->isActive() && !w->TimerStoreLNB->isActive(); }, 10000))
+        << w->Timer1->isActive() << w->TimerStoreLNB->isActive();
 }
 
 TEST_F(MainWindowTest, MissingWindowSettingsGiveTheDefaults)
