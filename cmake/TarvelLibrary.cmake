@@ -30,6 +30,10 @@ function(tarvel_test name)
   # Beside the program, so the data files are found as the program finds them.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarvel_testmain GTest::gtest GTest::gmock tarvel_options)
+  # What an emulated meter notices fails the test that caused it.
+  if("tarvel_emulator" IN_LIST ARG_DEPS AND TARGET tarvel_emulator_checks)
+    target_link_libraries(${name} PRIVATE tarvel_emulator_checks)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -1,6 +1,7 @@
 #include "datalogger/ChanPageFile.h"
 
 #include "datalogger/LoggerPages.h"
+#include "device/PackedFreq.h"
 #include "platform/AnsiCodec.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
@@ -60,6 +61,21 @@ bool levelField(const TChanTableRow& row, const PageFiles::TPageFileContext& c, 
 
 std::uint8_t low8(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
+class BadFormat {};
+
+// A value the writer writes as a signed byte (-128 .. 127); any other refuses
+// the file.
+std::int8_t signedByte(int v)
+{
+    if (v < -128 || v > 127)
+        throw BadFormat();
+    return static_cast<std::int8_t>(v);
+}
+
+// The highest frequency of a row, in 1/8 MHz: a point's word holds 1023 whole
+// MHz and 31 eighths (the table shows 1026.875 MHz for it).
+constexpr int kMaxRowFreqIndex = PackedFreq::kMaxWholeMHz * 8 + 31;
+
 // The year byte of a year read from line 2: the years a year byte stands
 // for (1872 .. 2127) come back to that byte, so "1889", the year of a page
 // without date in files of earlier versions, is the no-date mark again;
@@ -71,8 +87,6 @@ std::uint8_t yearByte(int year)
         return low8(year - 2000);
     return low8(year);
 }
-
-class BadFormat {};
 
 } // namespace
 
@@ -237,14 +251,18 @@ void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f,
     const std::optional<int> cn = PageFiles::ReadInteger(f[3]);
     if (!micro || !cn)
         throw BadFormat();
-    const std::int64_t whole = *micro / 1000000;
-    const std::int64_t eighths = (*micro % 1000000) * 8 / 1000000;
+    // In 1/8 MHz, within what the point's frequency word holds.
+    if (*micro < 0 || *micro * 8 / 1000000 > kMaxRowFreqIndex)
+        throw BadFormat();
+    const int freqIndex = int(*micro * 8 / 1000000);
+    const int whole = std::min(freqIndex / 8, PackedFreq::kMaxWholeMHz);
+    const int eighths = freqIndex - whole * 8;
     const bool digital = english && f[5].trimmed() == u"D";
 
     TNotebookChan09Point point;
-    point.Level = static_cast<std::int8_t>(low8(PageFiles::ReadInteger(f[1]).value_or(0)));
-    point.CN = static_cast<std::int8_t>(low8(*cn));
-    point.VA = static_cast<std::int8_t>(low8(PageFiles::ReadInteger(f[2]).value_or(0)));
+    point.Level = signedByte(PageFiles::ReadInteger(f[1]).value_or(0));
+    point.CN = signedByte(*cn);
+    point.VA = signedByte(PageFiles::ReadInteger(f[2]).value_or(0));
 
     TNotebookChanAddPoint add = TNotebookChanAddPoint::NoMeasurement;
     if (digital && f.size() >= 8 && f[6].trimmed() != texts.noLock) {
@@ -252,7 +270,10 @@ void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f,
         const QStringView berText = f[7].trimmed();
         const bool noBer = berText == u"-" || berText == texts.noLock || berText == u"NAN";
         const std::optional<double> ber = noBer ? std::optional<double>(0.0) : readNumber(berText);
-        if (mer && ber && std::fabs(*mer) < 1e9) {
+        if (mer && ber) {
+            // MER is one unsigned byte.
+            if (!(std::trunc(*mer) >= 0 && std::trunc(*mer) <= 255))
+                throw BadFormat();
             add.MER = low8(int(std::trunc(*mer)));
             if (noBer) {
                 add.BerExp = add.BerMant = 255;
@@ -265,8 +286,7 @@ void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f,
     }
 
     TNotebookFreqPlan010Point planPoint;
-    planPoint.Freq = static_cast<std::uint16_t>((whole & 0x3FF) | ((eighths & 0x1F) << 10)
-                                                | (digital ? TNotebookFreqPlan010Point::kDigitalBit : 0));
+    planPoint.Freq = PackedFreq::Pack(whole, eighths, digital);
     names.add(f[4].left(6));
 
     page.Points.push_back(point);
@@ -297,13 +317,19 @@ void readTemplate(std::vector<QStringView> lines, TNotebookChan09Ext& page)
         const std::optional<int> value = PageFiles::ReadInteger(it->sliced(tab + 1));
         if (!value)
             throw BadFormat();
+        // Each value within what its field holds as the writer writes it:
+        // the whole bytes and the check state signed, a 4-bit limit from its
+        // offset to its offset + 15.
         if (i < qsizetype(TCheckTemplate::kWholeBytes)) {
-            *whole[i] = static_cast<std::int8_t>(low8(*value));
+            *whole[i] = signedByte(*value);
         } else if (i < CheckCriterionCount) {
             const std::size_t n = static_cast<std::size_t>(i) - TCheckTemplate::kWholeBytes;
-            *nibbles[n] = static_cast<std::uint8_t>((*value - TemplateOffsets[n]) & 0x0F);
+            const int offset = TemplateOffsets[n];
+            if (*value < offset || *value > offset + 15)
+                throw BadFormat();
+            *nibbles[n] = static_cast<std::uint8_t>(*value - offset);
         } else {
-            page.CheckState = low8(*value);
+            page.CheckState = static_cast<std::uint8_t>(signedByte(*value));
         }
     }
 }
@@ -314,10 +340,15 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
                      const PageFiles::TProgress& progress)
 {
     try {
+        if (bytes.size() > PageFiles::kMaxChanPageBytes)
+            throw BadFormat();
         const QString text = AnsiCodec::decodeFile(bytes);
         const std::vector<QStringView> lines = PageFiles::LineViews(text);
         if (lines.size() < 5)
             throw BadFormat();
+        for (const QStringView line : lines)
+            if (line.size() > PageFiles::kMaxLineChars)
+                throw BadFormat();
         const QStringView line2 = lines[1];
         const bool english = line2.contains(kEnglishHeader);
         if (!english && !line2.contains(kRussianHeader))
@@ -335,6 +366,8 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
         page.Day = low8(date.Day);
         page.Month = low8(date.Month);
         page.Year = yearByte(date.Year);
+        if (!PageFiles::ReadDateValid(date, page.Year))
+            throw BadFormat();
         page.FileName = PageFiles::FileBaseName(fileName);
         page.setNameText(page.FileName.left(int(TNotebookChan09::kNameSize)));
 
@@ -436,7 +469,7 @@ PageFiles::TPageFileLoad LoadChanPageFile(const QString& fileName, TFileChanPage
     if (progress)
         progress(TranslateText("Opening of a file"), 0);
     QByteArray bytes;
-    if (!PageFiles::ReadPageFile(fileName, bytes, result.Message))
+    if (!PageFiles::ReadPageFile(fileName, bytes, result.Message, PageFiles::kMaxChanPageBytes))
         return result;
     TChanPageFileData data;
     QString reason;

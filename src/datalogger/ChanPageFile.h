@@ -63,11 +63,18 @@ struct TChanPageFileData {
 };
 
 // Reads the bytes of a file named fileName; false with the translated reason
-// (" Bad format!") and `out` unchanged when the file is damaged: fewer than
-// six lines, an unknown header, no date mark, no rows or more rows than a
+// (" Bad format!") and `out` unchanged when the file is damaged: larger than
+// PageFiles::kMaxChanPageBytes or a line longer than PageFiles::kMaxLineChars,
+// fewer than six lines, an unknown header, no date mark, a date that names no
+// moment (a day the month does not have, a month, hour or minute out of
+// range; a page without date is not checked), no rows or more rows than a
 // plan holds, a row with too few fields or an unreadable frequency or C/N, no
 // template marker, fewer than ten template lines, a template line without a
-// tab or with an unreadable value.
+// tab or with an unreadable value. Values the program never writes refuse the
+// file too: a frequency below 0 or above what a point's word holds (1023 MHz
+// and 31 eighths), a level, C/N or V/A outside -128 .. 127, a MER outside
+// 0 .. 255, a whole template byte or the check state outside -128 .. 127, a
+// 4-bit limit outside its offset .. offset + 15.
 bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPageFileData& out,
                      QString* reason = nullptr, const PageFiles::TProgress& progress = {});
 

@@ -499,7 +499,20 @@ void TNBList::savePages(TSaveList kind)
 
     BatchScope batch(FBatchMode);
     const int count = int(rows.size());
-    for (QTreeWidgetItem* row : rows) {
+    // The pages a save that ends early never tries are named too: no page
+    // asked for is passed over in silence.
+    const auto notTried = [&](std::size_t from) {
+        for (std::size_t k = from; k < rows.size(); ++k) {
+            QTreeWidgetItem* rest = rows[k];
+            const QString restFile = named ? chosenFile
+                                           : PageSave::PageFileName(folder, rest->text(0).trimmed(),
+                                                                    rest->text(1).trimmed(), mask,
+                                                                    kind != TSaveList::FileChan);
+            report.Failures << PageSave::FailureLine(restFile, TranslateText("The save ended before this page"));
+        }
+    };
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        QTreeWidgetItem* row = rows[index];
         if (m_closing && !unattended) {
             report.Stopped = true;
             break;
@@ -534,6 +547,7 @@ void TNBList::savePages(TSaveList kind)
                 ((kind == TSaveList::DevChan || kind == TSaveList::DevSpec) &&
                  (!LinkAlive || FContactLost || FStoreDeadline.hasExpired()))) {
                 report.Stopped = true;
+                notTried(index + 1);
                 break;
             }
             continue;

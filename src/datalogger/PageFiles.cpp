@@ -190,21 +190,38 @@ TReadDate ReadDateByPosition(QStringView text)
     return d;
 }
 
+bool ReadDateValid(const TReadDate& d, std::uint8_t yearByte)
+{
+    if (yearByte == NoDateYear)
+        return true;
+    if (d.Month < 1 || d.Month > 12 || d.Hour < 0 || d.Hour > 23 || d.Minute < 0 || d.Minute > 59)
+        return false;
+    const int year = 2000 + int(static_cast<std::int8_t>(yearByte));
+    return d.Day >= 1 && d.Day <= QDate(year, d.Month, 1).daysInMonth();
+}
+
 QString FileBaseName(const QString& fileName)
 {
     return QFileInfo(fileName).completeBaseName();
 }
 
-bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message)
+bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message, qint64 maxBytes)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         message = OpenFailureMessage(fileName, file.errorString());
         return false;
     }
-    bytes = file.readAll();
+    // One byte more than the largest file tells a larger one, which is not
+    // read whole.
+    bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         message = OpenFailureMessage(fileName, file.errorString());
+        return false;
+    }
+    if (bytes.size() > maxBytes) {
+        bytes.clear();
+        message = OpenFailureMessage(fileName, BadFormatText());
         return false;
     }
     return true;

@@ -134,13 +134,28 @@ struct TReadDate {
     int Minute = 0;
 };
 TReadDate ReadDateByPosition(QStringView text);
+// Whether a date read so names a moment: a month of 1 .. 12, a day that the
+// month has in the year the page shows (2000 plus the year byte read signed),
+// an hour of 0 .. 23 and a minute of 0 .. 59. A page whose year byte is the
+// no-date mark has no date to check.
+bool ReadDateValid(const TReadDate& date, std::uint8_t yearByte);
+
+// The longest line a page file reader takes: a channel page's lines and a
+// spectrum page's header lines are written in well under 200 characters (the
+// longest hold the program's title and translated texts).
+constexpr qsizetype kMaxLineChars = 1024;
+// The largest channel page file read: 6 header lines, 112 rows and 16
+// template lines of at most kMaxLineChars characters, and room for more
+// template lines, which the reader passes over.
+constexpr qint64 kMaxChanPageBytes = qint64(256) * 1024;
 
 // The page name of a file: its name without folder and extension.
 QString FileBaseName(const QString& fileName);
 
 // The bytes of a page file; false with the whole message to show (the path
-// and the reason) when it cannot be opened or read.
-bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message);
+// and the reason) when it cannot be opened or read, or holds more than
+// maxBytes (" Bad format!": no page file is that large).
+bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message, qint64 maxBytes);
 
 // The readers' texts, translated.
 QString BadFormatText();     // " Bad format!"

@@ -22,6 +22,13 @@ const Words kRussian{QStringLiteral("Данные спектральной ди�
 
 // The header lines before the rows.
 constexpr int kHeaderLines = 5;
+// The longest row read: the writer's are a frequency, two tabs and a level
+// (under 30 characters).
+constexpr qsizetype kMaxRowChars = 64;
+// The largest file read: the header lines and a row for every 1/8 MHz of
+// the widest range, each with its line end.
+constexpr qint64 kMaxFileBytes = kHeaderLines * (PageFiles::kMaxLineChars + 2)
+                                 + qint64(SpecPageFMax - SpecPageFMin) * 8 * (kMaxRowChars + 2) + kMaxRowChars + 2;
 
 class BadFormat {};
 
@@ -90,9 +97,14 @@ bool ReadSpecPageNbf(const QByteArray& bytes, const QString& fileName, TNotebook
             progress(TranslateText("Opening of a file"), percent);
     };
     try {
+        if (bytes.size() > kMaxFileBytes)
+            throw BadFormat();
         const QStringList lines = PageFiles::SplitLines(AnsiCodec::decodeFile(bytes));
         if (lines.size() < 3)
             throw BadFormat();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].size() > (i < kHeaderLines ? PageFiles::kMaxLineChars : kMaxRowChars))
+                throw BadFormat();
         const bool english = lines[1].contains(kEnglish.header);
         if (!english && !lines[1].contains(kRussian.header))
             throw BadFormat();
@@ -127,6 +139,9 @@ bool ReadSpecPageNbf(const QByteArray& bytes, const QString& fileName, TNotebook
         if (dateAt < 0)
             throw BadFormat();
         const PageFiles::TReadDate date = PageFiles::ReadDateByPosition(lines[1].mid(dateAt + w.from.size()));
+        const auto yearByte = static_cast<std::uint8_t>(((date.Year - 2000) % 256 + 256) % 256);
+        if (!PageFiles::ReadDateValid(date, yearByte))
+            throw BadFormat();
 
         TNotebookSpectrum09Ext page;
         page.FMin = static_cast<std::uint16_t>(fmin);
@@ -135,7 +150,7 @@ bool ReadSpecPageNbf(const QByteArray& bytes, const QString& fileName, TNotebook
         page.Hour = static_cast<std::uint8_t>(date.Hour & 0xFF);
         page.Day = static_cast<std::uint8_t>(date.Day & 0xFF);
         page.Month = static_cast<std::uint8_t>(date.Month & 0xFF);
-        page.Year = static_cast<std::uint8_t>(((date.Year - 2000) % 256 + 256) % 256);
+        page.Year = yearByte;
         page.Atten = 0;
         page.FileName = PageFiles::FileBaseName(fileName);
         page.setNameText(page.FileName.left(int(TNotebookSpectrum09::kNameSize)));
@@ -173,7 +188,7 @@ PageFiles::TPageFileLoad LoadSpecPageFile(const QString& fileName, TFileSpecPage
     using PageFiles::TPageFileLoad;
     TPageFileLoad result;
     QByteArray bytes;
-    if (!PageFiles::ReadPageFile(fileName, bytes, result.Message))
+    if (!PageFiles::ReadPageFile(fileName, bytes, result.Message, kMaxFileBytes))
         return result;
     TNotebookSpectrum09Ext page;
     QString reason;

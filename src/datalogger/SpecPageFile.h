@@ -37,12 +37,15 @@ SpectrumModel SpecPageModel(const TNotebookSpectrum09& page);
 // characters, one level per row (0.1 dB, the level field times ten cut toward
 // zero), FileName the file's name without folder and extension. False with
 // the translated " Bad format!" and `out` unchanged when the file is damaged:
-// fewer than five lines, an unknown header, no date mark, a range line
-// without its bounds, bounds outside 5 .. 900 MHz or a lower bound not below
-// the upper, a row without a readable level (an empty line among them), a
-// negative level or one above 6553.5 dB, or a number of rows other than one
-// per 1/8 MHz from the lower to the upper bound as written (a file cut
-// short).
+// larger than a file of the widest range, a header line longer than
+// PageFiles::kMaxLineChars or a row longer than 64 characters, fewer than five
+// lines, an unknown header, no date mark, a date that names no moment (a day
+// the month does not have, a month, hour or minute out of range; a page of
+// the no-date year is not checked), a range line without its bounds, bounds
+// outside 5 .. 900 MHz or a lower bound not below the upper, a row without a
+// readable level (an empty line among them), a negative level or one above
+// 6553.5 dB, or a number of rows other than one per 1/8 MHz from the lower to
+// the upper bound as written (a file cut short).
 bool ReadSpecPageNbf(const QByteArray& bytes, const QString& fileName, TNotebookSpectrum09Ext& out,
                      QString* reason = nullptr, const PageFiles::TProgress& progress = {});
 

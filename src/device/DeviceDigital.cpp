@@ -7,6 +7,7 @@
 
 #include "platform/Language.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -98,7 +99,13 @@ bool TRQDeviceInterface::ReadQuadratures()
     std::vector<uint8_t> data;
     if (!DigitalExchange(dcQuadratures, params, "<Reading of quaratures datas> It Is transferred (", data))
         return false;
-    FQuadratures.Store(data.data(), data.size());
+    // The pairs that came are used, however many were asked for; an answer
+    // without one is refused (and counts as a failure of the step).
+    TQuadratures samples;
+    samples.Store(data.data(), data.size());
+    if (samples.QamSamples(std::max(FQuadratureCount, 0)).count == 0)
+        return Fail("Device error");
+    FQuadratures = samples;
     JobDone();
     FStatus.Text = TranslateText("Reading of quaratures datas");
     StatusChanged();
@@ -111,20 +118,15 @@ bool TRQDeviceInterface::ReadQuadratures2()
     std::vector<uint8_t> data;
     if (!DigitalExchange(dcQuadratures2, {}, "<Reading of quaratures datas> It Is transferred (", data))
         return false;
-    // The two counts must stand for samples the answer holds (each count
-    // is taken as 0..127, as the window adds them).
-    const auto count = [&data](std::size_t i) {
-        const int c = int8_t(data[i]);
-        return c < 0 ? 0 : std::min(c, TQuadratures::kMaxCofdmCount);
-    };
-    const std::size_t needed =
-        TQuadratures::kCofdmFirstPair +
-        2 * std::size_t(count(TQuadratures::kCofdmCount1) + count(TQuadratures::kCofdmCount2)) + 1;
-    if (data.size() < needed)
+    // The pairs that came are used, bounded by the bytes received and by
+    // the two counts (each taken as 0..127, as the window adds them); an
+    // answer that holds no such pair is refused. The area is cleared first:
+    // a shorter answer leaves nothing of the one before it.
+    TQuadratures samples;
+    samples.Store(data.data(), data.size());
+    if (samples.CofdmSamples().count == 0)
         return Fail("Device error");
-    // The area is cleared first: a shorter answer leaves nothing of the one
-    // before it.
-    FQuadratures.Store(data.data(), data.size());
+    FQuadratures = samples;
     JobDone();
     StatusChanged();
     return true;

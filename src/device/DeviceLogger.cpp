@@ -553,7 +553,7 @@ bool TRQDeviceInterface::WriteLoggerPage()
                 return false;
         }
         FDeletePages[std::size_t(number)] = false;
-        FFailCount = 0;
+        AnswerTaken();
         DropWriteQueueHead();
     }
     {

@@ -484,13 +484,13 @@ void TRQDeviceInterface::WritePlans()
                            kExtraDataPauses, extraProgress))
                 return;
         }
-        FFailCount = 0;
+        AnswerTaken();
         done();
     }
     JobDone();
     FRequest.Code = drIdle;
     FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
-    FFailCount = 0;
+    AnswerTaken();
 }
 
 // ---------------------------------------------------------------- TV system (30, 31)
@@ -524,7 +524,7 @@ void TRQDeviceInterface::ReadTvSystem()
         for (std::size_t i = 0; i < n; ++i)
             sys.Channels[i] = TSysChannel::readFrom(data.data() + 1 + TTvSysInfo::kHeaderSize + TSysChannel::kSize * i);
     });
-    FFailCount = 0;
+    AnswerTaken();
     FRequest.Code = drIdle;
     DeviceDataRead();
     JobDone();
@@ -582,7 +582,7 @@ void TRQDeviceInterface::WriteTvSystem()
     if (!Exchange(send))
         return;
     // A write that went through ends the run of failures.
-    FFailCount = 0;
+    AnswerTaken();
     FStatus.Progress = 100;
     JobDone();
     FStatus.Text = TranslateText("Writing of TV system header is complete");

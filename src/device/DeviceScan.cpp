@@ -116,7 +116,7 @@ bool TRQDeviceInterface::ReadSpectrum()
             complete = true;
         }
     }
-    FFailCount = 0;
+    AnswerTaken();
     if (complete)
         JobDone();
     return true;
@@ -160,7 +160,7 @@ bool TRQDeviceInterface::ReadMarkerLevels()
         Fire(&TRQDeviceInterface::OnMarkerLevelRead, int(i), static_cast<const uint8_t*>(FRxData.data() + 1),
              FMarkerPos, 0);
     }
-    FFailCount = 0;
+    AnswerTaken();
     FStatus.Progress = 100;
     FStatus.Text = TxtMarkerScanDone;
     StatusChanged();
@@ -212,7 +212,7 @@ bool TRQDeviceInterface::ReadChannelLevels()
 
     Sleep(FTiming.channelDonePauseMs);
     progress(0);
-    FFailCount = 0;
+    AnswerTaken();
     Fire(&TRQDeviceInterface::OnChannelLevelsRead, static_cast<const uint8_t*>(FLevelData.data() + 1), count);
 
     // The owner's handler has set FLevelsMissing. The flagged column comes

@@ -30,6 +30,7 @@ TRQDeviceInterface::TRQDeviceInterface(const Timing& timing)
     , m_wake(std::make_shared<serial::WakeEvent>())
     , m_pauseWake(std::make_shared<serial::WakeEvent>())
     , m_requestChanged(std::make_shared<serial::WakeEvent>())
+    , m_requestAsked(std::make_shared<serial::WakeEvent>())
 {
     FailureLimit = 2;
     PlanWriteDelay = 0.001;
@@ -109,6 +110,12 @@ void TRQDeviceInterface::RequestStop()
 void TRQDeviceInterface::RequestChanged()
 {
     m_requestChanged->signal();
+    m_requestAsked->signal();
+}
+
+void TRQDeviceInterface::AskForRequest()
+{
+    m_requestAsked->signal();
 }
 
 void TRQDeviceInterface::OnTerminateRequested()
@@ -128,7 +135,7 @@ void TRQDeviceInterface::OnParked(bool closePort)
         FComm->Disconnect();
 }
 
-void TRQDeviceInterface::IdleSleep(int ms, bool untilRequestChanges)
+void TRQDeviceInterface::IdleSleep(int ms, bool untilRequestAsked)
 {
     if (ms <= 0)
         return;
@@ -139,8 +146,8 @@ void TRQDeviceInterface::IdleSleep(int ms, bool untilRequestChanges)
     // A pause request that came while the thread was busy is still pending
     // here: the sleep ends at once and the loop parks at its top. A change of
     // the request is cleared when the next pass takes it.
-    if (untilRequestChanges)
-        serial::waitAny(*m_wake, *m_pauseWake, *m_requestChanged, ms);
+    if (untilRequestAsked)
+        serial::waitAny(*m_wake, *m_pauseWake, *m_requestAsked, ms);
     else
         serial::waitEither(*m_wake, *m_pauseWake, ms);
 }
@@ -179,6 +186,13 @@ void TRQDeviceInterface::LogTraffic(const QString& head, int number, const uint8
     HostCall([&line](TDeviceHost& host) { host.AppendTrafficLine(line); });
 }
 
+void TRQDeviceInterface::CountLoss(bool contact)
+{
+    ++m_losses;
+    if (contact)
+        m_contactLost = true;
+}
+
 void TRQDeviceInterface::HandleLinkFailure(const QString& text)
 {
     const auto abortIfStopping = [this] {
@@ -188,8 +202,25 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
     // A stop ends the job before any window is touched.
     abortIfStopping();
 
+    // A device that went away (unplugged adapter) is closed, so that the
+    // loop opens it again instead of failing against a dead descriptor. No
+    // answer can come from it: its contact is lost now, not after two more
+    // failures, and the window that holds the instrument hears of it as of a
+    // meter that went silent.
+    const bool hungUp = FComm && FComm->HungUp();
+    if (hungUp) {
+        FComm->Disconnect();
+        PortLost();
+    }
+
     FDataAtten = 0;
     FChannelAtten = 0;
+    // A failure after well-framed answers of the same step (a payload the
+    // step refuses) is one more in the row they seemed to end.
+    if (m_failsBeforeAnswer) {
+        FFailCount = std::max(FFailCount.load(), *m_failsBeforeAnswer);
+        m_failsBeforeAnswer.reset();
+    }
     FStatus.Text = text;
     if (m_host && m_host->TrafficListVisible()) {
         HostCall([&text](TDeviceHost& host) { host.AppendTrafficLine(text); });
@@ -198,11 +229,12 @@ void TRQDeviceInterface::HandleLinkFailure(const QString& text)
     StatusChanged();
     Sleep(FTiming.failurePauseMs);
 
-    if (FFailCount > FailureLimit.load()) {
+    if (hungUp || FFailCount > FailureLimit.load()) {
         // Loss of contact. An old module that went silent was reported when
         // it was found; the loss does not report it again.
         LinkAlive = false;
         FUnsupported = false;
+        CountLoss(true);
         HostCall([](TDeviceHost& host) {
             host.ClearSerialLabel();
             host.ClearModelPanel();
@@ -227,12 +259,6 @@ bool TRQDeviceInterface::Fail(const char* text)
 
 bool TRQDeviceInterface::FailWith(const QString& translated)
 {
-    // A device that went away (unplugged adapter) is closed, so that the
-    // loop opens it again instead of failing against a dead descriptor.
-    if (FComm && FComm->HungUp()) {
-        FComm->Disconnect();
-        PortLost();
-    }
     HandleLinkFailure(translated);
     return false;
 }
@@ -342,9 +368,18 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
 
     if (info->pacing == TPacing::Paced)
         FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
-    if (ex.ResetFailCount)
+    if (ex.ResetFailCount) {
+        if (!m_failsBeforeAnswer)
+            m_failsBeforeAnswer = FFailCount.load();
         FFailCount = 0;
+    }
     return true;
+}
+
+void TRQDeviceInterface::AnswerTaken()
+{
+    FFailCount = 0;
+    m_failsBeforeAnswer.reset();
 }
 
 // ---------------------------------------------------------------- identification
@@ -388,7 +423,7 @@ bool TRQDeviceInterface::ReadBaseModuleData()
         return Fail("Device error");
     FDeviceType = type;
     FLoggerPageCount = LoggerPageCountOf(type);
-    FFailCount = 0;
+    AnswerTaken();
     StatusChanged();
     return true;
 }
@@ -419,24 +454,47 @@ bool TRQDeviceInterface::ReadDeviceState()
 
 void TRQDeviceInterface::Identify()
 {
+    if (m_contactLost) {
+        // After a loss the meter is asked again no faster than the retry
+        // interval; meanwhile the pass waits as an idle one does, and the
+        // request stays in force.
+        const uint64_t now = Now();
+        if (now < m_nextIdentifyAt) {
+            IdleSleep(int(std::min<uint64_t>(m_nextIdentifyAt - now, uint64_t(std::max(1, FTiming.idleSleepMs)))));
+            return;
+        }
+        FStatus.Text = TxtLossOfContact;
+    }
     // A failed read ends the step with the request still in force: the
     // identification is tried again on the next pass and never completes
-    // on an answer that was not checked.
-    if (!ReadModuleData())
+    // on an answer that was not checked. The next try after a loss comes
+    // no sooner than the retry interval after this one has ended.
+    const bool moduleRead = ReadModuleData();
+    m_nextIdentifyAt = Now() + uint64_t(std::max(0, FTiming.identifyRetryMs));
+    if (!moduleRead)
         return;
     FUnsupported = FModuleCode() == 90;
     if (FUnsupported) {
+        // The meter answers: what the status says now is that it cannot be
+        // served, not that its contact is lost.
+        m_contactLost = false;
+        const QString text = TranslateText("Device is not supported");
         if (!FUnsupportedShown) {
             ConnectionLost();
-            FStatus.Text = TranslateText("Device is not supported");
+            FStatus.Text = text;
             FStatus.Progress = 0;
             StatusChanged();
             FUnsupportedShown = true;
+        } else if (FStatus.Text != text) {
+            FStatus.Text = text;
+            FStatus.Progress = 0;
+            StatusChanged();
         }
         return;
     }
     if (!ReadBaseModuleData())
         return;
+    m_contactLost = false;
     JobDone();
     FRequest.Code = drIdle;
 }
@@ -481,8 +539,9 @@ void TRQDeviceInterface::TakeRequest()
         ++m_requestsTaken;
     });
     // The request is the owner's latest: what it asked before no longer
-    // ends a read of this pass.
+    // ends a read or the idle pause of this pass.
     m_requestChanged->clear();
+    m_requestAsked->clear();
 }
 
 bool TRQDeviceInterface::RunPass()
@@ -550,6 +609,7 @@ void TRQDeviceInterface::ConnectAttempt()
             host.ClearModelPanel();
         });
         LinkAlive = false;
+        CountLoss(false);
         NeedRequest();
         // One loss for one failed attempt.
         ConnectionLost();
@@ -625,10 +685,15 @@ bool TRQDeviceInterface::Performs(int code)
 
 void TRQDeviceInterface::Dispatch(int code)
 {
+    // A step of its own: the answers of the last one are taken.
+    m_failsBeforeAnswer.reset();
     switch (code) {
-    case drIdle:
-        if (FStatus.Text != TxtStop.text()) {
-            FStatus.Text = TxtStop;
+    case drIdle: {
+        // After a loss the idle line says so until the meter is identified
+        // again.
+        const QString idle = m_contactLost ? TxtLossOfContact.text() : TxtStop.text();
+        if (FStatus.Text != idle) {
+            FStatus.Text = idle;
             FStatus.Progress = 0;
             StatusChanged();
         }
@@ -636,6 +701,7 @@ void TRQDeviceInterface::Dispatch(int code)
         // waits for the idle request taken does not wait out the pause.
         IdleSleep(FTiming.idleSleepMs, true);
         break;
+    }
     case drUserJob1:
     case drUserJob2: {
         // Run in the device thread itself; nothing in the program installs
@@ -778,6 +844,7 @@ bool TRQDeviceInterface::RecoverFromException(const char* what)
     qCWarning(lcDevice) << "device pass failed:" << what;
     LinkAlive = false;
     FUnsupported = false;
+    CountLoss(false);
     // Each call on its own: a handler that fails again must not keep the
     // others from running.
     const auto guarded = [this](const std::function<void()>& call) {

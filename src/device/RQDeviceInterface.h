@@ -159,7 +159,10 @@ public:
     virtual void ShowTvSystemsAction() = 0;
     // Rebuilds the owner's side of the link: its handlers in every slot, so
     // that the first request after a connection is the identification.
-    // Called before every connection attempt and after a failed one.
+    // Called before every connection attempt and after a failed one. While
+    // the owner has lent the instrument to another window nothing is
+    // rebuilt under that window: the owner does it when it gets the
+    // instrument back.
     virtual void ResetDeviceLink() = 0;
     // A port has just been opened: the actions that need an identified
     // instrument are disabled until the identification has been handled.
@@ -304,8 +307,15 @@ public:
     // ex.Data, header in FRxHeader). On failure HandleLinkFailure has run and
     // false comes back; EAbort is thrown when the link is asked to stop.
     bool Exchange(const TExchange& ex);
-    // The common failure path; text is already translated.
+    // The common failure path; text is already translated. A device that
+    // went away (an unplugged adapter) is closed and its contact is lost at
+    // once, by the same way as after the failures of a meter gone silent.
     void HandleLinkFailure(const QString& text);
+    // How many times the contact has been lost (three failures in a row, a
+    // device that went away, a port that cannot be opened, a pass that
+    // failed). Any thread. The window that lends the instrument compares it
+    // to know whether the borrower's time saw a loss.
+    unsigned LossesOfContact() const { return m_losses.load(); }
     // One traffic line, only while the traffic list is shown.
     void LogTraffic(const QString& head, int number, const uint8_t* data, std::size_t count);
     // Waits until the pacing time.
@@ -510,6 +520,11 @@ public:
     // once, and the idle request's pause ends, so that the thread asks for
     // its request again at once. Any thread.
     void RequestChanged();
+    // The owner waits for its request to be taken: the idle request's pause
+    // ends, so that the thread asks for its request again at once, but a
+    // read on its way goes on to its end (its answer still goes to the
+    // handlers of the request that asked for it). Any thread.
+    void AskForRequest();
 
     // ---- stop
     // Asks the loop to close the port and end: FStopRequested, and every
@@ -594,6 +609,12 @@ public:
     // Failures in a row; the TV system editor's progress reads it while the
     // thread runs.
     std::atomic<int> FFailCount{0};
+    // The failures in a row before the first well-framed answer of the
+    // step that is running. A good frame clears FFailCount at once; when
+    // the step then refuses what the answer carries (or fails later on),
+    // the failure counts on from here, so that a meter whose answers are
+    // well framed but never usable still ends in a loss of contact.
+    std::optional<int> m_failsBeforeAnswer;
     int8_t FTemperatureMax = -100;
     // Set through RequestStop() only, which also wakes the thread.
     std::atomic<bool> FStopRequested{false};
@@ -628,6 +649,8 @@ protected:
 private:
     bool Fail(const char* text);
     bool FailWith(const QString& translated);
+    // The step took what its answers carry: the failures in a row end here.
+    void AnswerTaken();
     // Ends the channel scan request: progress 100, code 0, OnJobDone.
     void EndChannelScan();
     // One pass of the loop; false to leave it.
@@ -636,8 +659,9 @@ private:
     void TakeRequest();
     // A sleep between two passes: it ends on a stop and on a pause request,
     // so that a window asking for a pause does not wait for it; with
-    // untilRequestChanges also when the owner changes its request.
-    void IdleSleep(int ms, bool untilRequestChanges = false);
+    // untilRequestAsked also when the owner changes its request or waits
+    // for it to be taken.
+    void IdleSleep(int ms, bool untilRequestAsked = false);
     // The port went away or could not be opened: what the link knew of the
     // meter on it is forgotten.
     void PortLost();
@@ -656,6 +680,16 @@ private:
     // The exception guard of a pass; false when the loop must end.
     bool RecoverFromException(const char* what);
 
+    // The contact has been lost and the meter not identified since (device
+    // thread only): the idle request shows "Loss of contact" in place of
+    // "Stop", and the identification is asked no faster than its retry
+    // interval.
+    bool m_contactLost = false;
+    uint64_t m_nextIdentifyAt = 0;
+    std::atomic<unsigned> m_losses{0};
+    // Counts a loss; with contact true also a loss of the meter's contact.
+    void CountLoss(bool contact);
+
     TDeviceHost* m_host = nullptr;
     Synchronizer m_sync;
     std::shared_ptr<serial::WakeEvent> m_wake;
@@ -670,6 +704,9 @@ private:
     // Signalled when the owner changes its request; cleared at the top of
     // every pass. Ends the second phase of a read.
     std::shared_ptr<serial::WakeEvent> m_requestChanged;
+    // Signalled when the owner changes its request or waits for it to be
+    // taken; cleared at the top of every pass. Ends the idle request's pause.
+    std::shared_ptr<serial::WakeEvent> m_requestAsked;
     std::atomic<bool> m_portOpen{false};
     // The port and cause last told to the host by PortOpenFailed; empty
     // once a port has been opened.

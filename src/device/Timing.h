@@ -29,6 +29,9 @@ struct Timing {
     // Pause after an unexpected failure of a pass, so that a fault that
     // repeats does not turn the loop into a busy one.
     int exceptionBackoffMs = 1000;
+    // After a loss of contact the meter is asked for its identification
+    // again no sooner than this after the last time it was asked.
+    int identifyRetryMs = 1000;
     // The channel-level answer: pause after its header and after a good
     // answer.
     int channelHeaderPauseMs = 150;
@@ -56,7 +59,7 @@ struct Timing {
         for (int* v : {&t.pacingMs, &t.failurePauseMs, &t.lossPauseMs, &t.readIntervalMs,
                        &t.readMultiplierMs, &t.readConstantMs, &t.writeMultiplierMs,
                        &t.writeConstantMs, &t.idleSleepMs, &t.portRetryMs,
-                       &t.exceptionBackoffMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs,
+                       &t.exceptionBackoffMs, &t.identifyRetryMs, &t.channelHeaderPauseMs, &t.channelDonePauseMs,
                        &t.tableEndPauseMs, &t.consoleIntervalMs, &t.consoleConstantMs, &t.consoleDrainMs,
                        &t.slowDeleteMs, &t.pageDataPauseMsPer1000Bytes}) {
             if (*v > 0)

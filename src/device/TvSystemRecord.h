@@ -36,6 +36,22 @@ static_assert(sizeof(std::uint16_t) + 2 * sizeof(std::uint8_t) + TSysChannel::kN
                   == TSysChannel::kSize,
               "channel record is 8 bytes");
 
+// The limits every channel of a TV system keeps, in 1/8 MHz: the vision
+// carrier at least 6.25 MHz and at most 901.25 MHz minus the width, so that
+// the band (from 1.25 MHz below the carrier) lies within 5 .. 900 MHz; the
+// width 1.5 .. 20 MHz. The channel dialog lets no other channel be made, and
+// the channel tables and TV system files refuse one.
+namespace SysChannelLimits {
+inline constexpr int kMinCarrier = 50;  // 6.25 MHz
+inline constexpr int kTop = 7210;       // 901.25 MHz: carrier + width at most
+inline constexpr int kMinWidth = 12;    // 1.5 MHz
+inline constexpr int kMaxWidth = 160;   // 20 MHz
+constexpr bool Holds(int carrier, int width)
+{
+    return width >= kMinWidth && width <= kMaxWidth && carrier >= kMinCarrier && carrier + width <= kTop;
+}
+} // namespace SysChannelLimits
+
 // Sort order of channels: ascending unsigned frequency.
 bool CompareSysChannels(const TSysChannel& a, const TSysChannel& b);
 

@@ -297,6 +297,8 @@ QString FormatChannelRow(const TFreqAndChann& c, int levelOffset)
 
 bool ParseChannelRow(const QString& row, int levelOffset, TFreqAndChann& c)
 {
+    if (row.size() > kMaxChannelRowChars)
+        return false;
     const QStringList items = TextFormat::SplitCommaText(row);
     if (items.size() != 10)
         return false;

@@ -179,5 +179,12 @@ inline const QString CHDSettings = QStringLiteral("CHDSettings");
 // One "Cnannels.Data" row: the name in double quotes (a quote doubled), then
 // nine integers.
 QString FormatChannelRow(const TFreqAndChann& c, int levelOffset);
-// Reads a row into c; false unless it holds exactly ten items.
+// The longest row the reader takes. The writer's longest: a name of a channel
+// table's line (at most ChannelTable::kMaxLineChars characters) with the
+// channel word before it, every character a quote written doubled, and nine
+// numbers of up to 11 characters with their commas: about 2,200 characters
+// and twice the channel word.
+constexpr int kMaxChannelRowChars = 8192;
+// Reads a row into c; false when it is longer than kMaxChannelRowChars or
+// does not hold exactly ten items.
 bool ParseChannelRow(const QString& row, int levelOffset, TFreqAndChann& c);

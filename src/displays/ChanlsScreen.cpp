@@ -77,7 +77,16 @@ TChanalsDisplay::TChanalsDisplay(QWidget* parent, DisplayDeviceLink device,
     ChanCombo->setObjectName(QStringLiteral("ChanCombo"));
     ChanCombo->hide();
     buildComponents();
-    LoadTVSystem(0);
+    // The program starts with a damaged channel table too: without channels,
+    // and with the message for the owner to show.
+    try {
+        LoadTVSystem(0);
+    } catch (const ChannelTableError& e) {
+        m_damagedTable = e.message();
+        FreqAndChannTable().SetEntries({}, QString());
+        FTVSystemNo = 0;
+        tableChanged();
+    }
 
     const ChanlsFrame f = Frame();
     FLeftPointer->move(f.L, f.H - f.B + 4);

@@ -46,9 +46,10 @@ struct ChannelListLink {
 class TChanalsDisplay : public QWidget {
     Q_OBJECT
 public:
-    // Builds the display and loads channel table 0 from tvSystemsFolder;
-    // a failing table 0 throws ChannelTableError and no display results.
-    // hidePointers leaves the four pointers hidden.
+    // Builds the display and loads channel table 0 from tvSystemsFolder. A
+    // damaged table 0 leaves the table empty (FChanCount 0) and its message,
+    // which names the file, in DamagedTableMessage(): the display is built
+    // all the same. hidePointers leaves the four pointers hidden.
     explicit TChanalsDisplay(QWidget* parent, DisplayDeviceLink device = {},
                              const QString& tvSystemsFolder = TvSystemsFolder(),
                              bool hidePointers = false);
@@ -74,6 +75,9 @@ public:
     int FTVSystemNo = 0;
     QString TvSystemsDir() const { return m_tvSystemsFolder; }
     void SetTvSystemsDir(const QString& folder) { m_tvSystemsFolder = folder; }
+    // Why channel table 0 could not be loaded when the display was built;
+    // empty when it loaded.
+    QString DamagedTableMessage() const { return m_damagedTable; }
 
     // Fired after the table was built from the instrument's TV system.
     std::function<void(TChanalsDisplay* sender)> FOnApplyTVSystem;
@@ -235,6 +239,7 @@ private:
 
     DisplayDeviceLink m_device;
     QString m_tvSystemsFolder;
+    QString m_damagedTable;
     QFont m_font;
     QString m_fontName;
     QFont m_nameFont;

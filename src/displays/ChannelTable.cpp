@@ -149,7 +149,35 @@ ChannelTable ChannelTable::ParseFile(const QString& fileName)
     return table;
 }
 
+namespace {
+
+// A refusal of a table file: the lead, the file and the reason, on lines of
+// their own.
+[[noreturn]] void damagedFile(const QString& fileName, const QString& reason)
+{
+    throw ChannelTableError(TranslateText("The channel table file is damaged:") + u'\n'
+                            + QDir::toNativeSeparators(fileName) + u'\n' + reason);
+}
+
+// A channel line as the messages show it: its key and the start of its text.
+QString shownLine(int index, const QString& line)
+{
+    constexpr qsizetype kShown = 60;
+    return QString::number(index) + u'=' + (line.size() > kShown ? line.left(kShown) + QStringLiteral("...") : line);
+}
+
+} // namespace
+
 ChannelTable ChannelTable::parseTableFile(const QString& fileName)
+{
+    try {
+        return parseTable(fileName);
+    } catch (const ChannelTableError& e) {
+        damagedFile(fileName, e.message());
+    }
+}
+
+ChannelTable ChannelTable::parseTable(const QString& fileName)
 {
     MemIniFile ini(fileName, MemIniFile::Encoding::Ansi, MemIniFile::Flavour::PrivateProfile);
     if (!ini.lastError().isEmpty())
@@ -172,6 +200,8 @@ ChannelTable ChannelTable::parseTableFile(const QString& fileName)
     entries.reserve(static_cast<std::size_t>(num));
     for (int i = 0; i < num; ++i) {
         const QString line = ini.readString(QStringLiteral("Channels"), QString::number(i), {});
+        if (line.size() > kMaxLineChars)
+            throw ChannelTableError(TranslateText("A channel line is too long:") + u' ' + shownLine(i, line));
         const QStringList items = TextFormat::SplitDelimitedText(line, u';', u'"', false);
         if (items.size() < 5)
             badFormat();
@@ -184,6 +214,9 @@ ChannelTable ChannelTable::parseTableFile(const QString& fileName)
         if (!truncIn(vision * 8, 0, 0xFFFF, freq) || !truncIn((high - low) * 8, 0, 0xFF, band)
             || !truncIn((sound - low) * 8, 0, 0xFF, audio))
             badFormat();
+        if (!SysChannelLimits::Holds(freq, band))
+            throw ChannelTableError(TranslateText("A channel lies outside 5..900 MHz or is not 1.5..20 MHz wide:")
+                                    + u' ' + shownLine(i, line));
         e.FreqIndex = freq;
         e.ChanIndex = i;
         e.Bandwidth = static_cast<std::uint8_t>(band);

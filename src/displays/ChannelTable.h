@@ -40,11 +40,18 @@ public:
 class ChannelTable {
 public:
     static constexpr int kCapacity = 113;
+    // The longest channel line a table file may hold (the shipped tables'
+    // lines are about 30 characters); a longer one is refused unsplit.
+    static constexpr int kMaxLineChars = 1024;
 
     // Reads a channel table file (Windows-1251 INI, private-profile rules).
     // The whole file is parsed first; the table is replaced only when every
     // channel line is good. A missing file gives an empty table, as its
-    // values all take their defaults. Throws ChannelTableError.
+    // values all take their defaults. A channel line that is too long, holds
+    // fewer than five items or a number that is none, or a channel whose
+    // vision carrier lies below 6.25 MHz or above 901.25 MHz less its width or
+    // whose width lies outside 1.5 .. 20 MHz, refuses the file. Throws
+    // ChannelTableError, whose message names the file.
     void LoadFile(const QString& fileName);
     // Parses a file without touching this table.
     static ChannelTable ParseFile(const QString& fileName);
@@ -82,6 +89,7 @@ public:
 
 private:
     static ChannelTable parseTableFile(const QString& fileName);
+    static ChannelTable parseTable(const QString& fileName);
     std::array<TFreqAndChann, kCapacity> m_entries{};
     int m_count = 0;
     QString m_systemName;

@@ -317,9 +317,10 @@ void TLabelsForm::LabelsClick()
 
 void TLabelsForm::RefreshValues()
 {
-    Labels->headerItem()->setText(2, ::LevelUnit == 1 ? TxtVDBmV.text()
-                                    : ::LevelUnit == 2 ? TxtVDBm.text()
-                                                        : TxtVDBuV.text());
+    // Looked up here: the main window makes this window and fills it from
+    // its settings before start-up translates the program-wide texts.
+    const GlobalText& caption = ::LevelUnit == 1 ? TxtVDBmV : ::LevelUnit == 2 ? TxtVDBm : TxtVDBuV;
+    Labels->headerItem()->setText(2, TranslateText(caption.english()));
     rebuildRows();
 }
 

@@ -74,6 +74,11 @@ bool ReadSpectrum(const MemIniFile& ini, int unitOffset, SpectrumRead& out, cons
     for (int s = 0; s < Spectrum::kPoints; s += kRunLength) {
         const QString value = ini.readString(kSpectrogramData,
                                              QString::number(s + Spectrum::kFreqIndexMin), {});
+        if (value.size() > kMaxRunChars) {
+            if (error)
+                *error = QStringLiteral("A run of levels is too long: %1").arg(s + Spectrum::kFreqIndexMin);
+            return false;
+        }
         // A run is plain numbers; only a run with quotes needs the full
         // comma-text rules (and gives the same items).
         QStringList quoted;

@@ -28,6 +28,9 @@ inline const QString kSpectrogram = QStringLiteral("Spectrogram");
 inline const QString kSpectrogramData = QStringLiteral("Spectrogram.Data");
 inline const QString kLabels = QStringLiteral("Labels");
 constexpr int kRunLength = 16;
+// The longest run of levels the reader takes: many times the writer's longest
+// (16 numbers of up to 11 characters, each with its comma: 192 characters).
+constexpr int kMaxRunChars = 1024;
 constexpr int kMaxMarkers = 35;
 
 using Levels = std::array<std::int32_t, Spectrum::kPoints>;
@@ -53,8 +56,9 @@ struct SpectrumRead {
 // Reads [Spectrogram.Data] over `start` (a run whose key is missing keeps
 // start's points) and checks [Spectrogram]; the levels lose unitOffset and
 // get nothing for the attenuator (they are stored without it). False, with
-// a reason in *error, when the window is not 40 <= from < to <= 7200 or a
-// level lies outside Spectrum::kFileLevelMin .. kFileLevelMax.
+// a reason in *error, when the window is not 40 <= from < to <= 7200, a run
+// is longer than kMaxRunChars or a level lies outside Spectrum::kFileLevelMin
+// .. kFileLevelMax.
 bool ReadSpectrum(const MemIniFile& ini, int unitOffset, SpectrumRead& out, const Levels& start,
                   QString* error = nullptr, const Progress& progress = {});
 // The attenuation in dB the file's spectrum was measured at: the key

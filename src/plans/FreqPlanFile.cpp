@@ -90,6 +90,12 @@ QString PointLine(const TNotebookFreqPlan010Point& p)
 
 bool ParsePointLine(const QString& line, TNotebookFreqPlan010Point& out, QString* error, const QString& key)
 {
+    if (line.size() > kMaxPointLineChars) {
+        if (error)
+            *error = TranslateText("A point line of the plan file is too long:") + u' '
+                     + (key.isEmpty() ? QString() : key + u'=') + line.left(40) + QStringLiteral("...");
+        return false;
+    }
     const QString shown = key.isEmpty() ? line : key + u'=' + line;
     const QStringList fields = TextFormat::SplitCommaText(line);
     if (fields.size() < 4) {

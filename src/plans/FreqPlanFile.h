@@ -13,9 +13,10 @@
 //
 // The reader refuses a damaged file with a clear error and fills the plan
 // only when the whole file was read: a count outside 0..112, a count that
-// differs from the point lines present, a missing or short line, a field that
-// is not a number where a number belongs or lies outside its range (a
-// frequency outside 5..900 MHz, eighths above 7, a byte outside its byte).
+// differs from the point lines present, a missing, short or overlong line
+// (more than kMaxPointLineChars characters), a field that is not a number
+// where a number belongs or lies outside its range (a frequency outside
+// 5..900 MHz, eighths above 7, a byte outside its byte).
 #include "device/FreqPlanRecord.h"
 
 #include <QString>
@@ -38,6 +39,10 @@ inline const QString kCheckValue = QStringLiteral("%COMMIT%");
 inline const QString kDefaultName = QStringLiteral("New plan");
 // A point name read from a file keeps at most this many characters.
 constexpr int kFileNameChars = 7;
+// The longest point line the reader takes: many times the writer's longest
+// (five numbers, a name of ten quotes written doubled, five commas: 47
+// characters). A longer line is refused before it is split.
+constexpr int kMaxPointLineChars = 1024;
 
 // The plan's name as files and exports show it: up to its zero byte, at most
 // 16 characters, without blanks and control characters at either end.

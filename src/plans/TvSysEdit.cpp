@@ -101,6 +101,10 @@ std::optional<BadChannel> FindBadChannel(TTvSysInfo& sys)
             return bad(i, "Maximal frequency of channel cannot be more of 900 MHz!");
         if (lower < previousUpper)
             return bad(i, "The frequency range of the channel crosses a range previous!");
+        // A width the channel dialog would not take: the TV system files
+        // refuse such a channel, so it is neither saved nor sent.
+        if (ch[i].Band < SysChannelLimits::kMinWidth || ch[i].Band > SysChannelLimits::kMaxWidth)
+            return bad(i, "Check band in TV sys");
         previousUpper = upper;
     }
     for (std::size_t a = 0; a < ch.size(); ++a) {

@@ -60,7 +60,8 @@ struct BadChannel {
 // Sorts the channels by frequency (channels of one frequency keep their
 // order), then walks them from the lowest: the lowest must start at 5 MHz or
 // above, every band must end at 900 MHz or below and must not start below the
-// end of the band before it (bands that touch pass); when all bands pass,
+// end of the band before it (bands that touch pass), every width must lie
+// within 1.5 .. 20 MHz ("Check band in TV sys"); when all bands pass,
 // no two channels of different frequencies may share a name (after trimming,
 // case-sensitive; two empty names count as equal). The first broken rule
 // names its channel; nothing when all pass. The count byte is not touched.

@@ -27,6 +27,21 @@ QString readError()
     return TranslateText("Stream read error");
 }
 
+// The writer writes one block; a file of more headers than this (blocks of no
+// channels follow one another) is no TV system file.
+constexpr int kMaxBlocks = 256;
+
+// A channel outside the limits, as the reason names it: its name, carrier
+// and width in MHz.
+QString badChannel(const TSysChannel& c)
+{
+    return TranslateText("A channel lies outside 5..900 MHz or is not 1.5..20 MHz wide:")
+           + QStringLiteral(" \"%1\" %2 / %3")
+                 .arg(c.nameText())
+                 .arg(c.Freq / 8.0, 0, 'f', 3)
+                 .arg(c.Band / 8.0, 0, 'f', 3);
+}
+
 // Reads exactly n bytes; false when the stream ends first.
 bool readExactly(QIODevice& s, std::uint8_t* out, qint64 n)
 {
@@ -58,7 +73,9 @@ ReadResult ReadStream(QIODevice& s)
     TTvSysInfo sys;
     std::array<std::uint8_t, TTvSysInfo::kHeaderSize> header{};
     std::array<std::uint8_t, TSysChannel::kSize> record{};
-    while (!s.atEnd()) {
+    for (int blocks = 0; !s.atEnd(); ++blocks) {
+        if (blocks == kMaxBlocks)
+            return damaged(kBadFormat);
         if (!readExactly(s, header.data(), TTvSysInfo::kHeaderSize))
             return damaged(readError());
         sys.readHeader(header.data());
@@ -68,7 +85,10 @@ ReadResult ReadStream(QIODevice& s)
         for (std::size_t i = 0; i < count; ++i) {
             if (!readExactly(s, record.data(), TSysChannel::kSize))
                 return damaged(readError());
-            sys.Channels.push_back(TSysChannel::readFrom(record.data()));
+            const TSysChannel c = TSysChannel::readFrom(record.data());
+            if (!SysChannelLimits::Holds(c.Freq, c.Band))
+                return damaged(badChannel(c));
+            sys.Channels.push_back(c);
         }
     }
     r.system = std::move(sys);

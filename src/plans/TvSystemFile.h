@@ -7,8 +7,11 @@
 //                   file: never written, accepted when read; the channels of
 //                   all blocks in file order, the header of the last one.
 // A system holds at most 112 channels: the writer refuses more, the reader
-// refuses a file that gives more. Readers fill a temporary record and hand it
-// over only when the whole file was read.
+// refuses a file that gives more, a file of more than 256 headers, and a
+// channel outside the limits of SysChannelLimits (a carrier below 6.25 MHz
+// or above 901.25 MHz less the width, a width outside 1.5 .. 20 MHz).
+// Readers fill a temporary record and hand it over only when the whole file
+// was read.
 #include "device/TvSystemRecord.h"
 
 #include <QByteArray>
@@ -25,7 +28,7 @@ inline const QString kBadFormat = QStringLiteral("Некорректный фо�
 enum class ReadStatus {
     Ok,
     CannotOpen, // the file cannot be opened (missing, no permission, a folder)
-    Damaged,    // wrong magic, cut short, too many channels
+    Damaged,    // wrong magic, cut short, too many channels or blocks, a channel outside the limits
 };
 
 struct ReadResult {

@@ -2,12 +2,88 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Every action alive, for the key and menu hooks (all on the user-interface
+// thread). Never freed: an action may outlive the statics at the end of the run.
+std::vector<TAction*>& liveActions()
+{
+    static auto* all = new std::vector<TAction*>;
+    return *all;
+}
+
+// Menus that watchMenu serves already.
+constexpr const char* kWatched = "tarvelWatchedMenu";
+
+void updateMenuActions(const QMenu* menu)
+{
+    std::vector<QPointer<TAction>> items;
+    for (QAction* a : menu->actions())
+        if (auto* t = qobject_cast<TAction*>(a))
+            items.emplace_back(t);
+    for (const auto& t : items)
+        if (t)
+            t->Update();
+}
+
+// Sees every event before its receiver does. A key press reaches the
+// shortcuts only after a ShortcutOverride event has travelled from the focus
+// widget up to its top-level window without being taken; when it arrives
+// there, the shortcut map has not yet looked at the key, so the actions it
+// may trigger are updated now. A menu that opens updates its actions too.
+class UpdateHook : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && w->isWindow() && !e->isAccepted()) {
+                const auto* k = static_cast<QKeyEvent*>(e);
+                const Qt::KeyboardModifiers mods =
+                    k->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+                if (k->key() != 0 && k->key() != Qt::Key_unknown)
+                    TAction::UpdateForKey(w, QKeyCombination(mods, Qt::Key(k->key())));
+            }
+        } else if (e->type() == QEvent::Show) {
+            if (auto* m = qobject_cast<QMenu*>(o); m && !m->property(kWatched).toBool())
+                updateMenuActions(m);
+        }
+        return false;
+    }
+};
+
+void installHook()
+{
+    static QPointer<UpdateHook> hook;
+    if (hook || !QCoreApplication::instance())
+        return;
+    hook = new UpdateHook(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(hook);
+}
+
+} // namespace
 
 TAction::TAction(const QString& text, QObject* parent) : QAction(text, parent)
 {
     connect(this, &QAction::triggered, this, &TAction::onTriggered);
+    liveActions().push_back(this);
+    installHook();
+}
+
+TAction::~TAction()
+{
+    auto& all = liveActions();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 bool TAction::Update()
@@ -52,6 +128,40 @@ bool TAction::shownByVisibleButton() const
             return true;
     }
     return false;
+}
+
+bool TAction::hasShortcut(QKeyCombination key) const
+{
+    const QList<QKeySequence> keys = shortcuts();
+    return std::any_of(keys.begin(), keys.end(),
+                       [key](const QKeySequence& s) { return s.count() == 1 && s[0] == key; });
+}
+
+bool TAction::reachableFrom(const QWidget* window) const
+{
+    if (shortcutContext() == Qt::ApplicationShortcut)
+        return true;
+    for (QObject* o : associatedObjects()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        // A menu is a window of its own; its shortcuts act in the window it
+        // belongs to.
+        if (auto* m = qobject_cast<QMenu*>(w))
+            w = m->parentWidget();
+        if (w && w->window() == window)
+            return true;
+    }
+    return false;
+}
+
+void TAction::UpdateForKey(const QWidget* window, QKeyCombination key)
+{
+    std::vector<QPointer<TAction>> hit;
+    for (TAction* a : liveActions())
+        if (a->hasShortcut(key) && a->reachableFrom(window))
+            hit.emplace_back(a);
+    for (const auto& a : hit)
+        if (a)
+            a->Update();
 }
 
 TActionList::TActionList(QObject* parent) : QObject(parent)
@@ -119,11 +229,8 @@ void TActionList::watchMenu(QMenu* menu)
 {
     if (!menu)
         return;
-    connect(menu, &QMenu::aboutToShow, this, [menu] {
-        for (QAction* a : menu->actions())
-            if (auto* t = qobject_cast<TAction*>(a))
-                t->Update();
-    });
+    menu->setProperty(kWatched, true);
+    connect(menu, &QMenu::aboutToShow, this, [menu] { updateMenuActions(menu); });
     for (QAction* a : menu->actions())
         if (a->menu())
             watchMenu(a->menu());

@@ -2,8 +2,13 @@
 // Commands with the update rule of the original framework: an action's update
 // handler decides its enabled (and checked) state, and it runs
 //  - on idle, for the actions that a visible tool button shows,
-//  - when a menu that holds the action opens,
-//  - before every execution, also one that code starts;
+//  - when a menu that holds the action opens (every menu of the program, not
+//    only those handed to watchMenu),
+//  - before every execution, also one that code starts, and before a key
+//    press reaches the shortcuts: the actions whose shortcut is that key and
+//    can act in the window that has the key are updated first, so that a
+//    shortcut fires exactly when its action is enabled now, whatever shows
+//    the action;
 // an execution then runs the execute handler only when the action is enabled.
 #include <QAction>
 #include <QElapsedTimer>
@@ -15,11 +20,13 @@
 
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 class TAction : public QAction {
     Q_OBJECT
 public:
     explicit TAction(const QString& text = QString(), QObject* parent = nullptr);
+    ~TAction() override;
 
     std::function<void(TAction*)> OnUpdate;
     std::function<void(TAction*)> OnExecute;
@@ -36,6 +43,15 @@ public:
 
     // True while a visible tool button shows this action.
     bool shownByVisibleButton() const;
+    // True when one of its shortcuts is the single key combination.
+    bool hasShortcut(QKeyCombination key) const;
+    // True when its shortcut can act in the top-level window: it is
+    // application-wide, or a widget of that window holds the action.
+    bool reachableFrom(const QWidget* window) const;
+
+    // Runs the update handlers of the actions that a key press in a window
+    // may trigger (what the program does before the shortcuts see a key).
+    static void UpdateForKey(const QWidget* window, QKeyCombination key);
 
 private:
     void onTriggered(bool checked);

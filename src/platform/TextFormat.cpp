@@ -295,9 +295,11 @@ QString FormatInt(int value, int width, bool zeroPad)
 
 namespace {
 
+// A blank or control character, NUL included: outside quotes each ends an
+// item and a run of them is skipped, so the splitter moves past every one.
 bool isBlank(QChar ch)
 {
-    return ch.unicode() >= 1 && ch.unicode() <= 0x20;
+    return ch.unicode() <= 0x20;
 }
 
 // Reads a quoted item starting at the opening quote; a doubled quote inside
@@ -338,14 +340,14 @@ QStringList SplitDelimitedText(const QString& text, QChar delimiter, QChar quote
     };
     skipBlanks();
     while (pos < n) {
+        const qsizetype itemStart = pos;
         QString item;
         if (text.at(pos) == quote) {
             item = extractQuoted(text, pos, quote);
         } else {
-            const qsizetype start = pos;
-            while (pos < n && text.at(pos) != delimiter && (strictDelimiter || text.at(pos).unicode() > 0x20))
+            while (pos < n && text.at(pos) != delimiter && (strictDelimiter || !isBlank(text.at(pos))))
                 ++pos;
-            item = text.mid(start, pos - start);
+            item = text.mid(itemStart, pos - itemStart);
         }
         items << item;
         skipBlanks();
@@ -355,6 +357,10 @@ QStringList SplitDelimitedText(const QString& text, QChar delimiter, QChar quote
             ++pos;
             skipBlanks();
         }
+        // Every item moves on by one character at least: no character can
+        // hold the splitter in place.
+        if (pos == itemStart)
+            ++pos;
     }
     return items;
 }

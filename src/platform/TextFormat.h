@@ -33,12 +33,15 @@ QString PadLeft(const QString& text, int width);
 QString PadRight(const QString& text, int width);
 QString FormatInt(int value, int width, bool zeroPad = false);
 
-// The VCL's CommaText: items separated by commas or blanks; an item in double
-// quotes may hold commas and blanks, "" inside quotes is one quote.
+// The VCL's CommaText: items separated by commas, blanks or control
+// characters; an item in double quotes may hold commas and blanks, "" inside
+// quotes is one quote.
 QStringList SplitCommaText(const QString& text);
 QString JoinCommaText(const QStringList& items);
 // The VCL's DelimitedText with a given delimiter and quote character; blanks
-// also separate items unless strictDelimiter is set.
+// and control characters (NUL too) also separate items unless strictDelimiter
+// is set. Every character moves the splitter on: the items of a text of n
+// characters are at most n + 1.
 QStringList SplitDelimitedText(const QString& text, QChar delimiter, QChar quote = u'"',
                                bool strictDelimiter = false);
 

@@ -45,6 +45,13 @@ bool IsUserInterfaceThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+int QueuedSynchronizeCalls()
+{
+    CallQueue& q = queue();
+    std::lock_guard lock(q.mutex);
+    return int(q.calls.size());
+}
+
 int ProcessSynchronizeQueue()
 {
     CallQueue& q = queue();

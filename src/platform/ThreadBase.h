@@ -107,6 +107,9 @@ private:
 
 // User-interface side: runs the calls queued by Synchronize; returns how many ran.
 int ProcessSynchronizeQueue();
+// How many calls are queued and not yet run (tests wait on it for a worker
+// to reach a call that nobody serves).
+int QueuedSynchronizeCalls();
 // True when the caller is the user-interface thread.
 bool IsUserInterfaceThread();
 // Waits until done() holds or the time is over, running queued calls and

@@ -100,6 +100,7 @@ void TRepForm::ExportClick()
         if (format == rpt::ExportFormat::Jpeg)
             SavedPreviewZoom = zoom;
         rpt::ExportInfo info;
+        info.title = rpt::ReportTitleText(*prepared);
         info.author = ApplicationTitleSource;
         info.creator = ApplicationTitleSource;
         info.subject = QStringLiteral("ZOKTEV, Tarvel");

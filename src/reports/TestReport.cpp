@@ -69,11 +69,14 @@ TTestReport::TTestReport()
     data.kind = rpt::BandKind::MasterData;
     data.height = kRowHeight;
     data.dataset = &frxUserDataSet4;
-    rpt::Object left = memo("Memo4", QRectF(px(33), 0, px(80), kRowHeight), 10, Qt::AlignRight | Qt::AlignVCenter);
+    // Each value stands in its heading's column: the report is made for a
+    // spreadsheet, whose columns are the objects' left edges.
+    rpt::Object left = memo("Memo4", QRectF(0, 0, px(113), kRowHeight), 10, Qt::AlignRight | Qt::AlignVCenter);
     left.field = QStringLiteral("l");
     left.format = QStringLiteral("%g");
     left.wordWrap = false;
-    rpt::Object right = memo("Memo5", QRectF(px(184), 0, px(80), kRowHeight), 10, Qt::AlignRight | Qt::AlignVCenter);
+    rpt::Object right =
+        memo("Memo5", QRectF(px(151), 0, px(113), kRowHeight), 10, Qt::AlignRight | Qt::AlignVCenter);
     right.field = QStringLiteral("r");
     right.format = QStringLiteral("%1.1f");
     right.wordWrap = false;

@@ -176,15 +176,21 @@ public:
         if (auto* f = m_form.data())
             f->OnRequestDone(item);
     }
-    // "Connect loss", then the window closes itself.
+    // "Connect loss", then the window closes itself. Told once: the link
+    // may report the loss again (a port that cannot be opened) before the
+    // closed window has given the instrument back.
     void OnLinkLost(int zero) override
     {
+        if (m_lossTold)
+            return;
+        m_lossTold = true;
         if (auto* f = m_form.data())
             f->OnLinkLost(zero);
     }
 
 private:
     QPointer<TDigWindowBase> m_form;
+    bool m_lossTold = false;
 };
 
 // ---------------------------------------------------------------- temperature and dynamic tests

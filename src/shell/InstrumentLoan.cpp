@@ -108,6 +108,12 @@ TLoanTerms TvSystems()
 
 } // namespace LoanTerms
 
+unsigned TInstrumentOwner::LossesOfContact() const
+{
+    const TRQDeviceInterface* device = Device();
+    return device ? device->LossesOfContact() : 0;
+}
+
 TInstrumentLoan::TInstrumentLoan(TInstrumentOwner& owner, const TLoanTerms& terms)
     : m_owner(owner)
     , m_terms(terms)
@@ -131,6 +137,7 @@ void TInstrumentLoan::Take(const std::function<void(TRQDeviceInterface&)>& insta
         return;
     m_owner.LoanStarting();
     m_taken = true;
+    m_lossesAtTake = m_owner.LossesOfContact();
     m_owner.SetLent(true);
     m_lent = true;
     TRQDeviceInterface* device = m_owner.Device();
@@ -162,6 +169,11 @@ void TInstrumentLoan::Take(const std::function<void(TRQDeviceInterface&)>& insta
     m_changesAtTake = m_owner.StandingChanges();
 }
 
+bool TInstrumentLoan::ContactLostMeanwhile() const
+{
+    return m_taken && m_owner.LossesOfContact() != m_lossesAtTake;
+}
+
 bool TInstrumentLoan::Cancelled() const
 {
     if (m_owner.OwnerClosing())
@@ -183,6 +195,7 @@ void TInstrumentLoan::GiveBack()
         device->ReleasePause();
     }
     const bool closing = m_owner.OwnerClosing();
+    const bool lost = ContactLostMeanwhile();
     const bool yielded = m_terms.yieldToNewStanding && m_taken && m_owner.StandingChanges() != m_changesAtTake;
     TDeviceSlots rest = m_terms.served;
     // Not from inside one of the thread's own calls: it waits for that call.
@@ -210,6 +223,11 @@ void TInstrumentLoan::GiveBack()
     }
     if (m_terms.applyBand)
         m_owner.ApplyBand();
+    if (lost) {
+        // What ran before the loss does not come back by itself.
+        m_owner.TakeBackAfterLoss();
+        return;
+    }
     if (m_terms.restoreStanding && !yielded)
         m_owner.SetStandingRequest(m_remembered);
 }

@@ -23,6 +23,10 @@
 //      so, ApplyBand runs and the remembered standing request is restored;
 //      the firmware loader's terms restart continuous scanning and rebuild
 //      the link. A loan whose owner is closing gives nothing back.
+//      When the contact was lost while the instrument was lent (the borrower
+//      heard of it, or the port went away and came back under it), the
+//      remembered standing request is not restored: the owner takes the
+//      instrument back as after a loss of its own (TakeBackAfterLoss).
 //
 // The commands differ only in their terms:
 //   command                 slots                       wait    standing  band  other
@@ -100,6 +104,12 @@ public:
     // A loan is about to take the instrument: one the owner keeps running by
     // itself (the serial-number refresh) gives it back first.
     virtual void LoanStarting() {}
+    // Moves with every loss of contact: the device thread's count, and the
+    // reconnections the owner let pass while the instrument was lent.
+    virtual unsigned LossesOfContact() const;
+    // The contact was lost while the instrument was lent: the owner does
+    // what its own loss does (by default, scanning stops).
+    virtual void TakeBackAfterLoss() { StopScanning(); }
 };
 
 struct TLoanTerms {
@@ -175,12 +185,15 @@ public:
     bool Cancelled() const;
     bool Taken() const { return m_taken && !m_givenBack; }
     int RememberedRequest() const { return m_remembered; }
+    // The contact has been lost since the instrument was taken.
+    bool ContactLostMeanwhile() const;
 
 private:
     TInstrumentOwner& m_owner;
     TLoanTerms m_terms;
     int m_remembered = 0;
     unsigned m_changesAtTake = 0;
+    unsigned m_lossesAtTake = 0;
     bool m_taken = false;
     bool m_lent = false;
     bool m_paused = false;

@@ -178,6 +178,8 @@ void TForm1::construct(const Parts& parts)
     showRangeBoxes();
     // 14. The window of both displays.
     ApplyBand(nullptr);
+    // The time of the store mode runs from here.
+    armStoreDeadline();
     // 15. The device thread starts last.
     if (FDevice)
         startDeviceThread();

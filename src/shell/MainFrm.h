@@ -287,6 +287,10 @@ public:
     TInstrumentOwner& InstrumentOwner();
     // The serial-number refresh runs (the instrument is lent to it).
     bool SerialRefreshRunning() const { return m_serialLoan != nullptr; }
+    // The meter on the port has been identified in full (its model, plans,
+    // TV system, additional plans and device state read) since the link was
+    // last rebuilt or its contact last lost.
+    bool MeterIdentified() const;
     // Clears the slots the main window fills (closing, destruction).
     void ClearDeviceHandlers(bool all);
     void ResetDeviceLink();
@@ -336,6 +340,21 @@ public:
 
 private:
     void OnLinkLost(int zero);
+    // The loss of contact as the main window takes it, whatever the state
+    // of its commands: every scan stops, and (unless another window holds
+    // the instrument) the meter is identified again.
+    void stopEveryScan();
+    void beginIdentification();
+    // The contact was lost while another window held the instrument: the
+    // main window takes it back as after a loss of its own.
+    void takeBackAfterLoss();
+    // The status line says "Loss of contact" (in red, as a loss reported
+    // again blinks).
+    void showLossOfContact();
+    // The device thread is about to open its port (or failed to): the link
+    // is rebuilt for the identification, except under a window that holds
+    // the instrument.
+    void linkReconnecting();
     void createDeviceThread(const Parts& parts);
     void startDeviceThread();
     void releaseDevicePause();
@@ -376,6 +395,16 @@ private:
     int m_lent = 0;
     unsigned m_standingChanges = 0;
     bool m_identifying = true;
+    // The identification has come from the meter and its reads are being
+    // handed out; once they all are, the meter is identified in full.
+    bool m_identificationPending = false;
+    bool m_identified = false;
+    // The contact has been lost and the meter not identified again since.
+    bool m_awaitingMeter = false;
+    // Connection attempts let pass while the instrument was lent.
+    unsigned m_reconnectsWhileLent = 0;
+    // The device thread found an old module (store mode ends on it).
+    bool m_unsupportedSeen = false;
     std::unique_ptr<TInstrumentOwner> m_loanOwner;
     // The serial-number refresh: its loan, and whether its request went out.
     std::unique_ptr<TInstrumentLoan> m_serialLoan;
@@ -387,6 +416,8 @@ private:
     void endSerialRefresh();
     // A channel scan starts with the next request handed out.
     bool m_channelScanStart = false;
+    // The two scan commands: continuous or one scan.
+    void startScan(bool continuous);
     // The file commands enabled once levels have come.
     void enableFileCommands();
 
@@ -533,6 +564,8 @@ public:
 
 private:
     void bindStoreCommand();
+    // In store mode: the store's time starts (at start-up).
+    void armStoreDeadline();
     void storeFinish(int code);
     std::optional<QDeadlineTimer> m_storeDeadline;
     bool m_storeStarted = false;
@@ -577,6 +610,8 @@ public:
         ChooseProtocolFile;
 
 private:
+    // A protocol file was chosen in this window (the dialog then proposes it).
+    bool FProtocolChosen = false;
     void buildTechPanel();
     // What requests 20, 39 and 40 need of the window, copied for the thread.
     void prepareTechRequest(TDeviceRequestBlock* block);

@@ -202,13 +202,13 @@ void TForm1::wwwwwwwwww()
     }
     busy.end();
     // Plans were being written when the link was lost: what the meter holds
-    // is unknown, so the link is rebuilt and the next identification reads
-    // every plan again.
+    // is unknown, so the meter is identified again and every plan read anew
+    // (the loss has started that already when the instrument came back).
     const bool reread = editor && editor->PlansNeedReading();
     // The window goes once the main window's handlers are back in its slots.
     editor.reset();
-    if (reread && !m_closing && !m_destroyed)
-        guarded([this] { ResetDeviceLink(); });
+    if (reread && !m_identifying && !m_closing && !m_destroyed)
+        beginIdentification();
     guarded([this] { ListBox2Click(); });
     if (failure)
         std::rethrow_exception(failure);
@@ -228,9 +228,6 @@ void TForm1::ActionShowNBListExecute()
     std::unique_ptr<TDataLoggerWindow> window;
     std::exception_ptr failure;
     const bool unattended = UnattendedStore;
-    // A loss of contact while the window is open goes to the window alone
-    // (so does a full memory, which leaves the link alive).
-    const auto lost = std::make_shared<bool>(false);
     BusyCursor busy;
     try {
         LendInstrument(
@@ -243,11 +240,11 @@ void TForm1::ActionShowNBListExecute()
                 TDataLoggerWindow* w = window.get();
                 if (LinkAlive)
                     d.OnNeedRequest = [w](TDeviceRequestBlock* b) { w->OnListRequest(b); };
-                d.OnConnectionLost = [w, lost](int zero) {
-                    if (!LinkAlive)
-                        *lost = true;
-                    w->OnLinkLost(zero);
-                };
+                // A loss of contact while the window is open goes to the
+                // window alone (so does a full memory, which leaves the link
+                // alive); the main window takes its own loss when the window
+                // gives the instrument back.
+                d.OnConnectionLost = [w](int zero) { w->OnLinkLost(zero); };
                 d.OnJobDone = [w](int item) { w->OnListsRead(item); };
             },
             [&](TInstrumentLoan&) {
@@ -265,11 +262,6 @@ void TForm1::ActionShowNBListExecute()
     }
     busy.end();
     UnattendedStore = unattended;
-    // The loss emptied the model panel and the serial numbers: unless the
-    // link is being rebuilt already (the port went away), it is rebuilt now,
-    // so the meter is identified again before it scans.
-    if (*lost && !m_identifying && !m_closing && !m_destroyed)
-        guarded([this] { ResetDeviceLink(); });
     guarded([this] { ListBox2Click(); });
     window.reset();
     OpenLoggerWindow = nullptr;

@@ -43,7 +43,10 @@ public:
         m_form->ActionTVSystems->setVisible(true);
         m_form->ActionTVSystems->setEnabled(true);
     }
-    void ResetDeviceLink() override { m_form->ResetDeviceLink(); }
+    // Before every connection attempt and after a failed one. Under a window
+    // that holds the instrument nothing is rebuilt: the main window does
+    // that when it gets the instrument back.
+    void ResetDeviceLink() override { m_form->linkReconnecting(); }
     void DisableDeviceActions() override
     {
         for (TAction* a : {m_form->ActionChangePlans, m_form->ActionShowNBList, m_form->ActionDigitalMeasure,
@@ -98,6 +101,8 @@ void TForm1::InstallDeviceHandlers()
     if (!FDevice)
         return;
     m_identifying = true;
+    m_identificationPending = false;
+    m_identified = false;
     FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnInitialRequest(b); };
     FDevice->OnStatusChanged = [this](TDeviceStatus* s) { OnStatus(s); };
     FDevice->OnJobDone = [this](int item) { OnDeviceIdentified(item); };
@@ -152,6 +157,38 @@ void TForm1::ResetDeviceLink()
     FStandingRequest = 15;
 }
 
+void TForm1::linkReconnecting()
+{
+    // The serial-number read is the main window's own: it ends first.
+    endSerialRefresh();
+    if (m_lent > 0) {
+        ++m_reconnectsWhileLent;
+        return;
+    }
+    if (LinkAlive && FGraphDisplay) {
+        FGraphDisplay->ClearSpectrum();
+        FGraphDisplay->update();
+        if (ChanalsDisplay) {
+            ChanalsDisplay->ResetLevels();
+            ChanalsDisplay->update();
+        }
+    }
+    // The standing request stays as it is: the one the program starts with,
+    // the one a command set with its own reset, or idle after a loss, so
+    // that a meter plugged in again is identified and then waits for the
+    // user.
+    FRequestQueue.clear();
+    InstallDeviceHandlers();
+    if (FDevice)
+        FDevice->SetSerialMode(7);
+    TeshnologyMenu->setTitle(TranslateText("Technological menu"));
+}
+
+bool TForm1::MeterIdentified() const
+{
+    return FDevice && m_identified && !m_identifying && LinkAlive;
+}
+
 void TForm1::portChanged()
 {
     if (!FDevice)
@@ -189,8 +226,9 @@ void TForm1::WaitRequestTaken(unsigned timeoutMs)
     SetStandingRequest(0);
     if (!LinkAlive || !FDevice)
         return;
-    // The thread asks for its request at once, also from its idle pause.
-    FDevice->RequestChanged();
+    // The thread asks for its request at once, also from its idle pause; a
+    // read on its way ends as it would have.
+    FDevice->AskForRequest();
     // Called inside one of the thread's own calls, the thread waits for this
     // very call: it takes the idle request once the call returns.
     if (FDevice->InCall())
@@ -232,6 +270,10 @@ void TForm1::OnDeviceIdentified(int)
     m_statusLine->JobEnded();
     if (!FDevice)
         return;
+    // The meter's own identification (not a scan command's call): once its
+    // reads have all been handed out, the meter is identified in full.
+    if (m_identifying)
+        m_identificationPending = true;
     m_identifying = false;
     FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnNextRequest(b); };
     FDevice->OnJobDone = [this](int item) { EndScan(item); };
@@ -277,13 +319,71 @@ std::function<void(QWidget*, const QString&)> TForm1::ShowWarningMessage = [](QW
 void TForm1::OnLinkLost(int)
 {
     m_statusLine->JobEnded();
-    ActionStop->Execute();
-    ActionHStop->Execute();
+    // The serial-number read is the main window's own: the loss ends it.
+    endSerialRefresh();
+    // Every scan stops at the loss, whatever Stop shows at this moment. The
+    // losses that follow while the meter is asked for its identification
+    // again stop nothing more: a scan asked for meanwhile begins once the
+    // meter has been identified.
+    if (!m_awaitingMeter) {
+        stopEveryScan();
+        m_awaitingMeter = true;
+    }
+    // A window that holds the instrument keeps it; the meter is identified
+    // again once it gives the instrument back.
+    if (m_lent == 0)
+        beginIdentification();
     // The link reports an old module once for the meter on its port (and
     // forgets it with every loss), so the message comes once, not with every
     // failed attempt afterwards.
-    if (FDevice && FDevice->FUnsupported && !StoreMode && ShowWarningMessage)
-        ShowWarningMessage(this, TranslateText("Device with an old modification. The program does not support such devices."));
+    if (FDevice && FDevice->FUnsupported) {
+        m_unsupportedSeen = true;
+        if (!StoreMode && ShowWarningMessage) {
+            ShowWarningMessage(
+                this, TranslateText("Device with an old modification. The program does not support such devices."));
+        }
+    }
+}
+
+void TForm1::stopEveryScan()
+{
+    // The stop itself, not the command: whether Stop is offered at this
+    // moment (it is not while the meter is identified, nor between two
+    // requests) has no say in it.
+    ActionStopExecute();
+}
+
+void TForm1::beginIdentification()
+{
+    if (!FDevice)
+        return;
+    endSerialRefresh();
+    // The port stays open: the next request the thread asks for is the
+    // identification, and it asks again until the meter answers. The
+    // identification reads everything anew (plans, TV system, additional
+    // plans, device state), also what a loss in its middle left unread.
+    FRequestQueue.clear();
+    InstallDeviceHandlers();
+}
+
+void TForm1::takeBackAfterLoss()
+{
+    if (m_closing || m_destroyed)
+        return;
+    stopEveryScan();
+    m_awaitingMeter = true;
+    showLossOfContact();
+    beginIdentification();
+}
+
+void TForm1::showLossOfContact()
+{
+    const QString text = u' ' + TxtLossOfContact.text();
+    QPalette pal = MsgPan->palette();
+    pal.setColor(QPalette::WindowText, QColor(Qt::red));
+    MsgPan->setPalette(pal);
+    if (MsgPan->text() != text)
+        MsgPan->setText(text);
 }
 
 // ---------------------------------------------------------------- what the displays read

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -29,12 +30,40 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <memory>
 
 using ColorText::toQColor;
+
+namespace {
+
+// Runs a call once, from the event loop, after the window was first shown.
+class AfterFirstShow : public QObject {
+public:
+    AfterFirstShow(QWidget* window, std::function<void()> call) : QObject(window), m_call(std::move(call))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(m_call));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+} // namespace
 
 std::function<void(QWidget* owner, const QString& text)> TForm1::ShowErrorMessage =
     [](QWidget* owner, const QString& text) {
@@ -226,6 +255,17 @@ void TForm1::wireDisplays()
         };
         d->FClock = [] { return QDateTime::currentDateTime(); };
         d->FErrorBox = [this](const QString& text) { showError(text); };
+        // A damaged channel table 0 left the table empty: the user learns
+        // which file it was, in store mode at once on standard error, else
+        // once the window is up.
+        if (const QString damaged = d->DamagedTableMessage(); !damaged.isEmpty()) {
+            if (StoreMode) {
+                if (StoreMessage)
+                    StoreMessage(damaged);
+            } else {
+                new AfterFirstShow(this, [this, damaged] { showError(damaged); });
+            }
+        }
         d->FLeftPointer->FOnTrack = [this](int o, int& n, bool s) { ConstrainLeftFreqPointer(o, n, s); };
         d->FRightPointer->FOnTrack = [this](int o, int& n, bool s) { ConstrainRightFreqPointer(o, n, s); };
         d->FMaxPointer->FOnTrack = [this](int o, int& n, int snap) { ConstrainLevelPointer1(o, n, snap); };

@@ -47,6 +47,11 @@ public:
         if (!m_form->m_serialStarting)
             m_form->endSerialRefresh();
     }
+    unsigned LossesOfContact() const override
+    {
+        return TInstrumentOwner::LossesOfContact() + m_form->m_reconnectsWhileLent;
+    }
+    void TakeBackAfterLoss() override { m_form->takeBackAfterLoss(); }
 
 private:
     TForm1* m_form;

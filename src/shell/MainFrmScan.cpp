@@ -85,6 +85,20 @@ void TForm1::OnNextRequest(TDeviceRequestBlock* block)
             for (TAction* a : {ActionShowDevInfo, ActionSelectPlan, ActionDigitalMeasure})
                 a->setEnabled(true);
     }
+    if (drained && m_identificationPending) {
+        // Every read of the identification has been handed out and the last
+        // one has ended: the meter is identified in full.
+        m_identificationPending = false;
+        m_identified = true;
+        m_awaitingMeter = false;
+        // With no scan standing no step ends that would read the serial
+        // numbers: they are read now, and the thread idles meanwhile.
+        if (FStandingRequest == drIdle && SerialN->text().isEmpty()) {
+            beginSerialRefresh();
+            if (SerialRefreshRunning())
+                block->Code = drIdle;
+        }
+    }
 
     // What the scan requests need of the windows, copied for the thread.
     const int code = block->Code;
@@ -138,10 +152,11 @@ void TForm1::EndScan(int)
     }
     const bool continuous = ContinuousScan();
     SetStandingRequest(ScanLogic::NextStandingRequest(ScanMode(), FStandingRequest, continuous));
-    // The serial numbers are read once after every connection: the
-    // instrument is lent to the refresh, which gives it back with the
-    // standing request just set (or the one the user sets meanwhile).
-    if (continuous && SerialN->text().isEmpty())
+    // The serial numbers are read once after every connection, whether the
+    // scan goes on or not: the instrument is lent to the refresh, which
+    // gives it back with the standing request just set (or the one the user
+    // sets meanwhile).
+    if (SerialN->text().isEmpty())
         beginSerialRefresh();
 }
 
@@ -290,52 +305,54 @@ void TForm1::StartChannelScan()
 
 // ---------------------------------------------------------------- scan controls
 
-namespace {
-
-void startScan(TForm1* w, bool continuous)
+void TForm1::startScan(bool continuous)
 {
-    if (!LinkAlive) {
-        w->ResetDeviceLink();
+    if (!FDevice)
         return;
+    // Without an identified meter the link is rebuilt (unless its
+    // identification runs already, as after a loss); the scan asked for
+    // stands meanwhile and begins once the meter has been identified, so
+    // one press scans.
+    const bool identified = LinkAlive && !m_identifying;
+    if (!identified) {
+        if (!m_identifying)
+            ResetDeviceLink();
+    } else {
+        // Neither the port name nor the identification code is written into
+        // the request block here: the request handler hands the port name
+        // over with the next request (the thread may be reading the block
+        // right now), and the standing request replaces the code anyway.
+        OnDeviceIdentified(0);
     }
-    // Neither the port name nor the identification code is written into the
-    // request block here: the request handler hands the port name over with
-    // the next request (the thread may be reading the block right now), and
-    // the standing request replaces the code anyway.
-    w->OnDeviceIdentified(0);
-    w->SetStandingRequest(ScanLogic::FirstStandingRequest(w->ScanMode(), continuous));
-    w->setWindowTitle(ApplicationTitle);
-    w->ActionRepScan->setChecked(continuous);
-    w->ActionHRepScan->setChecked(continuous);
-    w->SpeedButton1->setChecked(continuous);
+    SetStandingRequest(ScanLogic::FirstStandingRequest(ScanMode(), continuous));
+    setWindowTitle(ApplicationTitle);
+    ActionRepScan->setChecked(continuous);
+    ActionHRepScan->setChecked(continuous);
+    SpeedButton1->setChecked(continuous);
     if (!continuous) {
-        w->ActionStop->setChecked(false);
-        w->ActionHStop->setChecked(false);
+        ActionStop->setChecked(false);
+        ActionHStop->setChecked(false);
     }
     if (ChanalsDisplay && ChanalsDisplay->FData.FFromFile) {
         ChanalsDisplay->FData.FFromFile = false;
         try {
-            ChanalsDisplay->LoadTVSystem(int(int8_t(w->FDevice->FDeviceTvSystem)));
+            ChanalsDisplay->LoadTVSystem(int(int8_t(FDevice->FDeviceTvSystem)));
         } catch (const std::exception&) {
             // The table stays as it was.
         }
     }
-    if (w->FGraphDisplay)
-        w->FDevice->SetScanPos(w->FGraphDisplay->FData.FFreqMin);
+    if (FGraphDisplay)
+        FDevice->SetScanPos(FGraphDisplay->FData.FFreqMin);
 }
-
-} // namespace
 
 void TForm1::ActionScanExecute()
 {
-    if (FDevice)
-        startScan(this, false);
+    startScan(false);
 }
 
 void TForm1::ActionRepScanExecute()
 {
-    if (FDevice)
-        startScan(this, true);
+    startScan(true);
 }
 
 void TForm1::ActionReloadExecute()

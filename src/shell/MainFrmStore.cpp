@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -76,6 +77,21 @@ int TForm1::StoreTimeoutSec() const
     return std::clamp(s, kMinStoreTimeoutSec, kMaxStoreTimeoutSec);
 }
 
+void TForm1::armStoreDeadline()
+{
+    if (!StoreMode || m_storeDeadline.has_value())
+        return;
+    // The time of the store runs from start-up; when it is over before the
+    // meter has been identified, the program ends then, not at the next
+    // tick of the store timer.
+    m_storeDeadline = QDeadlineTimer(qint64(StoreTimeoutSec()) * 1000);
+    auto* end = new QTimer(this);
+    end->setSingleShot(true);
+    end->setTimerType(Qt::PreciseTimer);
+    connect(end, &QTimer::timeout, this, [this] { TimerStoreLNBTimer(); });
+    end->start(int(std::min<qint64>(m_storeDeadline->remainingTime(), std::numeric_limits<int>::max())));
+}
+
 void TForm1::TimerStoreLNBTimer()
 {
     // Only the store mode has a use for it: outside it the program is not
@@ -86,20 +102,28 @@ void TForm1::TimerStoreLNBTimer()
     }
     if (m_storeStarted)
         return;
-    if (!m_storeDeadline.has_value())
-        m_storeDeadline = QDeadlineTimer(qint64(StoreTimeoutSec()) * 1000);
-    // Only a meter that has been identified can be asked for its pages; the
-    // Data Logger command is enabled without one too, for the files.
-    const bool identified = ActionShowNBList->isEnabled() && LinkAlive && !TypePanel->text().isEmpty() &&
-                            FRequestQueue.empty() && FDevice;
+    armStoreDeadline();
+    const auto giveUp = [this](const QString& text) {
+        m_storeStarted = true;
+        TimerStoreLNB->stop();
+        if (StoreMessage)
+            StoreMessage(text);
+        storeFinish(2);
+    };
+    // An old module answers but is never identified: waiting for it would
+    // only run the time out.
+    if (m_unsupportedSeen) {
+        giveUp(TranslateText("Device is not supported"));
+        return;
+    }
+    // Only a meter that has been identified in full can be asked for its
+    // pages (after a loss in the middle of its identification, once it has
+    // been identified again); the Data Logger command is enabled without
+    // one too, for the files.
+    const bool identified = ActionShowNBList->isEnabled() && MeterIdentified();
     if (!identified) {
-        if (m_storeDeadline->hasExpired()) {
-            m_storeStarted = true;
-            TimerStoreLNB->stop();
-            if (StoreMessage)
-                StoreMessage(TranslateText("The meter did not answer"));
-            storeFinish(2);
-        }
+        if (m_storeDeadline->hasExpired())
+            giveUp(TranslateText("The meter did not answer"));
         return;
     }
     m_storeStarted = true;
@@ -228,9 +252,13 @@ void TForm1::ActionStoreNBListExecute()
                         w.ActionSaveAsExecute();
                     }
                     result = PageSave::StoreExitCode(listRead, listed, w.FLastSave);
+                    // The folder the store uses: the one of the command line,
+                    // else the last Data Logger folder (also when the meter
+                    // holds no page and nothing was written).
+                    const QString folder = StoreMode && !StoreFolder.isEmpty() ? StoreFolder : w.FLastDir;
                     if (StoreMode || result != 0)
                         tell(TranslateText("Pages stored:") + u' ' + QString::number(w.FLastSave.Saved) + u'/' +
-                             QString::number(listed) + QStringLiteral(" (") + QDir::toNativeSeparators(w.FLastDir) +
+                             QString::number(listed) + QStringLiteral(" (") + QDir::toNativeSeparators(folder) +
                              u')');
                     FOptions->FLastNBDir = w.FLastDir;
                 });

@@ -17,6 +17,7 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,11 +223,17 @@ void TForm1::StartTestBtnClick()
         return;
     if (!ChooseProtocolFile)
         return;
-    const std::optional<QString> chosen =
-        ChooseProtocolFile(this, TranslateText("Все файлы |*.*"), TestReportFile);
+    // The dialog proposes the protocol chosen last; before any choice, the
+    // protocol's name in the work folder, where the user keeps the program's
+    // files (not the program's own folder).
+    const QString proposed = FProtocolChosen || WorkFolder.isEmpty()
+                                 ? TestReportFile
+                                 : WorkFolder + QFileInfo(TestReportFile).fileName();
+    const std::optional<QString> chosen = ChooseProtocolFile(this, TranslateText("Все файлы |*.*"), proposed);
     if (!chosen || chosen->isEmpty())
         return;
     TestReportFile = *chosen;
+    FProtocolChosen = true;
     // The protocol open so far is closed.
     FGraphDisplay->FTestReport = nullptr;
     // A new file is created empty; an existing one is kept and appended to.

@@ -2,9 +2,11 @@
 
 #include "datalogger/FindEng.h"
 #include "displays/ChannelTable.h"
+#include "displays/ChanlsScreen.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/QtTranslations.h"
 #include "platform/Registry.h"
 #include "platform/ShellUtil.h"
 #include "platform/ThreadBase.h"
@@ -126,6 +128,9 @@ void writeStartReport(const QString& file, const QWidget* mainWindow)
                  QString::number(QFileInfo::exists(data + QStringLiteral("Locale/") + language + QStringLiteral(".lng")));
     lines << QStringLiteral("sample=") + TranslateText(": port is unavailable");
     lines << QStringLiteral("tvSystems=") + QString::number(ListTvSystemTables(TvSystemsFolder()).size());
+    lines << QStringLiteral("channels=") + QString::number(FreqAndChannTable().FChanCount());
+    const QString damagedTable = ChanalsDisplay ? ChanalsDisplay->DamagedTableMessage() : QString();
+    lines << QStringLiteral("damagedTable=") + QString(damagedTable).replace(u'\n', QStringLiteral(" / "));
     lines << QStringLiteral("help=") + QString::number(QFileInfo::exists(TForm1::HelpFileName(language)));
     lines << QStringLiteral("mainWindow=") + QString::number(mainWindow && mainWindow->isVisible());
     const QWidget* modal = QApplication::activeModalWidget();
@@ -184,9 +189,12 @@ void LoadInterfaceLanguage()
     const QString name = Registry::interfaceLanguage();
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String(".."))) {
         SetLanguageTable(name, nullptr);
+        LoadQtTranslations(QString());
         return;
     }
     LoadLanguage(ProgramDataFolder() + QStringLiteral("Locale"), name);
+    // Qt's stock buttons and dialogs speak the same language.
+    LoadQtTranslations(name);
 }
 
 int RunProgram(int argc, char** argv)
@@ -245,8 +253,14 @@ int RunProgram(int argc, char** argv)
         auto reports = std::make_unique<TRepForm>();
         RepForm = reports.get();
         mainWindow->ConnectReportWindow(reports.get());
-        auto fileDialog = std::make_unique<TMyDialog>();
-        MyDialog = fileDialog.get();
+        // The store mode shows no dialog: its file dialog is not made (it
+        // would make the default folder of the pages, which the store does
+        // not use when it is given one).
+        std::unique_ptr<TMyDialog> fileDialog;
+        if (!StoreMode) {
+            fileDialog = std::make_unique<TMyDialog>();
+            MyDialog = fileDialog.get();
+        }
         auto findDialog = std::make_unique<TFindForm>();
         FindForm = findDialog.get();
         auto waiting = std::make_unique<TWaiting>();

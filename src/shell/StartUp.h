@@ -20,7 +20,8 @@ StartUpEnvironment DesktopEnvironment();
 // Steps before any window: the work folder and the settings file name. False
 // (after the message "My Documents not found!") when there is no documents folder.
 bool PrepareWorkFolder(const StartUpEnvironment& env);
-// The language from the registry stand-in and its language file.
+// The language from the registry stand-in, its language file and Qt's own
+// texts in it.
 void LoadInterfaceLanguage();
 
 // Runs the whole program; returns the process exit code.

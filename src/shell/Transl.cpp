@@ -3,6 +3,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -213,6 +214,7 @@ void TranslateForm(QWidget* form)
 void ChangeLanguage(const QString& name)
 {
     LoadLanguage(ProgramDataFolder() + QStringLiteral("Locale"), name);
+    LoadQtTranslations(name);
     QWidget* options = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMenu*>(w))

@@ -17,6 +17,7 @@ void TranslateForm(QWidget* form);
 // from a window).
 void TranslateObjectTree(QObject* root);
 
-// Changes the language: loads <data>/Locale/<name>.lng, retranslates every
-// top-level window (the one named "OptionsForm" last), then the global texts.
+// Changes the language: loads <data>/Locale/<name>.lng and Qt's own texts in
+// it, retranslates every top-level window (the one named "OptionsForm" last),
+// then the global texts.
 void ChangeLanguage(const QString& name);

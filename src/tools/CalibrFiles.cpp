@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace CalibrFiles {
@@ -127,9 +128,16 @@ QString WriteTable(const QString& fileName, const QByteArray& bytes)
 CalibrLoadResult ParseTable(const QByteArray& bytes)
 {
     CalibrLoadResult r;
+    if (bytes.size() > kMaxFileBytes) {
+        r.reason = badFormat();
+        return r;
+    }
     QStringList lines = splitLines(AnsiCodec::decodeFile(bytes));
-    // Four heading lines at least, the first naming the program.
-    if (lines.size() < 4 || !lines.at(0).contains(ApplicationTitleSource)) {
+    // Four heading lines at least, the first naming the program; no more
+    // rows and no longer lines than a table can have.
+    const auto tooLong = [](const QString& line) { return line.size() > kMaxLineChars; };
+    if (lines.size() < 4 || !lines.at(0).contains(ApplicationTitleSource) || lines.size() - 4 > kMaxRows
+        || std::any_of(lines.cbegin(), lines.cend(), tooLong)) {
         r.reason = badFormat();
         return r;
     }
@@ -170,7 +178,8 @@ CalibrLoadResult LoadTable(const QString& fileName)
         r.reason = file.errorString();
         return r;
     }
-    const QByteArray bytes = file.readAll();
+    // A file larger than any table is not read whole.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         CalibrLoadResult r;
         r.reason = file.errorString();

@@ -41,10 +41,19 @@ QByteArray BuildCsv(const CalibrTables& t, const CalibrFileContext& c);
 // everything was written. Empty on success, else the translated failure.
 QString WriteTable(const QString& fileName, const QByteArray& bytes);
 
+// The largest text table the loader reads: lines of at most kMaxLineChars
+// characters (a row is written in under 50; the heading lines are the
+// program's title and texts), at most kMaxRows rows (the meter's tables have
+// Calibr::kPointsPerTable), so at most kMaxFileBytes bytes.
+constexpr int kMaxLineChars = 1024;
+constexpr int kMaxRows = 4096;
+constexpr qint64 kMaxFileBytes = qint64(4 + kMaxRows) * (kMaxLineChars + 2);
+
 // Reads a text table. The first line must name the program; lines 2 to 4
 // are skipped; every further line holds four numbers (frequency and the
 // three levels) separated by TABs or blanks, with ',' or '.' as decimal
-// separator. A file that fails in any line gives no table at all.
+// separator. A file that fails in any line, or is larger than the bounds
+// above, gives no table at all.
 CalibrLoadResult ParseTable(const QByteArray& bytes);
 CalibrLoadResult LoadTable(const QString& fileName);
 

@@ -51,6 +51,16 @@ QColor TConstellDGR::Face() const
 void TConstellDGR::DrawBackground()
 {
     ConstellPaint::DrawBackground(FBitmap, m_model, Face());
+    if (!m_notice.isEmpty())
+        ConstellPaint::DrawNotice(FBitmap, m_notice, font());
+}
+
+void TConstellDGR::SetNotice(const QString& text)
+{
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    Redraw();
 }
 
 void TConstellDGR::SetModulation(int code, int hierarchy)

@@ -7,6 +7,7 @@
 #include "tools/ConstellModel.h"
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 class TConstellDGR : public QWidget, public TConstellTarget {
@@ -24,6 +25,11 @@ public:
     void ClearSamples() override;
     // Draws the picture anew and repaints the plot square.
     void Redraw() override;
+
+    // A text in place of the picture (the samples do not come); empty
+    // shows the picture again.
+    void SetNotice(const QString& text);
+    const QString& Notice() const { return m_notice; }
 
     const ConstellModel& Model() const { return m_model; }
     const QImage& Picture() const { return FBitmap; }
@@ -43,4 +49,5 @@ private:
     QColor Face() const;
 
     ConstellModel m_model;
+    QString m_notice;
 };

@@ -121,4 +121,23 @@ void DrawPoints(QImage& picture, const ConstellModel& model)
     });
 }
 
+QColor NoticeColor()
+{
+    return QColor(200, 200, 200);
+}
+
+void DrawNotice(QImage& picture, const QString& text, const QFont& font)
+{
+    if (picture.size() != QSize(ConstellModel::kPictureSize, ConstellModel::kPictureSize)
+        || picture.format() != QImage::Format_RGB32)
+        return;
+    QPainter p(&picture);
+    const QRect plot(kLeft, kTop, ConstellModel::kPlotSize, ConstellModel::kPlotSize);
+    p.fillRect(plot, Qt::black);
+    p.setFont(font);
+    p.setPen(NoticeColor());
+    const int margin = ConstellModel::kPlotSize / 8;
+    p.drawText(plot.adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
 } // namespace ConstellPaint

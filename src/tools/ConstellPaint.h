@@ -5,7 +5,9 @@
 #include "tools/ConstellModel.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QString>
 
 #include <vector>
 
@@ -25,6 +27,11 @@ QImage NewPicture();
 void DrawBackground(QImage& picture, const ConstellModel& model, const QColor& face);
 // Only the points, over what the picture holds.
 void DrawPoints(QImage& picture, const ConstellModel& model);
+// A text in place of the constellation: the plot square emptied and the
+// text, wrapped, in its middle, light grey on black.
+void DrawNotice(QImage& picture, const QString& text, const QFont& font);
+// The colour of that text.
+QColor NoticeColor();
 
 // The grid lines' positions inside the picture (x of the vertical lines; the
 // horizontal lines lie at the same distances from the top).

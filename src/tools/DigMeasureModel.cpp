@@ -17,6 +17,8 @@ namespace {
 constexpr qint64 kBerPeriodMs = 2000;
 // Hits a position loses at every status read without lock.
 constexpr unsigned kDecayPerRead = 10;
+// Sample reads failing in a row before the constellation says so.
+constexpr int kSampleFailuresTold = 2;
 
 qint64 SteadyMs()
 {
@@ -239,12 +241,26 @@ bool TDigMeasureCore::ActionGoExecute()
 
 void TDigMeasureCore::OnNextRequest(TDeviceRequestBlock* block)
 {
-    if (block)
-        block->Code = m_requestCode;
+    if (!block)
+        return;
+    if (m_askedCode == drQuadratures && !m_askCompleted && m_requestCode == drQuadratures) {
+        // The samples failed (the thread tells a failure by not completing
+        // the request): the error figures come next.
+        ++m_sampleFailures;
+        m_requestCode = drDigitalData;
+        if (m_sampleFailures >= kSampleFailuresTold && !m_view.samplesMissing) {
+            m_view.samplesMissing = true;
+            Changed();
+        }
+    }
+    block->Code = m_requestCode;
+    m_askedCode = m_requestCode;
+    m_askCompleted = false;
 }
 
 void TDigMeasureCore::OnRequestDone(int)
 {
+    m_askCompleted = true;
     if (!m_device)
         return;
     // The first completion after a start, whichever request it closes, asks
@@ -276,6 +292,8 @@ void TDigMeasureCore::OnRequestDone(int)
         m_requestCode = pastDeadline ? drDigitalData : drQuadratures;
         break;
     case drQuadratures:
+        m_sampleFailures = 0;
+        m_view.samplesMissing = false;
         ShowConstellation();
         m_requestCode = AfterSamples();
         break;
@@ -322,6 +340,8 @@ void TDigMeasureCore::PeriodTick()
 void TDigMeasureCore::ClearDisplay()
 {
     ClearFields();
+    m_sampleFailures = 0;
+    m_view.samplesMissing = false;
     m_view.gauge[dgTuneErr1] = 0;
     m_view.gauge[dgTuneErr2] = m_view.gaugeMax[dgTuneErr2];
     m_view.gauge[dgMer] = 0;

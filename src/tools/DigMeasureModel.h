@@ -104,6 +104,9 @@ struct TDigView {
     std::array<QString, DigFieldCount> text{};
     std::array<int, DigGaugeCount> gauge{};
     std::array<int, DigGaugeCount> gaugeMax{};
+    // The sample reads keep failing: the constellation area says so in
+    // place of its picture, until samples come again.
+    bool samplesMissing = false;
     // ---- timers
     bool periodTimer = false;   // Timer1: the period shown every second
     bool startArmed = false;    // Timer2: a start pending
@@ -175,6 +178,10 @@ public:
     void PeriodTick();
 
     // ---- the device thread
+    // Hands out the request code. A sample read (37) that was handed out
+    // and not completed failed: the cycle goes on with the error figures
+    // (33) instead of asking for the samples again, so that they never wait
+    // for the samples.
     void OnNextRequest(TDeviceRequestBlock* block);
     void OnRequestDone(int item);
     void OnLinkLost(int zero);
@@ -257,6 +264,11 @@ protected:
     int m_lastLock = 0;
     qint64 m_errorCount = 0;
     bool m_lockShown = false;
+    // The request last handed out, and whether it completed since.
+    int m_askedCode = 0;
+    bool m_askCompleted = true;
+    // Sample reads that failed in a row.
+    int m_sampleFailures = 0;
     // Lets the request handler the model installs outlive it harmlessly.
     std::shared_ptr<int> m_alive;
 };

@@ -352,13 +352,18 @@ void TDigWindowBase::Refresh()
     TuneErrGauge2->setValue(v.gauge[dgTuneErr2]);
     MERGauge->setValue(v.gauge[dgMer]);
     ErrGauge->setValue(v.gauge[dgErr]);
+    FConstellation->SetNotice(v.samplesMissing ? TranslateText("The meter sends no constellation samples")
+                                               : QString());
 }
 
 // ---------------------------------------------------------------- handlers
 
 void TDigWindowBase::OnNextRequest(TDeviceRequestBlock* block)
 {
+    const bool missing = View().samplesMissing;
     Model().OnNextRequest(block);
+    if (View().samplesMissing != missing)
+        Refresh();
 }
 
 void TDigWindowBase::OnRequestDone(int item)

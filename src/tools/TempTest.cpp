@@ -442,6 +442,7 @@ void TTemptForm::saveSpreadsheet()
     {
         WaitCursor wait;
         rpt::ExportInfo info;
+        info.title = rpt::ReportTitleText(report);
         info.author = ApplicationTitleSource;
         info.creator = ApplicationTitleSource;
         info.decimalSeparator = separator();

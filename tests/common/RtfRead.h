@@ -1,32 +1,63 @@
 #pragma once
 // Reads back an RTF document for tests: its sections (pages) with their
-// paper, the table rows with their cell texts and right edges, the pictures
-// and the document information. It follows the groups and control words of
-// RTF 1.x as far as the report export writes them; it fails on unbalanced
-// groups.
+// paper and margins, the table rows with their cell texts, right edges and
+// borders, the paragraphs between them (and their borders), the pictures,
+// the colours and the document information. It follows the groups and
+// control words of RTF 1.x as far as the report export writes them; it
+// fails on unbalanced groups.
 #include "platform/AnsiCodec.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace testsupport {
 
+// A border: its width (twips) and its colour's index in the colour table.
+struct RtfBorder {
+    int width = 0;
+    int color = 0;
+};
+
+// The borders of one cell, by side.
+struct RtfCellBorders {
+    std::optional<RtfBorder> top, left, bottom, right;
+};
+
 struct RtfRow {
     QStringList cells;
-    QList<int> cellx; // right edges, twips from the left margin
-    int height = 0;   // \trrh (negative: exact)
+    QList<int> cellx;                 // right edges, twips from the left margin
+    QList<RtfCellBorders> borders;    // per cell
+    QList<std::optional<RtfBorder>> paragraphTop; // per cell: the top border of its paragraph
+    QList<int> paragraphSpaceBefore;  // per cell: \sb of its paragraph
+    int height = 0;                   // \trrh (negative: exact)
+    int paragraphsBefore = 0;         // paragraphs between this row and the one before (or the section's start)
+};
+
+// A paragraph outside the tables that carries a top border (a line between rows).
+struct RtfRule {
+    RtfBorder border;
+    int leftIndent = 0; // \li, twips
+    int rightIndent = 0;
+    int rowsBefore = 0; // rows of the page above it
 };
 
 struct RtfPage {
     int width = 0; // twips
     int height = 0;
     bool landscape = false;
+    int marginLeft = 0;
+    int marginRight = 0;
+    int marginTop = 0;
+    int marginBottom = 0;
     QList<RtfRow> rows;
+    QList<RtfRule> rules;
 };
 
 struct RtfPicture {
@@ -39,6 +70,7 @@ struct RtfDocument {
     QList<RtfPage> pages;
     QList<RtfPicture> pictures;
     QStringList fonts;
+    QList<QColor> colors; // the colour table; index 0 the automatic colour
     QString generator;
     QString title;
     QString author;
@@ -65,6 +97,35 @@ inline RtfDocument ParseRtf(const QByteArray& rtf)
     QString cell;
     bool ignorable = false;
     int skip = 0;
+    // Paragraph and cell border state.
+    enum class Side { None, Top, Left, Bottom, Right };
+    Side cellSide = Side::None;   // the \clbrdrX whose border words follow
+    bool paragraphTop = false;    // \brdrt of the paragraph
+    bool inTable = false;         // \intbl
+    RtfCellBorders cellBorders;
+    RtfBorder border;             // the border words read last
+    std::optional<RtfBorder> paragraphBorder;
+    int spaceBefore = 0;
+    int leftIndent = 0;
+    int rightIndent = 0;
+    int paragraphs = 0;
+    QColor color(0, 0, 0);
+    bool colorSet = false;
+    const auto borderTarget = [&]() -> std::optional<RtfBorder>* {
+        switch (cellSide) {
+        case Side::Top:
+            return &cellBorders.top;
+        case Side::Left:
+            return &cellBorders.left;
+        case Side::Bottom:
+            return &cellBorders.bottom;
+        case Side::Right:
+            return &cellBorders.right;
+        case Side::None:
+            break;
+        }
+        return paragraphTop ? &paragraphBorder : nullptr;
+    };
     if (!rtf.startsWith("{\\rtf1"))
         throw std::runtime_error("not an RTF document");
 
@@ -121,14 +182,71 @@ inline RtfDocument ParseRtf(const QByteArray& rtf)
             g.dest = Dest::Subject;
         else if (w == "pict")
             g.dest = Dest::Pict;
-        else if (g.dest != Dest::Normal)
+        else if (g.dest == Dest::ColorTable) {
+            if (w == "red")
+                color.setRed(arg), colorSet = true;
+            else if (w == "green")
+                color.setGreen(arg), colorSet = true;
+            else if (w == "blue")
+                color.setBlue(arg), colorSet = true;
+            return;
+        } else if (g.dest != Dest::Normal)
             return;
         else if (w == "paperw")
             doc.paperWidth = arg;
         else if (w == "paperh")
             doc.paperHeight = arg;
         else if (w == "sect")
-            doc.pages.append(RtfPage());
+            doc.pages.append(RtfPage()), paragraphs = 0;
+        else if (w == "marglsxn")
+            doc.pages.last().marginLeft = arg;
+        else if (w == "margrsxn")
+            doc.pages.last().marginRight = arg;
+        else if (w == "margtsxn")
+            doc.pages.last().marginTop = arg;
+        else if (w == "margbsxn")
+            doc.pages.last().marginBottom = arg;
+        else if (w == "pard") {
+            inTable = false;
+            paragraphTop = false;
+            paragraphBorder.reset();
+            cellSide = Side::None;
+            spaceBefore = 0;
+            leftIndent = 0;
+            rightIndent = 0;
+        } else if (w == "intbl")
+            inTable = true;
+        else if (w == "sb")
+            spaceBefore = arg;
+        else if (w == "li")
+            leftIndent = arg;
+        else if (w == "ri")
+            rightIndent = arg;
+        else if (w == "brdrt")
+            paragraphTop = true, cellSide = Side::None;
+        else if (w == "clbrdrt")
+            cellSide = Side::Top;
+        else if (w == "clbrdrl")
+            cellSide = Side::Left;
+        else if (w == "clbrdrb")
+            cellSide = Side::Bottom;
+        else if (w == "clbrdrr")
+            cellSide = Side::Right;
+        else if (w == "brdrs" || w == "brdrdot" || w == "brdrdash" || w == "brdrdashd") {
+            border = RtfBorder();
+            if (auto* target = borderTarget())
+                *target = border;
+        } else if (w == "brdrw" || w == "brdrcf") {
+            if (auto* target = borderTarget(); target && target->has_value())
+                (w == "brdrw" ? (*target)->width : (*target)->color) = arg;
+        } else if (w == "par") {
+            if (!inTable) {
+                ++paragraphs;
+                if (paragraphBorder)
+                    doc.pages.last().rules << RtfRule{*paragraphBorder, leftIndent, rightIndent,
+                                                      int(doc.pages.last().rows.size())};
+            }
+        }
         else if (w == "pgwsxn")
             doc.pages.last().width = arg;
         else if (w == "pghsxn")
@@ -137,17 +255,26 @@ inline RtfDocument ParseRtf(const QByteArray& rtf)
             doc.pages.last().landscape = true;
         else if (w == "trowd") {
             row = RtfRow();
+            row.paragraphsBefore = paragraphs;
             cell.clear();
+            cellBorders = RtfCellBorders();
+            cellSide = Side::None;
         } else if (w == "trrh")
             row.height = arg;
-        else if (w == "cellx")
+        else if (w == "cellx") {
             row.cellx << arg;
-        else if (w == "cell") {
+            row.borders << cellBorders;
+            cellBorders = RtfCellBorders();
+            cellSide = Side::None;
+        } else if (w == "cell") {
             row.cells << cell;
+            row.paragraphTop << paragraphBorder;
+            row.paragraphSpaceBefore << spaceBefore;
             cell.clear();
         } else if (w == "row") {
             doc.pages.last().rows << row;
             row = RtfRow();
+            paragraphs = 0;
         } else if (w == "line")
             addText(QStringLiteral("\n"));
         else if (w == "tab")
@@ -269,6 +396,12 @@ inline RtfDocument ParseRtf(const QByteArray& rtf)
             continue;
         if (!stack.empty() && stack.back().dest == Dest::Pict) {
             stack.back().hex += c;
+            continue;
+        }
+        if (!stack.empty() && stack.back().dest == Dest::ColorTable && c == ';') {
+            doc.colors << (colorSet ? color : QColor());
+            color = QColor(0, 0, 0);
+            colorSet = false;
             continue;
         }
         if (skip > 0) {

@@ -200,6 +200,8 @@ TEST_F(ChanPageCheckTest, SpreadInsideEveryHundredMegahertz)
          {{8, "180.000", 700}, {8, "100.000", 600}}},
         {"the first analogue row beyond the end closes the window", {A(100, 60), A(250, 61), A(150, 75)},
          {0, L, L}, {{8, "150.000", 750}, {8, "250.000", 610}}},
+        {"a row exactly 100 MHz above the start lies inside the window", {A(474, 60), A(574, 70)}, {L, L},
+         {{8, "574.000", 700}, {8, "474.000", 600}}},
         {"spread equal to the limit passes; unmeasured rows do not count", {A(100, 60), A(150, 65), A(160, 0)},
          {0, 0, 0}, {}},
         {"only digital rows", {D(100, 40), D(150, 90)}, {0, 0}, {}},

@@ -253,7 +253,7 @@ TEST(ChanPageFileReader, FieldsOfAFile)
          TNotebookChanAddPoint::NoMeasurement},
         {" 49.750\t\tabc\t\tx\t\t-5\t\tK1\t\tA", {0, -5, 0}, PackedFreq::Pack(49, 6, false),
          TNotebookChanAddPoint::NoMeasurement},
-        {" 49.750\t\t200\t\t-56\t\t300\t\tK1\t\tA", {-56, 44, -56}, PackedFreq::Pack(49, 6, false),
+        {" 49.750\t\t-128\t\t127\t\t-128\t\tK1\t\tA", {-128, -128, 127}, PackedFreq::Pack(49, 6, false),
          TNotebookChanAddPoint::NoMeasurement},
     };
     for (const RowCase& c : rows) {

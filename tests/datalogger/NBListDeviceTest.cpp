@@ -8,6 +8,7 @@
 // scanning again afterwards.
 #include "NBListSupport.h"
 
+#include "common/ShortcutKeys.h"
 #include "common/StatusPaints.h"
 
 #include "device/DeviceFrame.h"
@@ -18,6 +19,11 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolBar>
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using namespace nblisttest;
 
@@ -96,11 +102,42 @@ INSTANTIATE_TEST_SUITE_P(Models, NBListDeviceTypes, ::testing::Values(uint8_t(24
 // Showing it must not take the page read off the handlers that finish it.
 TEST_F(NBListDevice, AListReadBeforeTheWindowShowsGoesOnToItsFirstPage)
 {
-    Start(136);
+    // The meter holds back its answer to the first page read until the
+    // window shows, so the window shows while the read is under way however
+    // fast the machine runs (a read that ended before would make the window
+    // read the list anew when it shows). The thread waits for that answer as
+    // long as it takes.
+    Start(136, emu::kEventDeadlineMs);
     owner->SetStandingRequest(drIdle);
-    OpenWindow(true, [&] {
-        ASSERT_TRUE(Wait([&] { return w->FExchange.FRequest == drChanLoggerPage; }));
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void Open()
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+            opened.notify_all();
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    const struct OpenAtTheEnd {
+        std::shared_ptr<Gate> g;
+        ~OpenAtTheEnd() { g->Open(); }
+    } openAtTheEnd{gate};
+    emulator.setHandler(0x08, [gate, page = emulator.handler(0x08)](const emu::Request& r) {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+        return page(r);
     });
+    OpenWindow(true, [&] {
+        ASSERT_TRUE(Wait([&] {
+            const auto frames = emulator.frames();
+            const auto pageRead = [](const emu::ReceivedFrame& f) { return f.command == 0x08; };
+            return w->FExchange.FRequest == drChanLoggerPage && std::any_of(frames.begin(), frames.end(), pageRead);
+        }));
+    });
+    gate->Open();
     ASSERT_TRUE(WaitChannelList());
     EXPECT_EQ(w->FShown.Key, 1);
     EXPECT_GT(w->ListView2->topLevelItemCount(), 0);
@@ -433,6 +470,42 @@ TEST_F(NBListDevice, ReportCommandsTakeTheSelectedPage)
     EXPECT_TRUE(rec->errors.isEmpty());
     ASSERT_TRUE(w->ActionFind->Execute());
     EXPECT_EQ(rec->finds, QStringList{"ListView:Search in the Channel Data Logger"});
+}
+
+// Ctrl+F once a page of the meter's list is selected: the search on that
+// list. Its update ran last while the list was still empty, and no button
+// shows it: the key itself asks the update rule.
+TEST_F(NBListDevice, CtrlFSearchesTheMetersListOnceItHasRows)
+{
+    Start(24);
+    OpenWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_FALSE(w->ActionFind->isEnabled());
+    ASSERT_TRUE(WaitChannelList());
+    w->ListView->setFocus();
+    ASSERT_TRUE(Select(w->ListView, 40));
+    testsupport::ClickKeys(w.get(), Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(rec->finds, QStringList{"ListView:Search in the Channel Data Logger"});
+    EXPECT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+}
+
+// Online the meter's lists are shown too: the keys of their parts.
+TEST_F(NBListDevice, EveryShortcutRunsItsCommandOnline)
+{
+    Start(24);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionFind Ctrl+F, ActionLoadFromFile Ctrl+O, "
+              "ActionRefreshList Ctrl+R, ActionSaveAs Ctrl+S, ActionSaveAsCF Ctrl+S, "
+              "ActionShowCF Ctrl+P");
+    w->PageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionFind Ctrl+F, ActionLoadFromFile Ctrl+O, "
+              "ActionRefreshList Ctrl+R, ActionSaveAsF Ctrl+S, "
+              "ActionSaveAsFF Ctrl+S, ActionShowFF Ctrl+P");
 }
 
 // Every header read of a list reports its progress. The window's status

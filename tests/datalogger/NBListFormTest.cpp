@@ -4,6 +4,8 @@
 // both languages.
 #include "NBListSupport.h"
 
+#include "common/ShortcutKeys.h"
+
 #include "datalogger/ChanTableView.h"
 #include "displays/FreqSelScreen.h"
 #include "displays/GraphScreen.h"
@@ -266,6 +268,20 @@ TEST_F(NBListWindow, SpectrumListsHideTheDateColumnOfAnRQ32)
     w->SpListViewResize(w->SpListView);
     EXPECT_TRUE(w->SpListView->header()->isSectionHidden(2));
     EXPECT_EQ(w->SpListView->header()->sectionSize(3), int(w->SpListView->viewport()->width() * 0.2));
+}
+
+// Every key of the window reaches its command, whatever showed the command
+// last: offline the file lists of both tabs.
+TEST_F(NBListWindow, EveryShortcutRunsItsCommandOffline)
+{
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionFind Ctrl+F, ActionLoadFromFile Ctrl+O, "
+              "ActionRefreshList Ctrl+R, ActionSaveAsCF Ctrl+S, ActionShowCF Ctrl+P");
+    w->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionFind Ctrl+F, ActionLoadFromFile Ctrl+O, "
+              "ActionRefreshList Ctrl+R, ActionSaveAsFF Ctrl+S, ActionShowFF Ctrl+P");
 }
 
 // The window as users see it, both tabs with pages shown, in both languages.

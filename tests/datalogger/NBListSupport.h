@@ -20,6 +20,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QLocale>
@@ -228,7 +229,7 @@ protected:
             return owner->identified >= identified && owner->count("data") >= identified &&
                    owner->events.lastIndexOf("status:" + TxtStop.text()) > owner->events.lastIndexOf("data");
         };
-        if (!owner->WaitUntil(ready, 20000)) {
+        if (!owner->WaitUntil(ready, emu::kEventDeadlineMs)) {
             ADD_FAILURE() << owner->events.join(' ').toStdString();
             return false;
         }
@@ -261,7 +262,7 @@ protected:
             device->OnNeedRequest = [win](TDeviceRequestBlock* b) { win->OnListRequest(b); };
         device->OnConnectionLost = [win](int zero) { win->OnLinkLost(zero); };
         device->OnJobDone = [win](int item) { win->OnListsRead(item); };
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         w->FLastDir = QStringLiteral("/tmp/");
         UnattendedStore = false;
         w->resize(893, 566);
@@ -294,7 +295,7 @@ protected:
         }
     }
 
-    bool Wait(const std::function<bool()>& done, int ms = 20000) { return owner->WaitUntil(done, ms); }
+    bool Wait(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs) { return owner->WaitUntil(done, ms); }
     // The window's exchange has nothing under way.
     bool WaitIdle(int ms = 30000)
     {

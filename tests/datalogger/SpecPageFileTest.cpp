@@ -198,6 +198,11 @@ TEST(SpecPageFileReader, DamagedFilesAreRefused)
         {"an upper bound above 900 MHz", range("Frequency range from 470.000 MHz to 901.000 MHz")},
         {"bounds the wrong way round", range("Frequency range from 471.000 MHz to 470.000 MHz")},
         {"equal bounds", range("Frequency range from 470.000 MHz to 470.000 MHz")},
+        {"equal bounds and the one row they would have", [&] {
+             QStringList l = g.mid(0, 6);
+             l[3] = QStringLiteral("Frequency range from 470.000 MHz to 470.000 MHz");
+             return Bytes(l);
+         }()},
         {"unreadable bounds", range("Frequency range from abc.000 MHz to 471.000 MHz")},
         {"a negative level", with(7, QStringLiteral("470.250\t\t-0.50"))},
         {"a level beyond 16 bits", with(7, QStringLiteral("470.250\t\t6553.60"))},

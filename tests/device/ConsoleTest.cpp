@@ -12,6 +12,7 @@
 #include "device/DeviceErrors.h"
 #include "device/DeviceGlobals.h"
 #include "platform/ThreadBase.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_F(ConsoleTest, DemodulatorIsSwitchedWithTheConfiguredWordThatNeverShows)
         device->FRequest.ConsoleUnlockWord = kWord;
         (device.get()->*c.request)();
         EXPECT_EQ(done, doneBefore + 1);
-        ASSERT_TRUE(PumpedWait([&] { return console->demodMode() == QByteArray(c.mode); }, 10000));
+        ASSERT_TRUE(PumpedWait([&] { return console->demodMode() == QByteArray(c.mode); }, emu::kEventDeadlineMs));
         EXPECT_EQ(emulator.unframedBytes(), kWord + " on\n\rset demod " + c.mode + "\n\r");
         EXPECT_TRUE(emulator.frames().empty());
         EXPECT_EQ(ReadTimeouts(), before);
@@ -107,7 +108,7 @@ TEST_F(ConsoleTest, WrongWordIsRefusedByTheConsoleNotByTheLink)
     device->SetDemodDvbT();
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(console->demodMode().isEmpty());
-    ASSERT_TRUE(PumpedWait([&] { return console->refused() == 1; }, 10000));
+    ASSERT_TRUE(PumpedWait([&] { return console->refused() == 1; }, emu::kEventDeadlineMs));
     EXPECT_EQ(device->FFailCount, 0);
     EXPECT_EQ(host.lines[0], "Send string command: 2A 2A 2A 2A 2A 2A 20 6F 6E 0A 0D ");
 }
@@ -119,7 +120,7 @@ TEST_F(ConsoleTest, SilentConsoleIsNoFailure)
     device->FRequest.ConsoleUnlockWord = kWord;
     device->SetDemodDvbC();
     EXPECT_EQ(done, 1);
-    ASSERT_TRUE(PumpedWait([&] { return console->demodMode() == "dvb-c"; }, 10000));
+    ASSERT_TRUE(PumpedWait([&] { return console->demodMode() == "dvb-c"; }, emu::kEventDeadlineMs));
     EXPECT_EQ(device->FFailCount, 0);
     EXPECT_EQ(ReadTimeouts(), before);
 }
@@ -132,7 +133,7 @@ TEST_F(ConsoleTest, ConsoleThatKeepsTalkingIsDrainedOnlyUntilTheDeadline)
     console->setBabble(true);
     const std::array<int, 3> before = ReadTimeouts();
     device->SendConsoleCommand("hello\n\r");
-    ASSERT_TRUE(PumpedWait([&] { return console->lines().size() == 1; }, 10000));
+    ASSERT_TRUE(PumpedWait([&] { return console->lines().size() == 1; }, emu::kEventDeadlineMs));
     EXPECT_EQ(ReadTimeouts(), before);
     EXPECT_EQ(device->FFailCount, 0);
     console->setBabble(false);
@@ -195,7 +196,7 @@ protected:
         owner->onRequest = [](TDeviceRequestBlock* b) { b->ConsoleUnlockWord = kWord; };
         owner->Start();
         ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 1 && owner->count("data") >= 1; }));
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
     }
     void TearDown() override
     {
@@ -245,7 +246,7 @@ TEST_F(ConsoleThread, StopWhileTheConsoleKeepsTalking)
     console->setBabble(true);
     owner->SetStandingRequest(drDemodDvbT);
     ASSERT_TRUE(owner->WaitUntil([&] { return !console->lines().isEmpty(); }));
-    EXPECT_TRUE(owner->Shutdown(5000));
+    EXPECT_TRUE(owner->Shutdown());
     console->setBabble(false);
 }
 

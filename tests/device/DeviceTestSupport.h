@@ -77,6 +77,8 @@ protected:
         ASSERT_TRUE(emulator.ok()) << emulator.error().toStdString();
         emulator.setAnswerBadFrames(true);
         device = std::make_unique<TRQDeviceInterface>(fastTiming());
+        // The meter expects the pause the program is given.
+        emulator.setPacing(device->FTiming.pacingMs);
         device->SetHost(&host);
         device->OnStatusChanged = [this](TDeviceStatus* s) { statuses << s->Text; };
         device->OnConnectionLost = [this](int) { ++lost; };

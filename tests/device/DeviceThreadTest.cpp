@@ -10,6 +10,7 @@
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
 #include "platform/ProgramState.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -489,8 +490,8 @@ TEST_F(DeviceThread, PauseWithThePortClosedAndResumeIdentifiesAgain)
 {
     owner->Start();
     ASSERT_TRUE(WaitIdentified());
-    ASSERT_TRUE(device->RequestPause(true));
-    ASSERT_TRUE(device->RequestPause(false));   // nested
+    ASSERT_TRUE(device->RequestPause(true, emu::kEventDeadlineMs));
+    ASSERT_TRUE(device->RequestPause(false, emu::kEventDeadlineMs));   // nested
     EXPECT_TRUE(device->Parked());
     EXPECT_FALSE(device->IsConnected());
     device->ReleasePause();
@@ -509,10 +510,12 @@ TEST_F(DeviceThread, StopDuringALongReadEndsAtOnce)
     emulator.setFault(0x0F, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1});
     owner->Start();
     ASSERT_TRUE(owner->WaitUntil([&] { return emulator.frames().size() >= 1; }));
+    // Mostly the stop finds the thread in the read; on a slow machine it
+    // comes just before, and the read must not start then.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const int events = int(owner->events.size());
     device->Terminate();
-    EXPECT_TRUE(device->WaitFor(5000));
+    EXPECT_TRUE(device->WaitFor(emu::kEventDeadlineMs));
     // Nothing reached the owner after the stop.
     EXPECT_EQ(owner->events.size(), events);
 }
@@ -521,9 +524,9 @@ TEST_F(DeviceThread, StopDuringAPauseEndsAtOnce)
 {
     owner->Start();
     ASSERT_TRUE(WaitIdentified());
-    ASSERT_TRUE(device->RequestPause(false));
+    ASSERT_TRUE(device->RequestPause(false, emu::kEventDeadlineMs));
     device->Terminate();
-    EXPECT_TRUE(device->WaitFor(5000));
+    EXPECT_TRUE(device->WaitFor(emu::kEventDeadlineMs));
     EXPECT_FALSE(device->IsConnected());
 }
 
@@ -532,11 +535,13 @@ TEST_F(DeviceThread, StopDuringAPendingCallDropsItWithoutDeadlock)
     owner->Start();
     // The user-interface thread does not serve calls now: the thread waits
     // in its first one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(testsupport::WaitForUnservedCall());
     EXPECT_TRUE(owner->events.isEmpty());
     device->Terminate();
-    EXPECT_TRUE(device->WaitFor(5000));
-    owner->WaitUntil([] { return false; }, 50);
+    EXPECT_TRUE(device->WaitFor(emu::kEventDeadlineMs));
+    // The dropped call has left the queue and never runs.
+    EXPECT_EQ(QueuedSynchronizeCalls(), 0);
+    testsupport::WatchFor(50);
     EXPECT_TRUE(owner->events.isEmpty());
 }
 
@@ -563,12 +568,12 @@ TEST_F(DeviceThread, PauseRequestEndsTheSleepBetweenTwoPasses)
     owner->Start();
     // The sleep after the connection.
     ASSERT_TRUE(WaitEvents("actions-off", 1));
-    ASSERT_TRUE(device->RequestPause(false, 10000));
+    ASSERT_TRUE(device->RequestPause(false, emu::kEventDeadlineMs));
     device->ReleasePause();
     // The idle request's sleep.
     ASSERT_TRUE(WaitIdentified());
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
-    ASSERT_TRUE(device->RequestPause(false, 10000));
+    ASSERT_TRUE(device->RequestPause(false, emu::kEventDeadlineMs));
     EXPECT_TRUE(device->Parked());
     device->ReleasePause();
 }
@@ -602,7 +607,7 @@ TEST_F(DeviceThread, AChangeOfTheRequestEndsTheIdlePause)
     owner->SetStandingRequest(drIdle);
     ASSERT_TRUE(owner->WaitUntil([&] { return device->FRequest.Code.load() == drIdle; }, 20000));
     const unsigned idle = device->RequestsTaken();
-    device->RequestChanged();
+    device->AskForRequest();
     ASSERT_TRUE(owner->WaitUntil([&] { return device->RequestsTaken() != idle; }, 20000));
 }
 
@@ -618,17 +623,27 @@ TEST_F(DeviceThread, OldModuleIsReportedOncePerMeterWhateverFailsAfterIt)
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count(unavailable) >= 6; }));
     EXPECT_EQ(owner->unsupportedMessages, 1);
     EXPECT_FALSE(device->FUnsupported);
-    // One loss for each failed attempt: each attempt ends with the TV
-    // systems action, and between two of them lies one loss.
+    // The hang-up is one loss, then one loss for each failed attempt: each
+    // attempt ends with the TV systems action after its second reset, and
+    // between two of them lies one loss.
     const QStringList events = owner->events;
     std::vector<int> ends;
-    for (int i = 0; i < events.size(); ++i) {
-        if (events[i] == "tv")
+    for (int i = 1; i < events.size(); ++i) {
+        if (events[i] == "tv" && events[i - 1] == "reset")
             ends.push_back(i);
     }
     ASSERT_GE(ends.size(), 3u);
     for (std::size_t i = 1; i < ends.size(); ++i)
         EXPECT_EQ(events.mid(ends[i - 1], ends[i] - ends[i - 1]).count("lost"), 1) << i;
+    // The hang-up's own loss (labels emptied, TV systems action, loss) comes
+    // before the first attempt.
+    int hungUpAt = -1;
+    for (int i = 1; i < ends[0]; ++i) {
+        if (events[i] == "tv" && events[i - 1] == "model-clear")
+            hungUpAt = i;
+    }
+    ASSERT_GE(hungUpAt, 0);
+    EXPECT_EQ(events.mid(hungUpAt, ends[0] - hungUpAt).count("lost"), 2);
     // Plugged in again: the meter is reported again, once.
     ASSERT_TRUE(emulator.reopen());
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->unsupportedMessages >= 2; }));
@@ -651,7 +666,8 @@ TEST_F(DeviceThread, PassThatFailsUnexpectedlyIsFollowedByItsBackOff)
             std::lock_guard lock(mutex);
             log << QStringLiteral("sleep:%1").arg(ms);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Short, but never shorter than the pause between two frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, t.pacingMs)));
     };
     owner->standingOnReset = drDeviceState;
     owner->Start();
@@ -707,12 +723,13 @@ TEST(DeviceThreadRealTiming, IdentifiesWithTheInstrumentsOwnFigures)
     emu::ProfileResponder responder(emulator, emu::profileFor(145));
     emulator.setWirePace(true);
     TRQDeviceInterface device;
+    emulator.setPacing(device.FTiming.pacingMs);
     EXPECT_EQ(device.FTiming.readConstantMs, 1500);
     EXPECT_EQ(device.FTiming.idleSleepMs, 100);
     emu::FakeOwner owner(device);
     owner.portName = emulator.portPath();
     owner.Start();
-    ASSERT_TRUE(owner.WaitUntil([&] { return owner.count("data") >= 1; }, 20000));
+    ASSERT_TRUE(owner.WaitUntil([&] { return owner.count("data") >= 1; }, emu::kEventDeadlineMs));
     EXPECT_EQ(owner.modelText, "RQ32C");
     EXPECT_EQ(device.FLoggerPageCount, 130);
     EXPECT_TRUE(owner.Shutdown());

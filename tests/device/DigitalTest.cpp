@@ -9,6 +9,7 @@
 #include "RqScan.h"
 
 #include "device/DeviceGlobals.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -321,7 +322,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DigitalTest, SampleAnswerBeyondTheAreaIsRefused)
 {
     Use(145);
-    emulator.setHandler(0x1E, [](const emu::Request&) { return answerWith(QByteArray(1100, '\x11')); });
+    emulator.setHandler(0x1E, [](const emu::Request&) {
+        auto a = answerWith(QByteArray(1100, '\x11'));
+        a->malformed = true;
+        return a;
+    });
     EXPECT_FALSE(device->ReadQuadratures());
     EXPECT_EQ(device->FStatus.Text, "Device error");
     EXPECT_EQ(device->FQuadratures.length, 0u);
@@ -332,19 +337,67 @@ TEST_F(DigitalTest, SampleAnswerBeyondTheAreaIsRefused)
     EXPECT_EQ(device->FQuadratures.QamSamples(600).count, 513);
 }
 
-TEST_F(DigitalTest, CofdmCountsBeyondTheSamplesSentAreRefused)
+// Sample answers that hold more or fewer pairs than asked for or counted:
+// the pairs that came are used (bounded by the bytes and by the two COFDM
+// counts, by the 50 asked for in the QAM window); an answer without one
+// usable pair is refused and leaves the last samples as they were.
+struct PairsCase {
+    const char* name;
+    uint8_t type;
+    int count1, count2;   // the COFDM counts
+    int pairs;            // sent
+    int usable;           // 0: refused
+};
+
+void PrintTo(const PairsCase& c, std::ostream* os)
 {
-    Use(146);
-    emulator.setHandler(0x26, [](const emu::Request&) {
-        QByteArray p("\x00\x64\x64", 3); // 100 + 100 samples announced
-        p.append(QByteArray(20, '\x05'));  // 10 sent
-        return answerWith(p, 0, 0x26);
-    });
-    EXPECT_FALSE(device->ReadQuadratures2());
-    EXPECT_EQ(device->FStatus.Text, "Device error");
-    EXPECT_EQ(device->FQuadratures.length, 0u);
-    EXPECT_EQ(done, 0);
+    *os << c.name;
 }
+
+class SamplePairs : public DigitalTest, public ::testing::WithParamInterface<PairsCase> {};
+
+TEST_P(SamplePairs, ThePairsThatCameAreUsedAndNoneIsARefusal)
+{
+    const PairsCase& c = GetParam();
+    const bool cofdm = c.type == 146;
+    Use(c.type);
+    const auto read = [&] { return cofdm ? device->ReadQuadratures2() : device->ReadQuadratures(); };
+    const auto usable = [&] {
+        return cofdm ? device->FQuadratures.CofdmSamples().count : device->FQuadratures.QamSamples(50).count;
+    };
+    // A good answer first: what a refusal must leave.
+    digital->setCofdmCounts(3, 4);
+    digital->setSamplePairs(7);
+    ASSERT_TRUE(read());
+    ASSERT_EQ(usable(), 7);
+    const std::size_t before = device->FQuadratures.length;
+
+    digital->setCofdmCounts(c.count1, c.count2);
+    digital->setSamplePairs(c.pairs);
+    const int doneBefore = done;
+    EXPECT_EQ(read(), c.usable > 0);
+    if (c.usable > 0) {
+        EXPECT_EQ(usable(), c.usable);
+        EXPECT_EQ(done, doneBefore + 1);
+    } else {
+        EXPECT_EQ(device->FStatus.Text, "Device error");
+        EXPECT_EQ(device->FQuadratures.length, before);
+        EXPECT_EQ(usable(), 7);
+        EXPECT_EQ(done, doneBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SamplePairs,
+    ::testing::Values(PairsCase{"CofdmFewerThanCounted", 146, 100, 100, 10, 10},
+                      PairsCase{"CofdmMoreThanCounted", 146, 5, 5, 60, 10},
+                      PairsCase{"CofdmNegativeCountIsNone", 146, -5, 7, 20, 7},
+                      PairsCase{"CofdmCountsWithoutPairs", 146, 100, 100, 0, 0},
+                      PairsCase{"CofdmPairsWithoutCounts", 146, 0, 0, 20, 0},
+                      PairsCase{"QamFewerThanAsked", 145, 0, 0, 20, 20},
+                      PairsCase{"QamMoreThanAsked", 145, 0, 0, 80, 50},
+                      PairsCase{"QamWithoutPairs", 145, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<PairsCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- through the loop
 
@@ -373,7 +426,7 @@ protected:
         owner->portName = emulator.portPath();
         owner->Start();
         ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 1 && owner->count("data") >= 1; }));
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 
 #include "device/DeviceErrors.h"
 #include "device/DeviceGlobals.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -252,8 +253,11 @@ protected:
     bool exchangeOfLength(int length, std::optional<uint16_t> claimed = {})
     {
         const BoundsCase& c = GetParam();
-        emulator.setHandler(c.command, [length](const emu::Request&) {
-            return answerWith(QByteArray(std::max(length - 2, 0), '\x07'));
+        const bool refused = length < c.min || length > c.max;
+        emulator.setHandler(c.command, [length, refused](const emu::Request&) {
+            auto a = answerWith(QByteArray(std::max(length - 2, 0), '\x07'));
+            a->malformed = refused;
+            return a;
         });
         if (claimed)
             emulator.setFault(c.command, {emu::FaultKind::OversizedLength, 0, 0, *claimed});
@@ -262,7 +266,7 @@ protected:
         // A refused answer is not read to its end: the next exchange starts
         // once the meter has sent all of it (its purge then discards the
         // rest), as the next request of the thread comes after a pause.
-        EXPECT_TRUE(emulator.waitForAnswers(std::size_t(exchanges), 10000));
+        EXPECT_TRUE(emulator.waitForAnswers(std::size_t(exchanges), emu::kEventDeadlineMs));
         TExchange ex;
         ex.Command = c.command;
         ++exchanges;
@@ -328,6 +332,8 @@ protected:
         device->FTiming.pacingMs = 50;
         device->FClock = [this] { return clock; };
         device->FSleep = [this](int ms) { sleeps.push_back(ms); clock += uint64_t(ms); };
+        // The pauses pass on the test's clock, not on the line's.
+        emulator.setPacing(0);
         host.visible = false;
         emulator.setHandler(dcSpectrum, [](const emu::Request&) { return answerWith(QByteArray(16, '\x01')); });
         emulator.setHandler(dcWriteLoggerRequest, [](const emu::Request&) { return answerWith(QByteArray(1, '\0')); });
@@ -397,6 +403,7 @@ TEST(ExchangeRealTiming, PacedRequestsKeepFiftyMillisecondsFromTheLastAnswer)
     emulator.setWirePace(true);
     emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith("\x03\x01\x02"); });
     TRQDeviceInterface device;
+    emulator.setPacing(device.FTiming.pacingMs);
     device.CreateComm();
     EXPECT_EQ(device.FComm->TimeoutReadTotalConstant(), 1500);
     EXPECT_EQ(device.FComm->TimeoutWriteTotalMultiplier(), 250);
@@ -407,7 +414,7 @@ TEST(ExchangeRealTiming, PacedRequestsKeepFiftyMillisecondsFromTheLastAnswer)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(device.Exchange(ex));
     // The last answer may be read before the emulator has noted it.
-    ASSERT_TRUE(emulator.waitForAnswers(3, 5000));
+    ASSERT_TRUE(emulator.waitForAnswers(3, emu::kEventDeadlineMs));
     const auto frames = emulator.frames();
     const auto answers = emulator.answers();
     ASSERT_EQ(frames.size(), 3u);
@@ -423,7 +430,9 @@ TEST_F(ExchangeTest, StopEndsALongReadAndAborts)
     device->FComm->SetTimeoutReadTotalConstant(60000);
     emulator.setFault(dcDeviceState, {emu::FaultKind::NoAnswer});
     std::thread stopper([this] {
-        ASSERT_TRUE(emulator.waitForFrames(1, 10000));
+        ASSERT_TRUE(emulator.waitForFrames(1, emu::kEventDeadlineMs));
+        // Mostly the stop finds the read under way; one that comes just
+        // before it ends the exchange at once as well.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         device->Terminate();
     });
@@ -440,26 +449,39 @@ TEST_F(ExchangeTest, StopEndsALongReadAndAborts)
     EXPECT_EQ(statuses.size(), 1);
 }
 
-TEST_F(ExchangeTest, HangUpFailsAtOnceAndClosesThePort)
+TEST_F(ExchangeTest, HangUpFailsAtOnceClosesThePortAndLosesTheContact)
 {
     device->FComm->SetTimeoutReadTotalConstant(60000);
     emulator.setFault(dcDeviceState, {emu::FaultKind::HangUp});
+    LinkAlive = true;
+    const unsigned losses = device->LossesOfContact();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(deviceState());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(device->FStatus.Text, "Loss of contact");
     // Closed, so that the loop opens it again.
     EXPECT_FALSE(device->IsConnected());
-    EXPECT_FALSE(deviceState());
-    EXPECT_EQ(device->FFailCount, 2);
+    // No answer can come from a device that went away: the first failure is
+    // the loss, told as the loss of a silent meter is.
+    EXPECT_FALSE(LinkAlive);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(needRequest, 1);
+    EXPECT_EQ(host.modelPanelCleared, 1);
+    EXPECT_EQ(host.serialLabelEmptied, 1);
+    EXPECT_EQ(device->FFailCount, 0);
+    EXPECT_EQ(FailureLimit, -1);
+    EXPECT_EQ(device->LossesOfContact(), losses + 1);
 }
 
 TEST_F(ExchangeTest, HangUpBetweenExchangesIsALossOfContact)
 {
+    LinkAlive = true;
     emulator.hangUp();
     EXPECT_FALSE(deviceState());
     EXPECT_EQ(device->FStatus.Text, "Loss of contact");
     EXPECT_FALSE(device->IsConnected());
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(LinkAlive);
 }
 
 TEST_F(ExchangeTest, SynchronizerCarriesEveryWindowCall)

@@ -15,6 +15,7 @@
 
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,11 @@ protected:
             return owner->identified >= identified && owner->count("data") >= identified &&
                    owner->events.lastIndexOf("status:Stop") > owner->events.lastIndexOf("data");
         };
-        if (!owner->WaitUntil(ready, 20000)) {
+        if (!owner->WaitUntil(ready, emu::kEventDeadlineMs)) {
             ADD_FAILURE() << owner->events.join(' ').toStdString();
             return false;
         }
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         window->Install();
         return true;
     }
@@ -242,8 +243,12 @@ TEST_F(LoggerThread, CablePulledDuringTheListKeepsTheListBefore)
     emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 20});
     window->AskList(drChanLoggerHeaders);
     ASSERT_TRUE(WaitReset(resets));
-    EXPECT_NE(window->pending, 0) << "the job never completed";
-    EXPECT_EQ(window->done.size(), 1u);
+    // The window hears of the loss as of a silent meter's: its link-lost
+    // handler, then its request handler without a link, which ends its job.
+    const qsizetype lostAt = window->events.indexOf("lost");
+    ASSERT_GE(lostAt, 0);
+    EXPECT_EQ(window->events.indexOf("closed", lostAt), lostAt + 1);
+    EXPECT_EQ(window->done.size(), 1u) << "the job never completed";
     EXPECT_EQ(device->FChanPages, before);
 
     // The cable back in: identified again, the list runs through.
@@ -343,7 +348,7 @@ TEST_F(LoggerThread, StopInTheMiddleOfAWriteEndsTheThreadAndKeepsTheRestQueued)
             device->QueuePageWrite(n);
         }
     });
-    ASSERT_TRUE(device->WaitFor(10000));
+    ASSERT_TRUE(device->WaitFor(emu::kEventDeadlineMs));
     EXPECT_TRUE(device->Finished());
     // Five pages went out; the sixth and those after it are still queued.
     EXPECT_EQ(logger->asked().pageData, 5);

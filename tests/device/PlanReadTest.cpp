@@ -256,6 +256,20 @@ TEST_F(PlanRead, HeadersGiveCountAndNameWithoutPoints)
     EXPECT_EQ(host.lines.last(), "Reading of a list of plans is completed");
 }
 
+TEST_F(PlanRead, HeaderNameOfSeventeenBytesWithoutAZeroKeepsSixteen)
+{
+    Use(144);
+    // Count 5, then 17 name bytes none of which is zero.
+    emulator.setHandler(dcPlanHeader, [](const emu::Request&) {
+        return devtest::answerWith(QByteArray(1, '\x05') + QByteArray("ABCDEFGHIJKLMNOPQ"));
+    });
+    ASSERT_TRUE(ReadPlans(drPlanHeaders, 3, 3));
+    const TFreqPlanMap got = device->PlansCopy();
+    ASSERT_EQ(got.count(3), 1u);
+    EXPECT_EQ(got.at(3).PointCount, 5);
+    EXPECT_EQ(got.at(3).nameText(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+}
+
 // ---------------------------------------------------------------- additional plans (32)
 
 struct ExtraCase {

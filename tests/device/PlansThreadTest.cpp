@@ -12,6 +12,7 @@
 #include "device/ChangedPlans.h"
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(PlansThread, StopInTheMiddleOfAPlanWriteEndsTheThreadWithTheRestListed)
 {
     owner->Start();
     ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 1 && StateRead(); }));
-    owner->WaitRequestTaken(3000);
+    owner->WaitRequestTaken(emu::kEventDeadlineMs);
     // The window edits five plans (the thread idles meanwhile).
     TFreqPlanMap map = device->PlansCopy();
     for (int n : {1, 2, 3, 5, 6}) {

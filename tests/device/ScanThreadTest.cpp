@@ -11,6 +11,7 @@
 
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST_F(ScanThread, StandingSpectrumSweepsAgainAndAgainWithTheOwnersAttenuator)
     owner->attenuation = 20;
     const int done = Done();
     owner->SetStandingRequest(drSpectrum);
-    ASSERT_TRUE(owner->WaitUntil([&] { return Done() >= done + 2; }, 20000));
+    ASSERT_TRUE(owner->WaitUntil([&] { return Done() >= done + 2; }, emu::kEventDeadlineMs));
     ExpectSpectrum(40, 7200, 1);
     EXPECT_EQ(owner->blocks.front().atten, 20);
     // The sweep leaves the code in force.
@@ -99,7 +100,7 @@ TEST_F(ScanThread, LossOfContactInTheMiddleOfASweepAndRecovery)
     // Then (after the device state's completion) the sweep goes on to its
     // end and a whole new one follows.
     const int done = Done();
-    ASSERT_TRUE(owner->WaitUntil([&] { return Done() >= done + 3; }, 20000));
+    ASSERT_TRUE(owner->WaitUntil([&] { return Done() >= done + 3; }, emu::kEventDeadlineMs));
     ExpectSpectrum(40, 7200, 0);
 }
 
@@ -132,7 +133,7 @@ TEST_F(ScanThread, ChannelLevelsWithMissingNoiseThenTheChannelScanOfEveryColumn)
     // The owner hands the scan over with a request: its start column, its
     // column count and its flag are set inside the request handler, so the
     // thread never reads them while the test writes them.
-    owner->WaitRequestTaken(3000);
+    owner->WaitRequestTaken(emu::kEventDeadlineMs);
     owner->StartChannelScan(12);
     // The scan ends with a completion after its last column.
     ASSERT_TRUE(owner->WaitUntil([&] {

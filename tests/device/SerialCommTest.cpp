@@ -5,6 +5,7 @@
 #include "device/SerialComm.h"
 #include "common/TestSupport.h"
 #include "platform/Language.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -295,9 +296,16 @@ TEST_F(SerialCommTest, RestThatKeepsComingIsReadToItsEnd)
 TEST_F(SerialCommTest, PurgeDiscardsWhatWasReceived)
 {
     comm.Connect();
+    // The meter writes the stray bytes at once: when the first has come, the
+    // rest wait in the input queue.
     emulator.sendRaw("stray bytes");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    comm.SetTimeoutReadTotalConstant(emu::kEventDeadlineMs);
+    uint8_t first = 0;
+    ASSERT_EQ(comm.Read(&first, 1), 1u);
+    EXPECT_EQ(first, 's');
     comm.Purge(pfRxClear);
+    // Nothing more comes: a short read shows that nothing is left.
+    comm.SetTimeoutReadTotalConstant(200);
     uint8_t buf[4];
     EXPECT_EQ(comm.Read(buf, 1), 0u);
 }
@@ -336,6 +344,8 @@ TEST_F(SerialCommTest, WakeEventEndsALongReadAtOnce)
     comm.SetTimeoutReadTotalConstant(60000);
     comm.Connect();
     std::thread stopper([&] {
+        // Mostly the read has begun by then; a wake-up that comes first
+        // ends the read at once as well.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         wake->signal();
     });
@@ -351,7 +361,7 @@ TEST_F(SerialCommTest, WriteSendsTheWholeFrame)
     comm.Connect();
     const QByteArray frame = QByteArray::fromHex("55010300120515");
     EXPECT_EQ(comm.Write(frame.constData(), unsigned(frame.size())), 7u);
-    ASSERT_TRUE(emulator.waitForFrames(1, 5000));
+    ASSERT_TRUE(emulator.waitForFrames(1, emu::kEventDeadlineMs));
     EXPECT_EQ(emulator.frames()[0].raw, frame);
     EXPECT_TRUE(emulator.frames()[0].checkOk);
     EXPECT_EQ(emulator.frames()[0].params, QByteArray("\x05", 1));

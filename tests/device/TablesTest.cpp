@@ -9,6 +9,7 @@
 #include "RqTables.h"
 
 #include "device/DeviceGlobals.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -382,7 +383,7 @@ protected:
         owner->Start();
         ASSERT_TRUE(owner->WaitUntil([&] { return owner->identified >= 1 && owner->count("data") >= 1; }))
             << owner->events.join(' ').toStdString();
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         device->OnDataBlock = [this](int start, const uint8_t* data, int count, int tag) {
             for (int i = 0; i < count; ++i)
                 values[tag][start + i] = int8_t(data[i]);
@@ -467,7 +468,7 @@ TEST_F(TablesThread, StopInTheMiddleOfATable)
     device->FTablePos = 5;
     owner->SetStandingRequest(drCalibration20);
     ASSERT_TRUE(owner->WaitUntil([&] { return blocks >= 3; }));
-    EXPECT_TRUE(owner->Shutdown(5000));
+    EXPECT_TRUE(owner->Shutdown());
     EXPECT_LT(blocks, 23 * 3);
 }
 

@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "device/FreqPlanRecord.h"
 #include "displays/ChanlsModel.h"
 #include "platform/MemIniFile.h"
@@ -289,6 +290,34 @@ TEST(ChanlsData, RowFormat)
     EXPECT_FALSE(ParseChannelRow(QStringLiteral("\"7\",1,1,2,3,4,5,6,7,8,9"), 0, back));
     EXPECT_TRUE(ParseChannelRow(QStringLiteral("\"7\",1,1,2,3,4,5,6,7 8"), 0, back));
     EXPECT_EQ(back.CNRatio, 8);
+}
+
+// The longest row the writer makes from a channel table reads back: a name of
+// a whole table line of quotes (each written doubled) behind the channel
+// word, every number at its widest. A longer row is refused unsplit, and a
+// NUL in a row holds nothing.
+TEST(ChanlsData, RowsLongerThanTheWritersAreRefused)
+{
+    TFreqAndChann c;
+    c.Name = QString(ChannelTable::kMaxLineChars, u'"');
+    c.FreqIndex = -2147483647 - 1;
+    c.ChanIndex = -2147483647 - 1;
+    c.Bandwidth = c.AudioOffset = c.Spare = 0x80;
+    c.IsDigital = 1;
+    c.Level = -32768;
+    c.VARatio = c.CNRatio = 65535;
+    const QString row = FormatChannelRow(c, 0);
+    EXPECT_LE(row.size(), kMaxChannelRowChars / 3);
+    TFreqAndChann back;
+    ASSERT_TRUE(ParseChannelRow(row, 0, back));
+    EXPECT_EQ(back.Name, c.Name);
+    EXPECT_EQ(back.Level, -32768);
+    EXPECT_FALSE(ParseChannelRow(QStringLiteral("\"7\",1,1,2,3,4,5,6,7,8") + QString(kMaxChannelRowChars, u' '),
+                                 0, back));
+    testsupport::RunBounded([&] {
+        EXPECT_TRUE(ParseChannelRow(QStringLiteral("\"7\",1,1,2,3,4") + QChar(0) + QStringLiteral(",5,6,7,8"), 0, back));
+    });
+    EXPECT_EQ(back.Spare, 4);
 }
 
 class DataSections : public ::testing::Test {

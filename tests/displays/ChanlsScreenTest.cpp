@@ -357,7 +357,7 @@ TEST(DiagramRows, StoredNamesLoseThePrefixOfEveryShippedLanguage)
         ASSERT_TRUE(ParseChannelRow(QStringLiteral("\"%1\",3770,0,64,52,0,0,600,100,200").arg(QString::fromUtf8(c.stored)), 0, col));
         EXPECT_EQ(col.Name, QString::fromUtf8(c.name)) << c.stored;
     }
-    LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QStringLiteral("none"));
+    SetLanguageTable(QString(), nullptr);
 }
 
 TEST_F(Diagram, Screenshot)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -116,6 +117,10 @@ TEST_F(TableFiles, BadFilesLeaveTheTableAsItWas)
         {"more than 113", tableText(".", many), "more channels"},
         {"negative count", tableText(".", {}, -2), "Bad TVIni format!"},
         {"band over 255 steps", tableText(".", {"21;470;510;471.25;477.75"}), "Bad TVIni format!"},
+        {"a line longer than any channel", tableText(".", {"21;470;478;471.25;477.75;" + QByteArray(1024, 'x')}),
+         "too long: 0=21;470;478;471.25;477.75;xxx"},
+        {"a channel at 2000 MHz", tableText(".", {"21;470;478;471.25;477.75", "99;1998.75;2006.75;2000;2006.5"}),
+         "outside 5..900 MHz or is not 1.5..20 MHz wide: 1=99;1998.75"},
     };
     for (const Case& c : cases) {
         try {
@@ -123,11 +128,74 @@ TEST_F(TableFiles, BadFilesLeaveTheTableAsItWas)
             ADD_FAILURE() << c.what << ": no error";
         } catch (const ChannelTableError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.what();
+            // Every refusal names the file.
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("The channel table file is damaged:\n") + QDir::toNativeSeparators(dir.filePath("bad.ini"))
+                + u'\n'))
+                << e.what();
         }
         EXPECT_EQ(t.FChanCount(), 2) << c.what;
         EXPECT_EQ(t.ChannelShortName(1), QStringLiteral("22")) << c.what;
         EXPECT_EQ(t.Revision(), rev) << c.what;
     }
+}
+
+// A channel keeps the limits of the TV system's channel dialog: its vision
+// carrier from 6.25 MHz to 901.25 MHz less its width, so that its band lies
+// within 5 .. 900 MHz, and a width of 1.5 .. 20 MHz. The limits themselves
+// pass.
+TEST_F(TableFiles, ChannelsOutsideTheMetersRangeAreRefused)
+{
+    const QByteArray good[] = {
+        "lo;5;13;6.25;12.75",            // the lowest band
+        "hi;892;900;893.25;899.75",      // the highest
+        "n;100;101.5;101.25;101.4",      // the narrowest
+        "w;600;620;601.25;606.75",       // the widest
+    };
+    for (const QByteArray& line : good) {
+        ChannelTable t;
+        EXPECT_NO_THROW(t.LoadFile(write("good.ini", tableText(".", {line})))) << line.constData();
+        EXPECT_EQ(t.FChanCount(), 1) << line.constData();
+    }
+    const QByteArray bad[] = {
+        "lo;4.875;12.875;6.125;12.625",  // an eighth below 6.25 MHz
+        "hi;892.125;900.125;893.375;899.875",
+        "n;100;101.375;101.25;101.3",    // 1.375 MHz wide
+        "w;600;620.125;601.25;606.75",   // 20.125 MHz
+        "z;100;100;101.25;101.25",       // no width
+        "far;2000;2008;2001.25;2007.75",
+        "low;0;8;1.25;7.75",
+    };
+    for (const QByteArray& line : bad) {
+        ChannelTable t;
+        try {
+            t.LoadFile(write("bad.ini", tableText(".", {line})));
+            ADD_FAILURE() << line.constData() << ": no error";
+        } catch (const ChannelTableError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("bad.ini"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("outside 5..900 MHz"))) << e.what();
+        }
+        EXPECT_EQ(t.FChanCount(), 0);
+    }
+}
+
+// A NUL or another control character in a channel line ends an item as a
+// blank does, and the reader goes past it: the line that once held the
+// splitter on its NUL while the memory grew reads as the channel E2.
+TEST_F(TableFiles, ControlCharactersSeparateItemsAndNeverHoldTheReader)
+{
+    const QByteArrayList lines = {QByteArray("E2@;47.00;54.00;48.25;53.75").replace('@', '\0'),
+                                  QByteArray("E3;54.00@@;61.00;55.25;60.75").replace('@', '\0'),
+                                  "E4\x01;61.00;68.00;\x1f""62.25;67.75"};
+    ASSERT_EQ(lines[0].count('\0'), 1);
+    ChannelTable t;
+    testsupport::RunBounded([&] { t.LoadFile(write("000.ini", tableText(".", lines))); });
+    ASSERT_EQ(t.FChanCount(), 3);
+    EXPECT_EQ(t.ChannelShortName(0), QStringLiteral("E2"));
+    EXPECT_EQ(t.Entry(0).FreqIndex, 386);
+    EXPECT_EQ(t.Entry(1).FreqIndex, 442);
+    EXPECT_EQ(t.Entry(2).FreqIndex, 498);
+    EXPECT_EQ(t.Entry(2).Bandwidth, 56);
 }
 
 TEST_F(TableFiles, CountAndNameComeFromTheLoadedFile)
@@ -323,10 +391,31 @@ TEST_F(ChannelDisplay, LoadsTableZeroAndFollowsEveryLoad)
     EXPECT_EQ(applied, 1);
 }
 
-TEST_F(ChannelDisplay, BrokenTableZeroEndsTheConstruction)
+// A damaged table 0 leaves the display built, with no channels and the
+// message that names the file; a good table 0 leaves no message.
+TEST_F(ChannelDisplay, DamagedTableZeroLeavesTheDisplayWithoutChannels)
 {
-    write("000.ini", tableText(".", {"21;470;478"}));
-    EXPECT_THROW(TChanalsDisplay(nullptr, {}, dir.path()), ChannelTableError);
+    const QByteArray damaged[] = {
+        tableText(".", {"21;470;478"}),
+        tableText(".", {"21;470;478;471.25;477.75", "22;1998.75;2006.75;2000;2006.5"}),
+        tableText(".", {QByteArray(5000, ';')}),
+    };
+    for (const QByteArray& text : damaged) {
+        write("000.ini", text);
+        std::unique_ptr<TChanalsDisplay> d;
+        ASSERT_NO_THROW(d = std::make_unique<TChanalsDisplay>(nullptr, DisplayDeviceLink{}, dir.path()));
+        EXPECT_EQ(d->FChanCount(), 0);
+        EXPECT_EQ(FreqAndChannTable().FChanCount(), 0);
+        EXPECT_EQ(d->ChanCombo->count(), 0);
+        EXPECT_EQ(d->FTVSystemNo, 0);
+        EXPECT_TRUE(d->DamagedTableMessage().contains(QDir::toNativeSeparators(dir.filePath("000.ini"))))
+            << d->DamagedTableMessage().toStdString();
+        EXPECT_EQ(TChanalsDisplay::ChannelAtFreq(3770), -1);
+    }
+    write("000.ini", tableText(".", {"21;470;478;471.25;477.75"}));
+    TChanalsDisplay d(nullptr, {}, dir.path());
+    EXPECT_EQ(d.FChanCount(), 1);
+    EXPECT_TRUE(d.DamagedTableMessage().isEmpty());
 }
 
 // Every shipped channel table loads and keeps the rules the painters and the
@@ -361,6 +450,8 @@ TEST(ShippedTables, FollowTheRules)
                 EXPECT_GT(e.FreqIndex, t.Entry(c - 1).FreqIndex);
             }
             EXPECT_EQ(t.ChannelAtFreq(e.FreqIndex), c);
+            // Within the limits every channel table and TV system file keeps.
+            EXPECT_TRUE(SysChannelLimits::Holds(e.FreqIndex, e.Bandwidth)) << e.FreqIndex << " " << int(e.Bandwidth);
         }
     }
 }

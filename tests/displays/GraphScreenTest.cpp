@@ -251,6 +251,7 @@ TEST_F(GraphWindow, StoredPageIsDrawnWithoutUnitOffsetOrAttenuation)
 {
     // A live level of -600 in dBmV sits at 0 dBuV; a stored page's 0 is 0 dBuV
     // whatever the unit and the attenuation of the live data.
+    const int savedUnit = LevelUnit;
     LevelUnit = 1;
     dev.atten = 20;
     graph->FData.ClearSpectrum(1);
@@ -269,6 +270,7 @@ TEST_F(GraphWindow, StoredPageIsDrawnWithoutUnitOffsetOrAttenuation)
     const QRect plot(49, 19, 900, 400);
     EXPECT_TRUE(stored.copy(plot) == plain.copy(plot));
     EXPECT_FALSE(live.copy(plot) == plain.copy(plot)); // 20 dB of attenuation raise the live curve
+    LevelUnit = savedUnit;
 }
 
 // Renders the graph of table 000 with a synthetic spectrum into a PNG

@@ -258,6 +258,40 @@ TEST(SpectrumFiles, BadItemsAndMissingRuns)
     EXPECT_EQ(r.levels[32], 77); // the trailing comma does not touch the next run
 }
 
+// A run longer than any the writer makes is refused unsplit; the writer's
+// longest (16 levels at their widest) reads. A NUL in a run with blanks (the
+// run then goes through the full comma-text rules) holds nothing.
+TEST(SpectrumFiles, RunsLongerThanTheWritersAreRefused)
+{
+    SpectrumFiles::Levels widest{};
+    widest.fill(-2147483647);
+    MemIniFile ini;
+    SpectrumFiles::WriteSpectrum(ini, widest, 40, 7200, 0);
+    const QString run = ini.readString(SpectrumFiles::kSpectrogramData, QStringLiteral("40"), {});
+    EXPECT_EQ(run.size(), 16 * 12);
+    EXPECT_LE(run.size(), SpectrumFiles::kMaxRunChars);
+
+    SpectrumFiles::SpectrumRead r;
+    QString error;
+    MemIniFile longest;
+    longest.writeString(SpectrumFiles::kSpectrogramData, QStringLiteral("40"),
+                        QStringLiteral("-32768,").repeated(16) + QString(SpectrumFiles::kMaxRunChars - 16 * 7, u' '));
+    EXPECT_TRUE(SpectrumFiles::ReadSpectrum(longest, 0, r, {}, &error)) << error.toStdString();
+    EXPECT_EQ(r.levels[15], -32768);
+    MemIniFile tooLong;
+    tooLong.writeString(SpectrumFiles::kSpectrogramData, QStringLiteral("56"),
+                        QStringLiteral("1,") + QString(SpectrumFiles::kMaxRunChars, u' ') + QStringLiteral("2"));
+    EXPECT_FALSE(SpectrumFiles::ReadSpectrum(tooLong, 0, r, {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("too long"))) << error.toStdString();
+
+    MemIniFile nul;
+    nul.writeString(SpectrumFiles::kSpectrogramData, QStringLiteral("40"),
+                    QStringLiteral("12, 13") + QChar(0) + QStringLiteral(",14,"));
+    testsupport::RunBounded([&] { EXPECT_TRUE(SpectrumFiles::ReadSpectrum(nul, 0, r, {}, &error)); });
+    EXPECT_EQ(r.levels[1], 13);
+    EXPECT_EQ(r.levels[2], 14);
+}
+
 TEST(SpectrumFiles, WindowIsChecked)
 {
     const struct {
@@ -800,7 +834,7 @@ TEST(MarkersWindowRussian, Screenshot)
         EXPECT_EQ(form.ActionGoToLabel->text(), QStringLiteral("Показать маркер"));
         shoot(&graph, &form, QStringLiteral("markers-ru.png"));
     }
-    LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QStringLiteral("none"));
+    SetLanguageTable(QString(), nullptr);
     ResetGlobalTexts();
 }
 

@@ -6,6 +6,7 @@
 #include "PlanManagerSupport.h"
 
 #include "platform/ThreadBase.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -225,7 +226,7 @@ TEST_F(PointDialog, LeavingTheFrequencyBoxCutsItAndSelectsItsChannel)
     d->FreqEdit->setFocus();
     d->FreqEdit->setText("4.99");
     d->Button1->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(PumpedWait([&] { return d->FreqEdit->text() == "5.000"; }, 5000));
+    ASSERT_TRUE(PumpedWait([&] { return d->FreqEdit->text() == "5.000"; }, emu::kEventDeadlineMs));
     EXPECT_TRUE(rec->notes.last().startsWith("TAddFreqForm::MSG1")) << rec->notes.last().toStdString();
     // Toward Cancel nothing is checked.
     const int notes = int(rec->notes.size());

@@ -251,6 +251,8 @@ TEST_F(FreqPlanFileTest, DamagedFilesAreRefused)
          }(),
          "does not match"},
         {"three fields", fileWith("1", {"400,0,0"}), "missing or incomplete"},
+        {"a line longer than any point", fileWith("1", {"400,0,0,\"p\"," + QString(kMaxPointLineChars, u'0')}),
+         "too long"},
         {"one field", fileWith("1", {QString::number(950)}), "missing or incomplete"},
         {"a frequency of 950 MHz", fileWith("1", {"950,0,0,\"p\""}), "out of range"},
         {"4 MHz", fileWith("1", {"4,0,0,\"p\""}), "out of range"},
@@ -289,6 +291,74 @@ TEST_F(FreqPlanFileTest, DamagedFilesAreRefused)
     EXPECT_TRUE(error.contains(QStringLiteral("none.fpf")));
     EXPECT_FALSE(LoadPlanFpf(dir.path(), plan, &error));
     EXPECT_EQ(plan.Points.size(), 3u);
+}
+
+// The two ends of the range read: 5 MHz and 900 MHz are the meter's first
+// and last frequencies; an eighth beyond either end does not.
+TEST_F(FreqPlanFileTest, PointsAtBothEndsOfTheRangeRead)
+{
+    const auto line = [](int whole, int eighths) {
+        return QStringLiteral("%1,0,64,\"e\",0,0").arg(whole + eighths * 1024);
+    };
+    for (const auto& [whole, eighths] : {std::pair{5, 0}, std::pair{900, 0}}) {
+        SCOPED_TRACE(whole);
+        MemIniFile ini;
+        ini.writeString(kCommonSection, kIdKey, kCheckValue);
+        ini.writeString(kPlanSection, kCountKey, QStringLiteral("1"));
+        ini.writeString(kDataSection, QStringLiteral("0"), line(whole, eighths));
+        TNotebookFreqPlan010 plan;
+        QString error;
+        ASSERT_TRUE(LoadPlanFpf(writeRaw("end.fpf", ini.bytes()), plan, &error)) << error.toStdString();
+        ASSERT_EQ(plan.Points.size(), 1u);
+        EXPECT_EQ(PackedFreq::FreqIndex(plan.Points[0].Freq), whole * 8);
+    }
+    for (const auto& [whole, eighths] : {std::pair{4, 7}, std::pair{900, 1}}) {
+        TNotebookFreqPlan010Point p;
+        QString error;
+        EXPECT_FALSE(ParsePointLine(line(whole, eighths), p, &error)) << whole;
+        EXPECT_TRUE(error.contains(QStringLiteral("out of range"))) << error.toStdString();
+    }
+}
+
+// A NUL or any other control character in a point line separates two fields
+// as a blank does, and the reader goes past it: the line that once held the
+// reader on its NUL while its memory grew now reads as the example point.
+TEST_F(FreqPlanFileTest, ControlCharactersSeparateFieldsAndNeverHoldTheReader)
+{
+    const QByteArray damaged = QByteArray(kHandWritten).replace("0=33074,48", QByteArray("0=33074\0,48", 11));
+    ASSERT_TRUE(damaged.contains(QByteArray("33074\0,", 7)));
+    TNotebookFreqPlan010 plan;
+    QString error;
+    bool read = false;
+    testsupport::RunBounded([&] { read = LoadPlanFpf(writeRaw("nul.fpf", damaged), plan, &error); });
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(plan.Points.size(), 4u);
+    EXPECT_EQ(plan.Points[0], Point(306 * 8, true, QStringLiteral("21"), 48, 64, 3, 6900));
+
+    for (const char* line : {"\x01""400,0,0,\"p\"", "400\x1f,0,0,\"p\"", "400,0,0,\"p\"\x7f,0"}) {
+        SCOPED_TRACE(line);
+        TNotebookFreqPlan010Point p;
+        testsupport::RunBounded([&] { ParsePointLine(QString::fromLatin1(line), p, &error); });
+    }
+    TNotebookFreqPlan010Point p;
+    testsupport::RunBounded(
+        [&] { EXPECT_TRUE(ParsePointLine(QString(QChar(0)) + QStringLiteral("400,0,0,\"p\"") + QChar(0), p, &error)); });
+    EXPECT_EQ(p.Freq, 400);
+}
+
+// The longest point line the writer makes (a name of ten quotes, each
+// written doubled, every number at its widest) lies well inside the reader's
+// bound and reads back (its name cut to seven characters, as always).
+TEST(FreqPlanPointLine, TheWritersLongestLineReadsBack)
+{
+    const TNotebookFreqPlan010Point p = Point(7199, true, QString(10, u'"'), 0x80, 255, 255, 65535);
+    const QString line = PointLine(p);
+    EXPECT_EQ(line.size(), 47);
+    EXPECT_LE(line.size(), kMaxPointLineChars / 10);
+    TNotebookFreqPlan010Point back;
+    QString error;
+    ASSERT_TRUE(ParsePointLine(line, back, &error)) << error.toStdString();
+    EXPECT_EQ(back, Point(7199, true, QString(kFileNameChars, u'"'), 0x80, 255, 255, 65535));
 }
 
 TEST_F(FreqPlanFileTest, MessagesInRussian)

@@ -19,6 +19,7 @@
 #include "platform/AnsiCodec.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QImage>
@@ -62,7 +63,7 @@ protected:
     // thread idle first, then the window, its handlers and column widths.
     void OpenWindow(TFreqPlanServices services = {})
     {
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         ASSERT_EQ(device->FRequest.Code.load(), 0);
         if (!services.Notify)
             services = RecordingServices(rec);

@@ -6,6 +6,8 @@
 // printing, and the keys of the two lists.
 #include "PlanManagerSupport.h"
 
+#include "common/ShortcutKeys.h"
+
 #include "device/RQDeviceInterface.h"
 #include "plans/FreqPlanFile.h"
 #include "platform/ActionList.h"
@@ -421,4 +423,16 @@ TEST_F(PlanWindow, PictureOfTheWindowWithoutAMeter)
         EXPECT_TRUE(w->grab().toImage().save(
             QDir(folder).filePath(QStringLiteral("plan-manager-offline-%1.png").arg(QLatin1String(lang)))));
     }
+}
+
+// The keys of the window reach their commands, with the focus in the points'
+// list as the user has it, whatever showed the commands last.
+TEST_F(PlanWindow, EveryShortcutRunsItsCommand)
+{
+    Make(true);
+    w->PlanView->setFocus();
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionCopyChannels Ctrl+Ins, ActionFreqRemove Del, "
+              "ActionPasteChannel Shift+Ins, ActionSelectAll Ctrl+A, "
+              "ActionShowReport Ctrl+P");
 }

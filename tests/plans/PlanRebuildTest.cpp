@@ -178,6 +178,12 @@ TEST(PlanRebuild, EditedCellsChangeOnlyTheirFields)
              f.Hierarchy = 0;
              p.Tuning.Params = f.ToParams();
          }},
+        {"LP code rate alone", cofdm, {{colLpRate, "1/2"}},
+         [](auto& p) {
+             TCofdmFields f = TCofdmFields::FromParams(p.Tuning.Params);
+             f.LpRate = 0;
+             p.Tuning.Params = f.ToParams();
+         }},
         {"HP and guard", cofdm, {{colHpRate, "5/6"}, {colGuard, "1/32"}},
          [](auto& p) {
              TCofdmFields f = TCofdmFields::FromParams(p.Tuning.Params);

@@ -17,6 +17,7 @@
 #include "device/RQDeviceInterface.h"
 #include "platform/ActionList.h"
 #include "platform/ScreenCursor.h"
+#include "EventDeadline.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -92,7 +93,7 @@ protected:
     // What the "TV systems" command does up to showing the editor.
     void OpenEditor(bool show = true)
     {
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         ASSERT_EQ(device->FRequest.Code.load(), 0);
         rec = std::make_shared<Recorder>();
         w = std::make_unique<TTVSySEd>(nullptr, device.get(), RecordingServices(rec));

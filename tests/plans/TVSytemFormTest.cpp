@@ -5,6 +5,7 @@
 #include "TvEditorSupport.h"
 
 #include "common/TestSupport.h"
+#include "common/ShortcutKeys.h"
 #include "device/RQDeviceInterface.h"
 #include "platform/ActionList.h"
 #include "plans/TvSystemFile.h"
@@ -435,4 +436,11 @@ TEST_F(TvEditorWindow, WithALinkTheReadIsPendingAndSendAndReadWaitForIt)
     EXPECT_EQ(gaveBack, 1);
     EXPECT_TRUE(w->ClosedByLostLink());
     EXPECT_FALSE(w->isVisible());
+}
+
+// Ctrl+P reaches the report command whatever its button showed last.
+TEST_F(TvEditorWindow, EveryShortcutRunsItsCommand)
+{
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionShowReport Ctrl+P");
 }

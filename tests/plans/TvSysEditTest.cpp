@@ -154,6 +154,12 @@ TEST(TvSysEditChannels, TheFirstBrokenRuleNamesItsChannel)
         {"names differing in case", {Channel(398, 64, "s1"), Channel(462, 64, "S1")}, std::nullopt, ""},
         {"bands checked before names", {Channel(398, 64, ""), Channel(462, 64, ""), Channel(7200, 64, "x")}, 2,
          "Maximal frequency of channel cannot be more of 900 MHz!"},
+        // A width the channel dialog does not take: the TV system files would
+        // refuse the channel, so it is neither saved nor sent.
+        {"1.375 MHz wide", {Channel(398, 64, "2"), Channel(462, 11, "3")}, 1, "Check band in TV sys"},
+        {"20.125 MHz wide", {Channel(398, 161, "2")}, 0, "Check band in TV sys"},
+        {"no width", {Channel(398, 0, "2")}, 0, "Check band in TV sys"},
+        {"1.5 and 20 MHz wide", {Channel(398, 12, "2"), Channel(462, 160, "3")}, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,11 +23,11 @@ QByteArray Header(int count, std::uint8_t audio = 52, const char* name = "Sys")
     return s.headerBytes();
 }
 
-QByteArray Channel(std::uint16_t freq, const char* name, std::uint8_t reserved = 0)
+QByteArray Channel(std::uint16_t freq, const char* name, std::uint8_t reserved = 0, std::uint8_t band = 64)
 {
     TSysChannel c;
     c.Freq = freq;
-    c.Band = 64;
+    c.Band = band;
     c.Reserved = reserved;
     c.setNameText(QString::fromLatin1(name));
     QByteArray b(8, '\0');
@@ -129,6 +129,16 @@ TEST_F(TvSystemFileTest, BlocksAndEdgesOfTheFormat)
     }
 }
 
+// The reason a channel outside the meter's range gives: its name, carrier
+// and width in MHz.
+QString outside(const char* name, int freq, int band)
+{
+    return QStringLiteral("A channel lies outside 5..900 MHz or is not 1.5..20 MHz wide: \"%1\" %2 / %3")
+        .arg(QLatin1String(name))
+        .arg(freq / 8.0, 0, 'f', 3)
+        .arg(band / 8.0, 0, 'f', 3);
+}
+
 TEST_F(TvSystemFileTest, DamagedFilesChangeNothing)
 {
     const QByteArray magic = kMagic;
@@ -157,6 +167,19 @@ TEST_F(TvSystemFileTest, DamagedFilesChangeNothing)
         {"count above the records", magic + Header(3) + Channel(400, "a"), QStringLiteral("Stream read error")},
         {"count 200", count200, QStringLiteral("A TV system holds at most 112 channels: 200")},
         {"113 in two blocks", twoBlocks, QStringLiteral("A TV system holds at most 112 channels: 113")},
+        {"a channel at 65535", magic + Header(2) + Channel(400, "a") + Channel(65535, "far"), outside("far", 65535, 64)},
+        {"a channel 255 eighths wide", magic + Header(1) + Channel(400, "w", 0, 255), outside("w", 400, 255)},
+        {"a carrier below 6.25 MHz", magic + Header(1) + Channel(49, "lo"), outside("lo", 49, 64)},
+        {"a band beyond 900 MHz", magic + Header(1) + Channel(7147, "hi"), outside("hi", 7147, 64)},
+        {"1.375 MHz wide", magic + Header(1) + Channel(400, "n", 0, 11), outside("n", 400, 11)},
+        {"20.125 MHz wide", magic + Header(1) + Channel(400, "n", 0, 161), outside("n", 400, 161)},
+        {"more headers than a file has", [&] {
+             QByteArray b = magic;
+             for (int i = 0; i < 257; ++i)
+                 b += Header(0);
+             return b;
+         }(),
+         kBadFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,6 +200,20 @@ TEST_F(TvSystemFileTest, DamagedFilesChangeNothing)
     }
     EXPECT_EQ(OpenFailureText(QStringLiteral("/x/y.tvs"), QStringLiteral("why")),
               QStringLiteral("It was not possible to open the file:\n/x/y.tvs\n\nReason:\nwhy"));
+}
+
+// The ends of the limits read: the lowest and highest bands, the narrowest
+// and the widest channel, and 256 headers.
+TEST_F(TvSystemFileTest, ChannelsAtTheLimitsRead)
+{
+    QByteArray b = QByteArray(kMagic) + Header(4) + Channel(50, "lo") + Channel(7146, "hi") + Channel(400, "n", 0, 12)
+                   + Channel(600, "w", 0, 160);
+    for (int i = 0; i < 255; ++i)
+        b += Header(0);
+    TTvSysInfo sys;
+    QString error;
+    ASSERT_TRUE(LoadTvsFile(put("edges.tvs", b), sys, &error)) << error.toStdString();
+    EXPECT_EQ(sys.Channels.size(), 4u);
 }
 
 TEST_F(TvSystemFileTest, FilesThatCannotBeOpened)

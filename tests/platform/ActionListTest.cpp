@@ -1,9 +1,15 @@
 #include "platform/ActionList.h"
 
+#include "common/ShortcutKeys.h"
+
+#include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -131,4 +137,115 @@ TEST_F(Actions, IdlePassFollowsTheEventsAndLeavesASleepingLoopAlone)
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_TRUE(scan->isEnabled());
+}
+
+namespace {
+
+// A window shown and active, with the idle updates running as on a display,
+// and an action that no button shows: its shortcut alone names it.
+struct Keys : Actions {
+    QLineEdit* edit = nullptr;
+
+    void SetUp() override
+    {
+        Actions::SetUp();
+        list.setIdleInterval(100);
+        auto* layout = new QVBoxLayout(&window);
+        edit = new QLineEdit(&window);
+        layout->addWidget(edit);
+        scan->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        window.addAction(scan);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        // The keyboard is left as it was found: no key held.
+        EXPECT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+    }
+    // The key as the display brings it: to the window, whose focused
+    // control gets it first (where: the control that must have the focus).
+    void press(QWidget* where, Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier)
+    {
+        EXPECT_EQ(QApplication::focusWidget(), where == &window ? edit : where);
+        testsupport::ClickKeys(&window, QKeyCombination(mods, key));
+    }
+};
+
+} // namespace
+
+TEST_F(Keys, AShortcutRunsTheUpdateBeforeItDecides)
+{
+    // Disabled by an update long ago; now the rule enables it.
+    scan->setEnabled(false);
+    ready = true;
+    press(&window, Qt::Key_F);
+    EXPECT_EQ(executes, 1);
+    EXPECT_TRUE(scan->isEnabled());
+    // The other way: shown enabled, the rule now says no.
+    ready = false;
+    scan->setEnabled(true);
+    press(&window, Qt::Key_F);
+    EXPECT_EQ(executes, 1);
+    EXPECT_FALSE(scan->isEnabled());
+    // From a control inside the window as well.
+    ready = true;
+    scan->setEnabled(false);
+    edit->setFocus();
+    press(edit, Qt::Key_F);
+    EXPECT_EQ(executes, 2);
+}
+
+TEST_F(Keys, OnlyTheActionsOfThatKeyAndWindowAreUpdated)
+{
+    // The same key in another window, and another key in this one.
+    QWidget other;
+    TActionList otherList{&other};
+    TAction* elsewhere = otherList.add("ActionFind", "Find");
+    elsewhere->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    other.addAction(elsewhere);
+    int elsewhereUpdates = 0;
+    elsewhere->OnUpdate = [&](TAction*) { ++elsewhereUpdates; };
+    stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    window.addAction(stop);
+    int stopUpdates = 0;
+    stop->OnUpdate = [&](TAction*) { ++stopUpdates; };
+    ready = true;
+    scan->setEnabled(false);
+    press(&window, Qt::Key_F);
+    EXPECT_EQ(executes, 1);
+    EXPECT_EQ(elsewhereUpdates, 0);
+    EXPECT_EQ(stopUpdates, 0);
+    // Ctrl+Shift+F is another key.
+    const int before = updates;
+    press(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(updates, before);
+    EXPECT_EQ(executes, 1);
+}
+
+TEST_F(Keys, AKeyTheFocusedControlTakesIsNotAShortcut)
+{
+    // An edit field takes Delete for itself.
+    scan->setShortcut(QKeySequence(Qt::Key_Delete));
+    ready = true;
+    edit->setText("abc");
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    press(edit, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(executes, 0);
+    EXPECT_EQ(edit->text(), "bc");
+}
+
+TEST_F(Keys, AMenuOpenedWithoutWatchUpdatesItsActions)
+{
+    QMenu menu(&window);
+    menu.addAction(scan);
+    scan->setEnabled(false);
+    ready = true;
+    menu.popup(window.mapToGlobal(QPoint(5, 5)));
+    EXPECT_TRUE(scan->isEnabled());
+    EXPECT_EQ(updates, 1);
+    menu.hide();
 }

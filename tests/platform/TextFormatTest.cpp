@@ -1,5 +1,7 @@
 #include "platform/TextFormat.h"
 
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -177,6 +179,39 @@ TEST(DelimitedText, DelimiterQuoteAndStrictMode)
     EXPECT_EQ(SplitDelimitedText("'x;y';z", u';', u'\''), QStringList({"x;y", "z"}));
     EXPECT_EQ(SplitDelimitedText(" a ; ;b", u';', u'"', true), QStringList({" a ", " ", "b"}));
     EXPECT_EQ(SplitDelimitedText("a;", u';', u'"', true), QStringList({"a", ""}));
+}
+
+// A NUL, like every other control character, ends an item outside quotes
+// and is skipped with the blanks around it; inside quotes it is kept. No
+// character holds a splitter in place: a text of n characters never gives
+// more than n + 1 items.
+TEST(DelimitedText, ControlCharactersIncludingNulSeparateAndAreNeverStuckOn)
+{
+    const QChar nul(0);
+    const QString line = QStringLiteral("33074") + nul + QStringLiteral(",48,64,\"21\",3,6900");
+    testsupport::RunBounded([&] {
+        EXPECT_EQ(SplitCommaText(line), QStringList({"33074", "48", "64", "21", "3", "6900"}));
+        EXPECT_EQ(SplitDelimitedText(QStringLiteral("E2") + nul + QStringLiteral(";47.00;54.00"), u';'),
+                  QStringList({"E2", "47.00", "54.00"}));
+        EXPECT_EQ(SplitCommaText(QString(nul) + u'a' + nul + nul + u'b' + nul), QStringList({"a", "b"}));
+        EXPECT_EQ(SplitCommaText(QStringLiteral("\"a") + nul + QStringLiteral("b\"") + nul + u'c'),
+                  QStringList({QStringLiteral("a") + nul + u'b', QStringLiteral("c")}));
+        EXPECT_EQ(SplitDelimitedText(QStringLiteral("a") + nul + QStringLiteral(";b"), u';', u'"', true),
+                  QStringList({QStringLiteral("a") + nul, QStringLiteral("b")}));
+    });
+    // Every character from 0 to 0x7F at every place of a short text.
+    testsupport::RunBounded([] {
+        for (char16_t ch = 0; ch < 0x80; ++ch) {
+            for (int at = 0; at <= 6; ++at) {
+                QString text = QStringLiteral("a,\"b\",");
+                text.insert(at, QChar(ch));
+                for (bool strict : {false, true}) {
+                    const QStringList items = SplitDelimitedText(text, u',', u'"', strict);
+                    EXPECT_LE(items.size(), text.size() + 1) << int(ch) << " at " << at;
+                }
+            }
+        }
+    });
 }
 
 TEST(UnitTextToFloat, ReadsTheLeadingNumber)

@@ -1,4 +1,6 @@
 #include "platform/ThreadBase.h"
+#include "common/TestSupport.h"
+#include "emulator/lib/EventDeadline.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -43,7 +45,7 @@ TEST(ThreadBase, CreatedSuspendedUntilResumed)
     EXPECT_TRUE(w.WaitFor(0)) << "a thread never started has nothing to wait for";
     EXPECT_FALSE(ran);
     w.Resume();
-    EXPECT_TRUE(w.WaitFor(5000));
+    EXPECT_TRUE(w.WaitFor(emu::kEventDeadlineMs));
     EXPECT_TRUE(ran);
 }
 
@@ -65,7 +67,7 @@ TEST(ThreadBase, SynchronizeRunsOnTheUserInterfaceThreadAndCarriesExceptionsBack
         }
     };
     w.Resume();
-    ASSERT_TRUE(w.WaitFor(5000));
+    ASSERT_TRUE(w.WaitFor(emu::kEventDeadlineMs));
     EXPECT_TRUE(onUi);
     EXPECT_EQ(value, 42);
     EXPECT_EQ(caught, "handler failed");
@@ -81,12 +83,10 @@ TEST(ThreadBase, SynchronizeOnTheUserInterfaceThreadRunsDirectly)
 
 TEST(ThreadBase, StopDropsACallThatHasNotStarted)
 {
-    std::atomic<bool> waiting{false};
     std::atomic<bool> dropped{false};
     std::atomic<bool> handlerRan{false};
     Worker w;
     w.body = [&](Worker& self) {
-        waiting = true;
         try {
             self.Synchronize([&] { handlerRan = true; });
         } catch (const EThreadStopped&) {
@@ -96,11 +96,9 @@ TEST(ThreadBase, StopDropsACallThatHasNotStarted)
     w.Resume();
     // The user-interface thread is busy (it pumps nothing) while the worker
     // queues its call; then the stop comes first.
-    while (!waiting)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(testsupport::WaitForUnservedCall());
     w.Terminate();
-    ASSERT_TRUE(w.WaitFor(5000));
+    ASSERT_TRUE(w.WaitFor(emu::kEventDeadlineMs));
     EXPECT_TRUE(dropped);
     ProcessSynchronizeQueue();
     QCoreApplication::processEvents();
@@ -123,9 +121,9 @@ TEST(ThreadBase, StopWhileTheWorkerWaitsInACallDoesNotDeadlock)
         }
     };
     w.Resume();
-    ASSERT_TRUE(PumpedWait([&] { return calls > 5; }, 5000));
+    ASSERT_TRUE(PumpedWait([&] { return calls > 5; }, emu::kEventDeadlineMs));
     w.Terminate();
-    EXPECT_TRUE(w.WaitFor(2000));
+    EXPECT_TRUE(w.WaitFor(emu::kEventDeadlineMs));
 }
 
 TEST(ThreadBase, SleepEndsAtOnceOnStop)
@@ -134,9 +132,11 @@ TEST(ThreadBase, SleepEndsAtOnceOnStop)
     Worker w;
     w.body = [&](Worker& self) { slept = self.SleepFor(60000); };
     w.Resume();
+    // Mostly the stop finds the worker in its sleep; on a slow machine it
+    // comes first, and the sleep then ends at once all the same.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     w.Terminate();
-    EXPECT_TRUE(w.WaitFor(2000));
+    EXPECT_TRUE(w.WaitFor(emu::kEventDeadlineMs));
     EXPECT_FALSE(slept);
 }
 
@@ -152,22 +152,24 @@ TEST(ThreadBase, PausesNestAndParkBetweenPasses)
         }
     };
     w.Resume();
-    ASSERT_TRUE(w.RequestPause(true, 5000));
+    ASSERT_TRUE(w.RequestPause(true, emu::kEventDeadlineMs));
     EXPECT_TRUE(w.Parked());
     EXPECT_TRUE(w.closedPort);
-    ASSERT_TRUE(w.RequestPause(false, 5000)); // nested
+    ASSERT_TRUE(w.RequestPause(false, emu::kEventDeadlineMs)); // nested
     const int frozen = passes;
     w.ReleasePause();
+    // That nothing runs is seen in a short look: a pass made meanwhile fails
+    // the test on any machine, a slow one only looks less long.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(passes, frozen) << "one pause is still held";
     w.ReleasePause();
-    ASSERT_TRUE(PumpedWait([&] { return passes > frozen; }, 5000));
+    ASSERT_TRUE(PumpedWait([&] { return passes > frozen; }, emu::kEventDeadlineMs));
     EXPECT_FALSE(w.Parked());
     EXPECT_EQ(w.parks, 1);
     // A stop ends a pause as well.
-    ASSERT_TRUE(w.RequestPause(false, 5000));
+    ASSERT_TRUE(w.RequestPause(false, emu::kEventDeadlineMs));
     w.Terminate();
-    EXPECT_TRUE(w.WaitFor(2000));
+    EXPECT_TRUE(w.WaitFor(emu::kEventDeadlineMs));
 }
 
 TEST(ThreadBase, AnExceptionLeavingExecuteIsReportedAndAStopIsNot)
@@ -193,12 +195,12 @@ TEST(ThreadBase, AnExceptionLeavingExecuteIsReportedAndAStopIsNot)
             Worker w;
             w.body = [&](Worker&) { c.body(); };
             w.Resume();
-            ASSERT_TRUE(w.WaitFor(5000)) << c.name;
+            ASSERT_TRUE(w.WaitFor(emu::kEventDeadlineMs)) << c.name;
             EXPECT_EQ(w.ExecuteFailure(), c.failure) << c.name;
         }
         // The report reaches the user-interface thread through its event loop.
         if (*c.failure)
-            EXPECT_TRUE(PumpedWait([&] { return !reported.isEmpty(); }, 5000)) << c.name;
+            EXPECT_TRUE(PumpedWait([&] { return !reported.isEmpty(); }, emu::kEventDeadlineMs)) << c.name;
         else
             QCoreApplication::processEvents();
         EXPECT_EQ(reported, *c.failure ? QStringList{c.failure} : QStringList{}) << c.name;

@@ -134,3 +134,24 @@ TEST_F(ChanTableLayout, NoColumnsGiveTheHeadingsAlone)
 }
 
 } // namespace
+
+// The user tells the columns apart by their headings, in either language: the
+// row number and the channel's number read differently.
+TEST_F(ChanTableLayout, EveryColumnHasAHeadingOfItsOwn)
+{
+    for (const char* lang : {"ru", "en"}) {
+        SCOPED_TRACE(lang);
+        LanguageScope language(QString::fromLatin1(lang));
+        const rpt::PreparedReport r = prepare({column(3770, 700, 100, 400)}, &channels);
+        QStringList headings;
+        for (const char* name : {"Memo1", "Memo2", "Memo3", "Memo4", "Memo6", "Memo7", "Memo8", "Memo9"})
+            headings << TextsNamed(r, QString::fromLatin1(name)).value(0);
+        for (int i = 0; i < headings.size(); ++i) {
+            EXPECT_FALSE(headings[i].isEmpty()) << i;
+            EXPECT_EQ(headings.count(headings[i]), 1) << headings[i].toStdString();
+        }
+        if (QLatin1String(lang) == "en") {
+            EXPECT_EQ(headings.mid(0, 2), QStringList({"#", "No."}));
+        }
+    }
+}

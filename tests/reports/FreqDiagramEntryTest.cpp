@@ -7,6 +7,7 @@
 #include "platform/ThreadBase.h"
 #include "reports/FreqDiagramReport.h"
 #include "reports/Reports.h"
+#include "EventDeadline.h"
 
 #include <QCheckBox>
 
@@ -82,7 +83,7 @@ TEST(FreqDiagramEntry, CopiesTheDisplayWithTheDevicePaused)
     EXPECT_EQ(main.MarkerColor, QColor(255, 255, 0));
     EXPECT_EQ(main.FLabels.Count(), 1);
     form.close();
-    EXPECT_TRUE(PumpedWait([&] { return !device.Parked(); }, 10000));
+    EXPECT_TRUE(PumpedWait([&] { return !device.Parked(); }, emu::kEventDeadlineMs));
 }
 
 } // namespace

@@ -193,7 +193,7 @@ TEST(FreqDiagram, MarkerListLines)
     const QStringList header = MarkerListHeader(0);
     ASSERT_EQ(header.size(), 2);
     EXPECT_EQ(header[0].trimmed(), "MARKERS");
-    EXPECT_EQ(header[1], "No.   F, MHz  L, dBµV");
+    EXPECT_EQ(header[1], "  #   F, MHz  L, dBµV");
     struct Case {
         int number, freqIndex, level, unit;
         QChar sep;

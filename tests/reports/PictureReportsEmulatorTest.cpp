@@ -31,6 +31,7 @@
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/Transl.h"
+#include "EventDeadline.h"
 
 #include <QAction>
 
@@ -92,7 +93,10 @@ protected:
         ResetGlobalTexts();
         shelltest::WorkFolderTest::TearDown();
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
 
     // The main window on the emulator with the attenuator at 20 dB and its
     // report window; sweeps of 5 to 900 MHz until both displays hold what
@@ -404,7 +408,7 @@ protected:
 
 TEST_F(CalibrationPictures, PreviewPrintsTheMetersThreeTables)
 {
-    owner->WaitRequestTaken(3000);
+    owner->WaitRequestTaken(emu::kEventDeadlineMs);
     w = std::make_unique<TCalibrFrm>(nullptr, CalibrWindowOptions(nullptr), device.get());
     w->InstallDeviceHandlers();
     // Shown modally, as the main window's command shows it.

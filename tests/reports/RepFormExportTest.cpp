@@ -5,6 +5,7 @@
 // the way; the editor's line and length limits and the rebuilt report.
 #include "ReportTestSupport.h"
 
+#include "common/PdfRead.h"
 #include "common/RtfRead.h"
 #include "common/WriteFailure.h"
 #include "common/XlsxRead.h"
@@ -170,6 +171,17 @@ TEST_F(RepFormExport, EveryFormatWritesTheShownReportAndRebuildsIt)
     EXPECT_TRUE(sheet.cells.value("A1").text.startsWith("TV system: '"));
     const QByteArray pdf = testsupport::readFile(tmp.filePath("sys.pdf"));
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page "), 3);
+    // The files carry the report's title, the program as author and its
+    // subject.
+    const QString title = TextsNamed(*form->Prepared(), "RoundRect1").first();
+    const QMap<QString, QString> document = testsupport::ReadPdfInfo(pdf);
+    EXPECT_EQ(document.value("Title"), title);
+    EXPECT_EQ(document.value("Author"), "Tarvel");
+    EXPECT_EQ(document.value("Subject"), "ZOKTEV, Tarvel");
+    EXPECT_EQ(rtf.title, title);
+    EXPECT_TRUE(testsupport::ReadZip(testsupport::readFile(tmp.filePath("sys.xlsx")))
+                    .value("docProps/core.xml")
+                    .contains("<dc:title>" + title.toHtmlEscaped().toUtf8() + "</dc:title>"));
     for (int page = 0; page < 3; ++page) {
         EXPECT_FALSE(QImage(rpt::PageFileName(tmp.filePath("sys.jpg"), page)).isNull()) << page;
         EXPECT_EQ(QImage(rpt::PageFileName(tmp.filePath("sys.bmp"), page)).size(), QSize(794, 1123)) << page;

@@ -2,6 +2,7 @@
 // rebuild rules of its check boxes, the callers' protocol, printing, the
 // device thread paused while it is visible, translation.
 #include "FakeOwner.h"
+#include "common/TestSupport.h"
 #include "FastTiming.h"
 #include "ReportTestSupport.h"
 #include "RqProfiles.h"
@@ -474,7 +475,7 @@ TEST_F(RepFormDevice, DeviceThreadPausedWhileTheWindowIsVisible)
     const std::size_t frames = emulator.frames().size();
     form->BlackWhiteClick();
     form->ToolButton7->click();
-    owner->WaitUntil([] { return false; }, 50);
+    testsupport::WatchFor(50);
     EXPECT_EQ(emulator.frames().size(), frames);
     EXPECT_TRUE(device->Parked());
     // A second report while visible pauses nothing more.

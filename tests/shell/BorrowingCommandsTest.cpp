@@ -23,6 +23,7 @@
 #include "shell/BorrowingWindows.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -255,7 +256,10 @@ public:
         ASSERT_TRUE(waitUntil([&] { return !w->SerialN->text().isEmpty(); }));
         ASSERT_TRUE(Scanning());
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     int Count(uint8_t command) const
     {
         int n = 0;
@@ -513,9 +517,37 @@ INSTANTIATE_TEST_SUITE_P(Commands, EveryCommand, ::testing::ValuesIn(kCommands),
 
 // ---------------------------------------------------------------- loss of contact
 
-class LossWhileShown : public EveryCommand {};
+class LossWhileShown : public EveryCommand {
+protected:
+    // The window gone after a loss: the main window took the instrument back
+    // as after a loss of its own (the scan that ran before is not given back,
+    // the status line says why), the meter is identified again by itself
+    // once it answers, nothing is measured until the user asks, and one
+    // press scans.
+    void ExpectTakenBackAfterTheLoss(bool meterSilent)
+    {
+        EXPECT_EQ(OpenLoggerWindow, nullptr);
+        EXPECT_EQ(OpenTestWindow, nullptr);
+        EXPECT_EQ(w->FStandingRequest, 0);
+        EXPECT_FALSE(w->SpeedButton1->isChecked());
+        if (meterSilent) {
+            EXPECT_FALSE(w->MeterIdentified());
+            EXPECT_EQ(w->MsgPan->text(), " Loss of contact");
+        }
+        emulator.clearFaults();
+        ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0; }));
+        EXPECT_EQ(w->FStandingRequest, 0);
+        emulator.clearRecords();
+        const unsigned taken = w->FDevice->RequestsTaken();
+        ASSERT_TRUE(waitUntil([&] { return w->FDevice->RequestsTaken() >= taken + 5; }));
+        EXPECT_EQ(Count(0x01) + Count(0x02), 0);
+        EXPECT_TRUE(w->ActionRepScan->Execute());
+        EXPECT_TRUE(Scanning()) << w->MsgPan->text().toStdString();
+    }
+};
 
-TEST_P(LossWhileShown, GoesToTheWindowOrTheMainWindowAndTheScanComesBack)
+TEST_P(LossWhileShown, GoesToTheWindowOrTheMainWindowAndTheMeterIsIdentifiedAgain)
 {
     const CommandCase& c = GetParam();
     // Each unanswered request costs the read constant.
@@ -540,20 +572,58 @@ TEST_P(LossWhileShown, GoesToTheWindowOrTheMainWindowAndTheScanComesBack)
         EXPECT_EQ(log.linkLost, 0);
         EXPECT_TRUE(stoppedByMain);
     }
-    EXPECT_EQ(OpenLoggerWindow, nullptr);
-    EXPECT_EQ(OpenTestWindow, nullptr);
-    // The meter answers again: scanning rebuilds the link and scans. The Data
-    // Logger command rebuilds the link itself once its window has heard the
-    // loss: the port reopens and the scan is offered again only when the
-    // identification has given the commands back, so the user presses it then.
-    emulator.clearFaults();
-    ASSERT_TRUE(waitUntil([&] { return w->ActionRepScan->Execute(); }));
-    ASSERT_TRUE(waitUntil([&] {
-        return LinkAlive && !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() &&
-               w->ActionChangePlans->isEnabled();
-    }));
-    EXPECT_TRUE(w->ActionRepScan->Execute());
-    EXPECT_TRUE(Scanning()) << w->MsgPan->text().toStdString();
+    ExpectTakenBackAfterTheLoss(true);
+}
+
+// The adapter pulled out while the window works: the loss reaches the
+// window that holds the instrument by the same way as a silence does (or the
+// main window, where the window leaves its loss to it); the adapter plugged
+// in again while the window is open rebuilds nothing under it: the window's
+// own requests go on and the meter is not identified until the window is
+// closed.
+TEST_P(LossWhileShown, CablePulledAndPluggedInAgainRebuildsNothingUnderTheWindow)
+{
+    const CommandCase& c = GetParam();
+    Open();
+    bool stoppedByMain = false;
+    bool identifiedUnderIt = false;
+    std::set<int> afterReplug;
+    script = [&](ScriptWindow& win) {
+        win.active = true;
+        if (kind == Kind::Digital)
+            w->FDevice->OnNeedRequest = [&win](TDeviceRequestBlock* b) { win.hand(b); };
+        const int asked = log.requests;
+        ASSERT_TRUE(waitUntil([&] { return log.requests >= asked + 2; }));
+        // A table window asks again (a thread that idles does not touch the
+        // port, so it cannot notice the adapter gone).
+        log.tables = 0;
+        emulator.hangUp();
+        ASSERT_TRUE(waitUntil([&] { return log.linkLost > 0 || !w->SpeedButton1->isChecked(); }));
+        stoppedByMain = !w->SpeedButton1->isChecked();
+        ASSERT_TRUE(waitUntil([&] { return !w->FDevice->IsConnected(); }));
+        emulator.clearRecords();
+        ASSERT_TRUE(emulator.reopen());
+        ASSERT_TRUE(waitUntil([&] { return w->FDevice->IsConnected(); }));
+        const int requests = log.requests;
+        ASSERT_TRUE(waitUntil([&] { return log.requests >= requests + 5; }));
+        identifiedUnderIt = !w->TypePanel->text().isEmpty();
+        for (const auto& f : emulator.frames())
+            afterReplug.insert(f.command);
+        win.active = false;
+    };
+    c.run(*w);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    if (c.windowHearsLoss) {
+        EXPECT_GE(log.linkLost, 1);
+        EXPECT_FALSE(stoppedByMain);
+    } else {
+        EXPECT_EQ(log.linkLost, 0);
+        EXPECT_TRUE(stoppedByMain);
+    }
+    EXPECT_FALSE(identifiedUnderIt);
+    // The identification's base module read: never while the window was open.
+    EXPECT_EQ(afterReplug.count(0x10), 0u);
+    ExpectTakenBackAfterTheLoss(false);
 }
 
 // The loader closes the port itself: no loss can reach it.

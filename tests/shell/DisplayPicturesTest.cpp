@@ -18,6 +18,7 @@
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -59,12 +60,14 @@ TEST_F(DisplayPictures, BothDisplaysInBothLanguagesAndUnits)
             w = std::make_unique<TForm1>(nullptr, parts);
             w->resize(1231, 581);
             w->show();
-            ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, 15000));
-            ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }, 15000));
+            ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, emu::kEventDeadlineMs));
+            ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); },
+                                   emu::kEventDeadlineMs));
             w->ActionStop->Execute();
-            PumpedWait([&] { return w->FDevice->FRequest.Code.load() == 0; }, 5000);
+            PumpedWait([&] { return w->FDevice->FRequest.Code.load() == 0; }, emu::kEventDeadlineMs);
             w->ActionScan->Execute();
-            ASSERT_TRUE(PumpedWait([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }, 15000));
+            ASSERT_TRUE(PumpedWait([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; },
+                                   emu::kEventDeadlineMs));
             PumpedWait([] { return false; }, 100);
             const QString tag = QString("%1-%2").arg(type).arg(lang);
             for (int unit : {0, 2}) {
@@ -93,7 +96,7 @@ TEST_F(DisplayPictures, BothDisplaysInBothLanguagesAndUnits)
             w->ActionRepScan->Execute();
             PumpedWait([] { return false; }, 100);
             emulator.hangUp();
-            PumpedWait([&] { return w->TypePanel->text().isEmpty(); }, 15000);
+            PumpedWait([&] { return w->TypePanel->text().isEmpty(); }, emu::kEventDeadlineMs);
             PumpedWait([] { return false; }, 300);
             w->grab().save(QDir(dir).filePath(QString("lost-%1.png").arg(tag)));
             ASSERT_TRUE(emulator.reopen());

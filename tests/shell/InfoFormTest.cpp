@@ -22,6 +22,7 @@
 #include "platform/ThreadBase.h"
 #include "shell/MainFrm.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -75,7 +76,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionShowDevInfo->isEnabled(); }));
         ASSERT_TRUE(waitUntil([&] { return !w->SerialN->text().isEmpty(); }));
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     int Count(uint8_t command) const
     {
         int n = 0;
@@ -212,12 +216,36 @@ TEST_F(DeviceInformation, SilentMeterWhileTheWindowIsOpen)
         EXPECT_TRUE(f.isVisible());
     });
     EXPECT_EQ(InfoForm, nullptr);
+    // The meter answers again: identified by itself, and one press scans.
     emulator.clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
+    EXPECT_EQ(w->FStandingRequest, 0);
     ASSERT_TRUE(w->ActionRepScan->Execute());
-    ASSERT_TRUE(waitUntil([&] {
-        return LinkAlive && !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() &&
-               w->ActionChangePlans->isEnabled();
-    }));
+    EXPECT_TRUE(Scanning());
+}
+
+// The adapter pulled out and plugged in again while the window is open:
+// nothing of the main window's link is rebuilt under the window, which goes
+// on asking the meter; once it is closed the meter is identified and the
+// main window waits for the user.
+TEST_F(DeviceInformation, CablePulledAndPluggedInAgainWhileTheWindowIsOpen)
+{
+    Open(145);
+    WithWindow([&](TInfoForm& f) {
+        ASSERT_TRUE(waitUntil([&] { return f.BaseSer->text() == "12345678"; }));
+        emulator.hangUp();
+        ASSERT_TRUE(waitUntil([&] { return !w->FDevice->IsConnected() && !w->SpeedButton1->isChecked(); }));
+        emulator.clearRecords();
+        ASSERT_TRUE(emulator.reopen());
+        // The window's own cycle of module data, identification and state.
+        ASSERT_TRUE(waitUntil([&] { return Count(0x11) >= 2 && Count(0x0F) >= 2; }));
+        EXPECT_TRUE(w->TypePanel->text().isEmpty());
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_EQ(InfoForm, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
+    EXPECT_EQ(w->FStandingRequest, 0);
+    EXPECT_FALSE(w->SpeedButton1->isChecked());
     ASSERT_TRUE(w->ActionRepScan->Execute());
     EXPECT_TRUE(Scanning());
 }

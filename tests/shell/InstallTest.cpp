@@ -2,6 +2,7 @@
 // from which the program starts and finds its language files, help pages and
 // channel tables, with its desktop entry and icon in the desktop's places.
 #include "common/TestSupport.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,7 +137,7 @@ void Installed::checkStart()
     // Started from elsewhere than its folder, as a desktop menu starts it.
     p.setWorkingDirectory(home);
     p.start(prefix + "/bin/tarvel", {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(emu::kEventDeadlineMs));
     const bool ended = p.waitForFinished(120000);
     if (!ended) {
         p.kill();

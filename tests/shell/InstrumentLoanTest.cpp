@@ -11,6 +11,7 @@
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
 #include "platform/ThreadBase.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ public:
             while (m_device.Parked())
                 m_device.ReleasePause();
             m_device.Terminate();
-            m_device.WaitFor(5000);
+            m_device.WaitFor(emu::kEventDeadlineMs);
         }
         m_device.SetHost(nullptr);
     }
@@ -269,7 +270,7 @@ protected:
         owner->portName = emulator.portPath();
         owner->standing = drDeviceState;
         device->Resume();
-        ASSERT_TRUE(PumpedWait([&] { return owner->identified && Count(0x11) >= 2; }, 10000));
+        ASSERT_TRUE(PumpedWait([&] { return owner->identified && Count(0x11) >= 2; }, emu::kEventDeadlineMs));
     }
     void TearDown() override
     {
@@ -310,7 +311,7 @@ TEST_F(LoanOnTheLink, BorrowerServesItsSlotsAloneAndTheOwnerTakesOverAgain)
         [&](TInstrumentLoan&) {
             const int ownerBefore = owner->ownerRequests;
             emulator.clearRecords();
-            ASSERT_TRUE(PumpedWait([&] { return done >= 3; }, 10000));
+            ASSERT_TRUE(PumpedWait([&] { return done >= 3; }, emu::kEventDeadlineMs));
             ownerRequestsDuringTheLoan = owner->ownerRequests - ownerBefore;
             // Only the borrower's requests went out.
             EXPECT_EQ(Count(0x11), 0);
@@ -321,7 +322,7 @@ TEST_F(LoanOnTheLink, BorrowerServesItsSlotsAloneAndTheOwnerTakesOverAgain)
     // The owner's handlers are back with its standing request.
     EXPECT_EQ(owner->standing, drDeviceState);
     const int before = Count(0x11);
-    EXPECT_TRUE(PumpedWait([&] { return Count(0x11) > before; }, 10000));
+    EXPECT_TRUE(PumpedWait([&] { return Count(0x11) > before; }, emu::kEventDeadlineMs));
     EXPECT_EQ(device->OnJobDone ? 1 : 0, 1);
 }
 
@@ -344,11 +345,11 @@ TEST_F(LoanOnTheLink, LastRequestOfTheBorrowerEndsWithTheBorrower)
             };
             d.OnJobDone = [&](int) { ++done; };
         },
-        [&](TInstrumentLoan&) { ASSERT_TRUE(PumpedWait([&] { return Count(0x0F) >= 3; }, 10000)); });
+        [&](TInstrumentLoan&) { ASSERT_TRUE(PumpedWait([&] { return Count(0x0F) >= 3; }, emu::kEventDeadlineMs)); });
     EXPECT_GE(handed, 3);
     EXPECT_EQ(done, handed);
     // The owner asks again, and nothing more reaches the borrower.
-    ASSERT_TRUE(PumpedWait([&] { return Count(0x11) >= 1; }, 10000));
+    ASSERT_TRUE(PumpedWait([&] { return Count(0x11) >= 1; }, emu::kEventDeadlineMs));
     EXPECT_EQ(done, handed);
 }
 
@@ -358,11 +359,11 @@ TEST_F(LoanOnTheLink, WriterLoanParksTheThreadWithItsPortOpen)
         EXPECT_TRUE(device->Parked());
         EXPECT_TRUE(device->IsConnected());
         const std::size_t frames = emulator.frames().size();
-        PumpedWait([] { return false; }, 30);
+        testsupport::WatchFor(30);
         EXPECT_EQ(emulator.frames().size(), frames);
     });
     const int before = Count(0x11);
-    EXPECT_TRUE(PumpedWait([&] { return !device->Parked() && Count(0x11) > before; }, 10000));
+    EXPECT_TRUE(PumpedWait([&] { return !device->Parked() && Count(0x11) > before; }, emu::kEventDeadlineMs));
 }
 
 TEST_F(LoanOnTheLink, LoaderLoanClosesThePortAndRebuildsTheLinkAfterwards)
@@ -373,7 +374,7 @@ TEST_F(LoanOnTheLink, LoaderLoanClosesThePortAndRebuildsTheLinkAfterwards)
     });
     EXPECT_EQ(owner->events.mid(owner->events.indexOf("stop")),
               (QStringList{"stop", "standing:25", "continuous", "reset", "band"}));
-    EXPECT_TRUE(PumpedWait([&] { return device->IsConnected(); }, 10000));
+    EXPECT_TRUE(PumpedWait([&] { return device->IsConnected(); }, emu::kEventDeadlineMs));
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "RqProfiles.h"
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
+#include "common/TestSupport.h"
 #include "platform/ThreadBase.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,6 +30,14 @@ Timing shortTiming(int readConstantMs = 400)
 {
     return emu::FastTiming(readConstantMs);
 }
+
+// A read that the meter leaves unanswered lasts this long; a window that
+// closes "at once" closes within kPromptCloseMs, a small part of it (a
+// loaded sanitizer build needs seconds to write the settings and end the
+// thread), and a window that waits for the thread's read or deadlocks with
+// it never does.
+constexpr int kLongReadMs = 60000;
+constexpr int kPromptCloseMs = 20000;
 
 class MainWindowDevice : public shelltest::WorkFolderTest {
 protected:
@@ -48,7 +58,10 @@ protected:
         parts.makeDevice = [timing] { return new TRQDeviceInterface(timing); };
         return std::make_unique<TForm1>(nullptr, parts);
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 10000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
 
     emu::RqEmulator emulator;
     std::unique_ptr<emu::ProfileResponder> responder;
@@ -80,7 +93,7 @@ TEST_F(MainWindowDevice, IdentifiesTheInstrumentAndClosesWithItsSettingsWritten)
     t.start();
     EXPECT_TRUE(w->close());
     w.reset();
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), kPromptCloseMs);
     const MemIniFile ini = fileOnDisk();
     EXPECT_EQ(ini.readString("Settings", "PortName", ""), emulator.portPath());
     EXPECT_GT(ini.readInteger("Settings", "Width", 0), 0);
@@ -105,35 +118,37 @@ TEST_F(MainWindowDevice, ModelTableOfEachType)
 }
 
 // A silent instrument: the thread sits in a long read when the window goes.
-TEST_F(MainWindowDevice, ClosesWithinASecondDuringALongRead)
+TEST_F(MainWindowDevice, ClosesAtOnceDuringALongRead)
 {
     useProfile(24);
     emulator.setFault(0x0F, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1});
-    auto w = makeWindow(shortTiming(60000));
+    auto w = makeWindow(shortTiming(kLongReadMs));
     w->show();
     ASSERT_TRUE(waitUntil([&] { return !emulator.frames().empty(); }));
+    // Mostly the thread sits in its read by then; a close that comes just
+    // before must not let the read start either.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(w->close());
     w.reset();
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), kPromptCloseMs);
 }
 
 // The thread waits in a synchronous call that the user-interface thread has
 // not served yet when the window goes.
-TEST_F(MainWindowDevice, ClosesWithinASecondWhileTheThreadWaitsInACall)
+TEST_F(MainWindowDevice, ClosesAtOnceWhileTheThreadWaitsInACall)
 {
     useProfile(24);
     auto w = makeWindow(shortTiming());
     // No events are processed: the thread's first call into the window waits.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(testsupport::WaitForUnservedCall());
     ASSERT_TRUE(w->FDevice->Started());
     QElapsedTimer t;
     t.start();
     w->close();
     w.reset();
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), kPromptCloseMs);
     EXPECT_EQ(Form1, nullptr);
 }
 
@@ -144,12 +159,12 @@ TEST_F(MainWindowDevice, ClosesWhileTheThreadIsPaused)
     useProfile(24);
     auto w = makeWindow(shortTiming());
     ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
-    ASSERT_TRUE(w->FDevice->RequestPause(true));
+    ASSERT_TRUE(w->FDevice->RequestPause(true, emu::kEventDeadlineMs));
     ASSERT_TRUE(w->FDevice->Parked());
     QElapsedTimer t;
     t.start();
     w.reset();
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), kPromptCloseMs);
 }
 
 TEST_F(MainWindowDevice, UnavailablePortIsShownAndTheEditorsStayUsable)

@@ -1,6 +1,7 @@
 // The main window's road to the instrument as the field tries it, against
 // the emulator on a pseudo-terminal: a meter that goes silent with the port
-// open and answers again, Stop during the serial-number read, the window
+// open and answers again (it is identified again by itself), Stop during the
+// serial-number read, the window
 // closed during a channel scan, an answer cut short, an old module that is
 // unplugged and plugged in again, and a stop that must not wait for a sleep.
 #include "shell/MainFrm.h"
@@ -17,6 +18,7 @@
 #include "displays/GraphScreen.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -63,7 +65,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     void StopAndWaitIdle()
     {
         ASSERT_TRUE(waitUntil(shelltest::StopPressed(*w)));
@@ -107,7 +112,7 @@ protected:
     std::atomic<bool> silent{true};
 };
 
-TEST_F(MainWindowLink, SilentMeterStopsTheScanAndScanningAgainRecoversTheLink)
+TEST_F(MainWindowLink, SilentMeterStopsTheScanAndIsIdentifiedAgainWhenItAnswers)
 {
     // Each unanswered request costs the read constant.
     Open(2, emu::FastTiming(1000));
@@ -117,25 +122,31 @@ TEST_F(MainWindowLink, SilentMeterStopsTheScanAndScanningAgainRecoversTheLink)
     ASSERT_TRUE(waitUntil([&] { return Count(0x01) >= 5; }));
 
     GoSilent();
-    // The loss of contact empties the model panel and stops every scan:
-    // the thread idles instead of sweeping into the silence.
+    // The loss of contact empties the model panel and stops every scan.
     ASSERT_TRUE(waitUntil([&] { return w->TypePanel->text().isEmpty() && w->FStandingRequest == 0; }));
     EXPECT_FALSE(w->SpeedButton1->isChecked());
-    ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0; }));
-    // The port is still open: the scan commands stay at the user's hand.
+    EXPECT_FALSE(w->MeterIdentified());
+    // The port is still open: the link asks for the identification again
+    // by itself, and the status line says why nothing is measured.
     EXPECT_TRUE(w->FDevice->IsConnected());
-    EXPECT_TRUE(w->ActionScan->Update());
-    EXPECT_TRUE(w->ActionRepScan->Update());
+    const int asked = Count(0x0F);
+    ASSERT_TRUE(waitUntil([&] { return Count(0x0F) >= asked + 2; }));
+    EXPECT_EQ(w->MsgPan->text(), " Loss of contact");
+    EXPECT_EQ(Count(0x10), 0);
 
-    // The meter answers again; scanning rebuilds the link first.
+    // The meter answers again: identified in full, serial numbers and all,
+    // and then it waits for the user.
     emulator.clearFaults();
-    ASSERT_TRUE(w->ActionRepScan->Execute());
-    ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
     EXPECT_EQ(w->TypePanel->text(), "RQ311");
-    ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
-    // And scans.
-    w->FGraphDisplay->FData.FSpectrum.fill(-1);
+    ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0 && w->MsgPan->text() == " Stop"; }));
+    EXPECT_EQ(w->FStandingRequest, 0);
     emulator.clearRecords();
+    const unsigned taken = w->FDevice->RequestsTaken();
+    ASSERT_TRUE(waitUntil([&] { return w->FDevice->RequestsTaken() >= taken + 5; }));
+    EXPECT_TRUE(emulator.frames().empty());
+    // One press scans.
+    w->FGraphDisplay->FData.FSpectrum.fill(-1);
     ASSERT_TRUE(w->ActionRepScan->Execute());
     ASSERT_TRUE(waitUntil([&] { return Count(0x01) >= 57; }));
     StopAndWaitIdle();
@@ -244,10 +255,10 @@ TEST_F(MainWindowLink, StopEndsTheWaitForTheRestOfACutAnswer)
     emulator.setFault(0x01, {emu::FaultKind::CutData, 10, 0, 0xFFFF, -1});
     emulator.clearRecords();
     ASSERT_TRUE(w->ActionRepScan->Execute());
-    ASSERT_TRUE(waitUntil([&] { return Count(0x01) >= 1; }, 10000)) << w->MsgPan->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return Count(0x01) >= 1; }, emu::kEventDeadlineMs)) << w->MsgPan->text().toStdString();
     w->ActionStop->Execute();
     ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0 && w->MsgPan->text() == " Stop"; },
-                          10000));
+                          emu::kEventDeadlineMs));
 }
 
 TEST_F(MainWindowLink, OldModuleIsReportedOnceUntilItIsPluggedInAgain)
@@ -297,7 +308,7 @@ TEST_F(MainWindowLink, ClosingWakesAThreadThatSleepsBetweenPasses)
     // The thread has opened the port and sleeps for a minute.
     ASSERT_TRUE(waitUntil([&] { return sleeping.load(); }));
     w->close();
-    EXPECT_TRUE(waitUntil([&] { return w->FDevice->Finished(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return w->FDevice->Finished(); }, emu::kEventDeadlineMs));
 }
 
 // ---------------------------------------------------------------- without an instrument

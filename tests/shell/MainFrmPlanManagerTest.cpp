@@ -19,6 +19,7 @@
 #include "reports/Reports.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -82,8 +83,9 @@ protected:
         RepForm = reports.get();
         w->ConnectReportWindow(reports.get());
         w->show();
-        ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, 20000));
-        ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }, 20000));
+        ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, emu::kEventDeadlineMs));
+        ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); },
+                               emu::kEventDeadlineMs));
     }
     int Count(std::uint8_t command) const
     {
@@ -138,7 +140,7 @@ TEST_F(MainWindowPlanManager, TheCommandOpensThePlanWindowOnTheMetersPlansAndTak
         // An edit written into the meter.
         RemoveFirstPoint(e, 0);
         e.ToolButton15->click();
-        EXPECT_TRUE(PumpedWait([&] { return e.Model().DeviceIdle() && !e.Model().Busy(); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return e.Model().DeviceIdle() && !e.Model().Busy(); }, emu::kEventDeadlineMs));
         e.FPlanDir = tmp.path() + "/other/";
         e.reject();
     });
@@ -160,7 +162,7 @@ TEST_F(MainWindowPlanManager, TheCommandOpensThePlanWindowOnTheMetersPlansAndTak
     // The main window has the meter back.
     emulator.clearRecords();
     w->ActionScan->Execute();
-    EXPECT_TRUE(PumpedWait([&] { return Count(0x01) + Count(0x02) >= 1; }, 20000));
+    EXPECT_TRUE(PumpedWait([&] { return Count(0x01) + Count(0x02) >= 1; }, emu::kEventDeadlineMs));
 }
 
 TEST_F(MainWindowPlanManager, AContactLostWhilePlansAreWrittenHasTheMetersPlansReadAgain)
@@ -173,7 +175,7 @@ TEST_F(MainWindowPlanManager, AContactLostWhilePlansAreWrittenHasTheMetersPlansR
         // Plan 1 goes in, then the meter stops answering.
         emulator.setFault(0x05, emu::Fault{emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1, 1});
         e.ToolButton15->click();
-        closed = PumpedWait([&] { return !e.isVisible(); }, 20000);
+        closed = PumpedWait([&] { return !e.isVisible(); }, emu::kEventDeadlineMs);
         EXPECT_TRUE(e.PlansNeedReading());
     });
     w->ActionChangePlans->Execute();

@@ -19,6 +19,7 @@
 #include "plans/FreqPlans.h"
 #include "plans/PastChan.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,8 +114,9 @@ protected:
         parts.makeDevice = [] { return new TRQDeviceInterface(emu::FastTiming(2000)); };
         w = std::make_unique<TForm1>(nullptr, parts);
         w->show();
-        ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, 20000));
-        ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }, 20000));
+        ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, emu::kEventDeadlineMs));
+        ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); },
+                               emu::kEventDeadlineMs));
     }
     static void SelectPlan(TFreqPlanEditor& e, int row)
     {
@@ -197,7 +199,7 @@ TEST_F(MainWindowPlanPoints, AddedEditedAndPastedPointsReachTheMeterInFrequencyO
         e.ActionPasteChannel->trigger();
         shown2 = RowsOf(e.PlanView);
         e.ToolButton15->click();
-        idle = PumpedWait([&] { return e.Model().DeviceIdle() && !e.Model().Busy(); }, 20000);
+        idle = PumpedWait([&] { return e.Model().DeviceIdle() && !e.Model().Busy(); }, emu::kEventDeadlineMs);
         e.reject();
     });
     w->ActionChangePlans->Execute();

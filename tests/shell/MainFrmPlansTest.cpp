@@ -17,6 +17,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QLabel>
 
@@ -48,7 +49,10 @@ protected:
         w = std::make_unique<TForm1>(nullptr, parts);
         w->show();
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     std::vector<uint8_t> Commands() const
     {
         std::vector<uint8_t> out;
@@ -108,8 +112,12 @@ TEST_F(MainWindowPlans, CablePulledDuringThePlanReadAndEveryPlanIsReadAgain)
     renamed.name = "BACK AGAIN";
     profile->plans().setPlan(1, renamed);
     const std::size_t mark = emulator.frames().size();
+    const int levels = scan->asked().levelRequests;
     ASSERT_TRUE(emulator.reopen());
-    ASSERT_TRUE(waitUntil([&] { return scan->asked().levelRequests >= 1; }));
+    // Identified in full again; then the main window waits for the user.
+    ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
+    EXPECT_EQ(w->FStandingRequest, 0);
+    EXPECT_EQ(scan->asked().levelRequests, levels);
     std::vector<int> asked;
     const auto frames = emulator.frames();
     for (std::size_t i = mark; i < frames.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "device/RQDeviceInterface.h"
 #include "platform/SerialPort.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -57,13 +58,14 @@ TEST_F(MainWindowPort, PortHeldByAnotherProgramIsToldOnceAndTakenWhenFree)
     w = std::make_unique<TForm1>(nullptr, parts);
     w->show();
     const QString status = emulator.portPath() + QString::fromUtf8(": порт занят другой программой");
-    ASSERT_TRUE(PumpedWait([&] { return w->MsgPan->text().contains(status); }, 15000))
+    ASSERT_TRUE(PumpedWait([&] { return w->MsgPan->text().contains(status); }, emu::kEventDeadlineMs))
         << w->MsgPan->text().toStdString();
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.front().contains(QString::fromUtf8("занят другой программой"))) << warnings.front().toStdString();
     EXPECT_TRUE(warnings.front().contains(emulator.portPath())) << warnings.front().toStdString();
 
     other.close();
-    ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, 15000)) << w->MsgPan->text().toStdString();
+    ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); },
+                           emu::kEventDeadlineMs)) << w->MsgPan->text().toStdString();
     EXPECT_EQ(warnings.size(), 1);
 }

@@ -27,6 +27,7 @@
 #include "reports/Reports.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/Transl.h"
+#include "EventDeadline.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,7 +90,10 @@ protected:
         ResetGlobalTexts();
         shelltest::WorkFolderTest::TearDown();
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
 
     // The main window on the emulator with the attenuator at 20 dB, its
     // report window, and a single scan of 5 to 900 MHz done.

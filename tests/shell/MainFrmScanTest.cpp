@@ -19,6 +19,7 @@
 #include "common/StatusPaints.h"
 #include "common/TestSupport.h"
 #include "platform/AnsiCodec.h"
+#include "EventDeadline.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -68,7 +69,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FDevice->FCurrentPlan.load() >= 0; }));
         ASSERT_TRUE(waitUntil([&] { return w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled(); }));
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
 
     // Stops and waits until the thread idles. Stop is pressed until it
     // takes: it is not available in the moment between two requests.
@@ -246,7 +250,8 @@ TEST_F(MainWindowScan, SingleScanInEachModeStopsAfterItsPass)
         w->ActionScan->Execute();
         EXPECT_FALSE(w->SpeedButton1->isChecked());
         ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
-        PumpedWait([] { return false; }, 50);
+        // Nothing is sent after the pass.
+        testsupport::WatchFor(50);
         const auto c = Commands();
         const long spectra = std::count(c.begin(), c.end(), uint8_t(dcSpectrum));
         const long levels = std::count(c.begin(), c.end(), uint8_t(dcChannelLevels));
@@ -336,14 +341,31 @@ TEST_F(MainWindowScan, ChannelScanWhoseAnswersStopEndsWithoutTheLongWait)
     EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t(dcChannelScan)), 1);
 }
 
-TEST_F(MainWindowScan, ScanWithoutALiveLinkRebuildsTheLinkInstead)
+TEST_F(MainWindowScan, ScanWithoutALiveLinkRebuildsTheLinkAndScansOnceTheMeterIsIdentified)
 {
     Open(0);
     StopAndWaitIdle();
     LinkAlive = false;
-    w->ActionScan->Execute();
-    // The link reset sets the standing request to the channel levels.
-    EXPECT_EQ(w->FStandingRequest, drChannelLevels);
+    emulator.clearRecords();
+    ClearDisplays();
+    ASSERT_TRUE(w->ActionScan->Execute());
+    // The link is rebuilt and the one scan asked for stands meanwhile.
+    EXPECT_FALSE(w->MeterIdentified());
+    EXPECT_EQ(w->FStandingRequest, drSpectrum);
+    // Once the meter is identified again that scan runs without a second
+    // press: the spectrum, then the channel levels, then idle.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto c = Commands();
+        return std::count(c.begin(), c.end(), uint8_t(dcChannelLevels)) >= 1;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0; }));
+    const auto c = Commands();
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.front(), uint8_t(dcModuleData));
+    EXPECT_GE(std::count(c.begin(), c.end(), uint8_t(dcBaseModuleData)), 1);
+    EXPECT_EQ(std::count(c.begin(), c.end(), uint8_t(dcSpectrum)), 56);
+    EXPECT_TRUE(w->MeterIdentified());
+    EXPECT_TRUE(SpectrumMatches(0));
 }
 
 } // namespace

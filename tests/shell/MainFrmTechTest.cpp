@@ -18,6 +18,7 @@
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/Transl.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,9 +53,11 @@ protected:
         savedError = TForm1::ShowErrorMessage;
         savedChooser = TForm1::ChooseProtocolFile;
         TForm1::ShowErrorMessage = [this](QWidget*, const QString& t) { errors << t; };
-        TForm1::ChooseProtocolFile = [this](QWidget*, const QString& filter, const QString&) -> std::optional<QString> {
+        TForm1::ChooseProtocolFile = [this](QWidget*, const QString& filter,
+                                            const QString& proposed) -> std::optional<QString> {
             ++choices;
             lastFilter = filter;
+            lastProposal = proposed;
             return protocol;
         };
         LinkAlive = false;
@@ -95,7 +98,10 @@ protected:
             return !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() && w->ActionChangePlans->isEnabled();
         }));
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
     void type(QChar c)
     {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -114,6 +120,7 @@ protected:
     std::optional<QString> protocol;
     int choices = 0;
     QString lastFilter;
+    QString lastProposal;
     emu::RqEmulator emulator;
     std::unique_ptr<emu::ProfileResponder> profile;
     std::unique_ptr<emu::ScanResponder> scan;
@@ -253,6 +260,25 @@ TEST_F(TechMode, StartCreatesAProtocolAndStopEndsTheTest)
     EXPECT_TRUE(w->StartTestBtn->isVisible());
     EXPECT_FALSE(w->StopTestBtn->isVisible());
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The dialog opens in the work folder, where the user keeps the program's
+// files, and once a protocol was chosen, on that protocol.
+TEST_F(TechMode, TheProtocolDialogStartsInTheWorkFolderThenOnTheLastProtocol)
+{
+    OpenOffline();
+    protocol.reset();
+    w->StartTestBtn->click();
+    EXPECT_EQ(lastProposal, WorkFolder + "TestReport.txt");
+    ASSERT_TRUE(QDir(WorkFolder).mkdir("tests"));
+    protocol = WorkFolder + "tests/p.txt";
+    w->StartTestBtn->click();
+    EXPECT_EQ(lastProposal, WorkFolder + "TestReport.txt") << "a cancelled dialog chose nothing";
+    ASSERT_TRUE(w->FGraphDisplay->FThresholdOn);
+    w->StopTestBtn->click();
+    w->StartTestBtn->click();
+    EXPECT_EQ(lastProposal, WorkFolder + "tests/p.txt");
+    EXPECT_EQ(choices, 3);
 }
 
 TEST_F(TechMode, CancelledDialogOrBadThresholdStartsNothing)

@@ -1,5 +1,6 @@
 #include "shell/MainFrm.h"
 
+#include "common/ShortcutKeys.h"
 #include "common/TestSupport.h"
 #include "device/DeviceGlobals.h"
 #include "displays/ChanlsScreen.h"
@@ -529,7 +530,7 @@ TEST_F(MainWindowTest, CtrlAltIOpensTheIniEditorAlsoWithItsItemHidden)
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         ASSERT_EQ(SetIni, nullptr);
-        QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+        testsupport::KeyClick(w.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
         ASSERT_NE(SetIni, nullptr) << "technological mode " << tech;
         EXPECT_TRUE(SetIni->isVisible());
         EXPECT_FALSE(w->INISetting1->isVisible()); // the menu item itself stays hidden
@@ -655,3 +656,18 @@ TEST_F(MainWindowTest, EnglishCaptionsOfTheScanCommands)
 }
 
 } // namespace
+
+// Every key of the main window and of its spectrum display reaches its
+// command, whatever showed the command last (most show in menus only).
+TEST_F(MainWindowTest, EveryShortcutRunsItsCommand)
+{
+    auto w = makeWindow();
+    w->show();
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionAddLabelMode F10, ActionChangePlans F4, ActionContent F1, "
+              "ActionDeleteLabel Del, ActionDigitalMeasure F6, "
+              "ActionESCaddLable Esc, ActionESCaddLable F12, ActionExit Alt+F4, "
+              "ActionOpenFile Ctrl+O, ActionSaveFile Ctrl+S, ActionSelectPlan F2, "
+              "ActionShowNBList F5, ActionShowOptions Ctrl+N, ActionStoreNBList F8, "
+              "ActionTVSystems F7");
+}

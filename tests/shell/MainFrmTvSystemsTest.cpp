@@ -29,6 +29,7 @@
 #include "reports/Reports.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/TvSystemsWindowLink.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,6 +43,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -116,9 +118,9 @@ protected:
         w->ConnectReportWindow(reports.get());
         w->show();
         if (meter) {
-            ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, 20000));
+            ASSERT_TRUE(PumpedWait([&] { return !w->TypePanel->text().isEmpty(); }, emu::kEventDeadlineMs));
             ASSERT_TRUE(PumpedWait([&] { return w->FRequestQueue.empty() && w->ActionTVSystems->isEnabled(); },
-                                   20000));
+                                   emu::kEventDeadlineMs));
         }
     }
     int Count(std::uint8_t command) const
@@ -192,11 +194,11 @@ TEST_F(MainWindowTvSystems, EditSendReadBackAndTheChannelTableFollows)
         EXPECT_EQ(ScreenCursor(), TScreenCursor::Default);
         EXPECT_FALSE(ed.OfflineLabel->isVisible());
         // The meter's system is read at once.
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         rowsRead = ed.FreqView->topLevelItemCount();
         AddAndEdit(ed);
         EXPECT_TRUE(ed.ActionSaveToDevice->Execute());
-        EXPECT_TRUE(PumpedWait([&] { return !ed.WriteInProgress(); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return !ed.WriteInProgress(); }, emu::kEventDeadlineMs));
         sent = ed.FTvSys;
         // The report of the system, in the report window over the editor.
         WhenShown<TRepForm>([&](TRepForm& r) {
@@ -206,10 +208,10 @@ TEST_F(MainWindowTvSystems, EditSendReadBackAndTheChannelTableFollows)
         });
         ed.ActionShowReport->Execute();
         // Read back.
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         ed.ShowTvSystem(TTvSysInfo{});
         EXPECT_TRUE(ed.ActionLoadFromDevice->Execute());
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         readBack = ed.FTvSys;
         ed.reject();
     });
@@ -242,7 +244,7 @@ TEST_F(MainWindowTvSystems, EditSendReadBackAndTheChannelTableFollows)
     EXPECT_EQ(w->Panel1->text(), "EDITED");
     EXPECT_EQ(w->FDevice->TvSystemCopy(), sent);
     // The instrument is back with the main window: scanning goes on.
-    ASSERT_TRUE(PumpedWait([&] { return scan->asked().levelRequests > levels; }, 20000));
+    ASSERT_TRUE(PumpedWait([&] { return scan->asked().levelRequests > levels; }, emu::kEventDeadlineMs));
     EXPECT_EQ(ScreenCursor(), TScreenCursor::Default);
 }
 
@@ -253,7 +255,7 @@ TEST_F(MainWindowTvSystems, AMeterSilentInTheMiddleOfTheWriteClosesTheEditorWith
     bool ran = false;
     WhenShown<TTVSySEd>([&](TTVSySEd& ed) {
         ran = true;
-        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, 20000));
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
         AddAndEdit(ed);
         EXPECT_TRUE(ed.ActionSaveToDevice->Execute());
         // A minute at most: the editor must close by itself.
@@ -264,20 +266,57 @@ TEST_F(MainWindowTvSystems, AMeterSilentInTheMiddleOfTheWriteClosesTheEditorWith
     EXPECT_EQ(messages, QStringList{"Connect loss TV system"});
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_EQ(ScreenCursor(), TScreenCursor::Default);
-    // The meter answers again and the main window scans with it.
+    // The main window took the instrument back as after a loss of its own:
+    // the scan that ran before is not given back.
+    EXPECT_EQ(w->FStandingRequest, 0);
+    EXPECT_FALSE(w->SpeedButton1->isChecked());
+    // The meter answers again: it is identified, and one press scans.
     emulator.clearFaults();
+    ASSERT_TRUE(PumpedWait([&] { return w->MeterIdentified(); }, emu::kEventDeadlineMs));
     const int levels = scan->asked().levelRequests;
     const int spectra = scan->asked().spectrumRequests;
+    EXPECT_TRUE(w->ActionRepScan->Execute());
     ASSERT_TRUE(PumpedWait([&] {
         return scan->asked().levelRequests > levels || scan->asked().spectrumRequests > spectra;
-    }, 20000));
+    }, emu::kEventDeadlineMs));
+}
+
+// The adapter pulled out in the middle of the write: the editor hears of it
+// as of a silent meter; plugged in again, the meter is identified and the
+// main window waits for the user.
+TEST_F(MainWindowTvSystems, ACablePulledInTheMiddleOfTheWriteClosesTheEditorWithItsMessage)
+{
+    Open();
+    emulator.setFault(0x1B, emu::Fault{emu::FaultKind::CutThenHangUp, 20, 0, 0xFFFF, 1});
+    bool ran = false;
+    WhenShown<TTVSySEd>([&](TTVSySEd& ed) {
+        ran = true;
+        EXPECT_TRUE(PumpedWait([&] { return Idle(ed); }, emu::kEventDeadlineMs));
+        AddAndEdit(ed);
+        EXPECT_TRUE(ed.ActionSaveToDevice->Execute());
+        // A minute at most: the editor must close by itself.
+        QTimer::singleShot(60000, &ed, [&ed] { ed.done(-1); });
+    });
+    w->ActionTVSystems->Execute();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(messages, QStringList{"Connect loss TV system"});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(w->FStandingRequest, 0);
+    ASSERT_TRUE(emulator.reopen());
+    ASSERT_TRUE(PumpedWait([&] { return w->MeterIdentified(); }, emu::kEventDeadlineMs));
+    const int levels = scan->asked().levelRequests;
+    const int spectra = scan->asked().spectrumRequests;
+    EXPECT_TRUE(w->ActionRepScan->Execute());
+    ASSERT_TRUE(PumpedWait([&] {
+        return scan->asked().levelRequests > levels || scan->asked().spectrumRequests > spectra;
+    }, emu::kEventDeadlineMs));
 }
 
 TEST_F(MainWindowTvSystems, WithoutAMeterTheEditorOpensOfflineOnTheThreadsCopy)
 {
     Open(2000, false);
     // The first failed connection offers the command.
-    ASSERT_TRUE(PumpedWait([&] { return w->ActionTVSystems->isEnabled(); }, 20000));
+    ASSERT_TRUE(PumpedWait([&] { return w->ActionTVSystems->isEnabled(); }, emu::kEventDeadlineMs));
     ASSERT_FALSE(LinkAlive.load());
     bool ran = false;
     WhenShown<TTVSySEd>([&](TTVSySEd& ed) {

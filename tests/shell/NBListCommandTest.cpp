@@ -9,11 +9,13 @@
 #include "shell/MainFrm.h"
 
 #include "FastTiming.h"
+#include "common/ShortcutKeys.h"
 #include "common/TestSupport.h"
 #include "RqEmulator.h"
 #include "RqLogger.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
+#include "datalogger/FindEng.h"
 #include "datalogger/NBListForm.h"
 #include "device/DeviceFrame.h"
 #include "device/DeviceGlobals.h"
@@ -30,12 +32,15 @@
 #include "shell/NBListWindowLink.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QCheckBox>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -140,7 +145,10 @@ public:
         return waitUntil([&] { return !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() &&
                                       w->ActionShowNBList->isEnabled(); });
     }
-    static bool waitUntil(const std::function<bool()>& done, int ms = 20000) { return PumpedWait(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+    {
+        return PumpedWait(done, ms);
+    }
 
     // The main window's "Data Logger" command, the user's script run from
     // inside the window's modal loop once it shows (the window closed
@@ -202,6 +210,26 @@ public:
         if (w->FDevice->OnNeedRequest == nullptr || w->FDevice->OnStatusChanged == nullptr)
             return ::testing::AssertionFailure() << "the main window's handlers are not back";
         return ::testing::AssertionSuccess();
+    }
+    // After a loss of contact: the meter identified again, the main window
+    // idle until the user scans, and one press scans.
+    ::testing::AssertionResult WaitsThenScansOnOnePress()
+    {
+        if (!waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }))
+            return ::testing::AssertionFailure() << "the meter is not identified again";
+        if (w->FStandingRequest != 0 || w->SpeedButton1->isChecked())
+            return ::testing::AssertionFailure() << "the scan came back by itself";
+        emulator.clearRecords();
+        const unsigned taken = w->FDevice->RequestsTaken();
+        if (!waitUntil([&] { return w->FDevice->RequestsTaken() >= taken + 5; }))
+            return ::testing::AssertionFailure() << "the thread does not ask";
+        for (const auto& f : emulator.frames()) {
+            if (f.command == dcSpectrum || f.command == dcChannelLevels)
+                return ::testing::AssertionFailure() << "the main window measures without being asked";
+        }
+        if (!w->ActionRepScan->Execute())
+            return ::testing::AssertionFailure() << "scanning is not offered";
+        return ScansAgain();
     }
     std::vector<int> PagesInUse() const
     {
@@ -401,6 +429,9 @@ TEST_F(NBListCommand, FieldFaultsWhileTheWindowReadsTheMeter)
         // What the user does; the meter's fault is set before the window opens.
         std::function<void(NBListCommand& t, TNBList& nb, int asked)> user;
         QStringList notes;
+        // The contact is lost meanwhile: the main window then waits for the
+        // user once the meter is identified again, else it scans again.
+        bool loss;
     };
     const Case cases[] = {
         {"silent meter during the list", dcChanLoggerHeader, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1, 8},
@@ -410,7 +441,8 @@ TEST_F(NBListCommand, FieldFaultsWhileTheWindowReadsTheMeter)
              EXPECT_EQ(nb.ListView->topLevelItemCount(), 0);
              nb.reject();
          },
-         {}},
+         {},
+         true},
         {"silent meter while a page is read", dcChanLoggerPage, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, -1, 1},
          [](NBListCommand& t, TNBList& nb, int) {
              ASSERT_TRUE(Idle(nb));
@@ -422,14 +454,16 @@ TEST_F(NBListCommand, FieldFaultsWhileTheWindowReadsTheMeter)
              EXPECT_TRUE(t.waitUntil([&] { return !nb.isVisible(); }, 30000));
              EXPECT_TRUE(nb.FDevice->FChanPages.at(uint8_t(key)).Points.empty());
          },
-         {"Connect loss autotest"}},
+         {"Connect loss autotest"},
+         true},
         {"garbled answer", dcChanLoggerHeader, {emu::FaultKind::BadCheck, 0, 0, 0xFFFF, 1, 8},
          [](NBListCommand& t, TNBList& nb, int) {
              ASSERT_TRUE(Idle(nb));
              EXPECT_EQ(nb.ListView->topLevelItemCount(), int(t.PagesInUse().size()));
              nb.reject();
          },
-         {}},
+         {},
+         false},
         // The answer pauses for a second, within the read's time-out, so that the
         // window is closed while the list is still being read.
         {"closed in the middle of the list", dcChanLoggerHeader, {emu::FaultKind::PauseMidAnswer, 10, 1000, 0xFFFF, 1, 8},
@@ -438,7 +472,8 @@ TEST_F(NBListCommand, FieldFaultsWhileTheWindowReadsTheMeter)
              EXPECT_FALSE(nb.FExchange.Idle());
              nb.reject();
          },
-         {}},
+         {},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,7 +489,7 @@ TEST_F(NBListCommand, FieldFaultsWhileTheWindowReadsTheMeter)
         emulator.clearFaults();
         // Identified again: the model and serial numbers a loss empties.
         ASSERT_TRUE(Identified());
-        EXPECT_TRUE(ScansAgain());
+        EXPECT_TRUE(c.loss ? WaitsThenScansOnOnePress() : ScansAgain());
     }
 }
 
@@ -472,19 +507,36 @@ TEST(NBListReportHooks, WithoutTheWindow)
     EXPECT_EQ(LoggerReportViewOf(nullptr).Table, nullptr);
 }
 
+// The cable pulled while the list is read is a loss as a silent meter's: the
+// window stays open with no list and its request stopped; the cable back in
+// while it is open rebuilds nothing under it; once it closes the main window
+// identifies the meter and waits for the user.
 TEST_F(NBListCommand, CablePulledInTheMiddleOfTheList)
 {
     Open();
     const TChanPageMap before = w->FDevice->FChanPages;
     emulator.setFault(dcChanLoggerHeader, {emu::FaultKind::CutThenHangUp, 12, 0, 0xFFFF, 1, 30});
-    // The window closes by itself.
-    RunDataLogger([&](TNBList&) {}, true);
-    EXPECT_EQ(notes, QStringList{"Connect loss autotest"});
+    RunDataLogger([&](TNBList& nb) {
+        ASSERT_TRUE(waitUntil([&] { return !LinkAlive && !w->FDevice->IsConnected() && nb.FExchange.Idle(); }));
+        EXPECT_TRUE(nb.isVisible());
+        EXPECT_EQ(nb.ListView->topLevelItemCount(), 0);
+        EXPECT_TRUE(nb.ToolBar1->isEnabled());
+        ASSERT_TRUE(emulator.reopen());
+        ASSERT_TRUE(waitUntil([&] { return w->FDevice->IsConnected(); }));
+        const unsigned taken = w->FDevice->RequestsTaken();
+        ASSERT_TRUE(waitUntil([&] { return w->FDevice->RequestsTaken() >= taken + 5; }));
+        // The window still holds the instrument, the meter is not identified
+        // under it, and the window's request stays stopped.
+        EXPECT_TRUE(nb.FExchange.HoldsRequestSlot());
+        EXPECT_TRUE(w->TypePanel->text().isEmpty());
+        EXPECT_EQ(w->FDevice->FRequest.Code.load(), 0);
+        EXPECT_TRUE(nb.isVisible());
+        nb.reject();
+    });
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('|').toStdString();
     EXPECT_EQ(w->FDevice->FChanPages, before);
-    // The cable back in: the main window identifies the meter and scans.
-    ASSERT_TRUE(emulator.reopen());
     ASSERT_TRUE(Identified());
-    EXPECT_TRUE(ScansAgain());
+    EXPECT_TRUE(WaitsThenScansOnOnePress());
 }
 
 // The store command (F8) with the program running: every channel page of the
@@ -512,4 +564,46 @@ TEST_F(NBListCommand, StoreCommandSavesEveryPageAndTheMainWindowScansAgain)
     EXPECT_EQ(w->FOptions->FLastNBDir, folder);
     EXPECT_EQ(NBList, nullptr);
     EXPECT_TRUE(ScansAgain());
+}
+
+// The user's way to the search: F5 in the main window opens the Data Logger,
+// a click selects a page of the meter's list, Ctrl+F shows the search on
+// that list. The search was refused before the list came, and nothing but
+// the key asks again.
+TEST_F(NBListCommand, CtrlFAfterAPageIsSelectedOpensTheSearch)
+{
+    TFindForm find;
+    FindForm = &find;
+    for (const char* language : {"ru", "en"}) {
+        SCOPED_TRACE(language);
+        w.reset();
+        LinkAlive = false;
+        Language(language);
+        Open();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        bool searched = false;
+        shelltest::OnModalShown<TNBList> user([&](TNBList* nb) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(nb));
+            EXPECT_FALSE(nb->ActionFind->isEnabled()) << "the list is not there yet";
+            ASSERT_TRUE(Idle(*nb));
+            ASSERT_GT(nb->ListView->topLevelItemCount(), 0);
+            nb->ListView->setFocus();
+            nb->ListView->setCurrentItem(nb->ListView->topLevelItem(0));
+            ASSERT_TRUE(Idle(*nb));
+            testsupport::ClickKeys(nb, Qt::CTRL | Qt::Key_F);
+            searched = find.isVisible();
+            EXPECT_EQ(find.BoundList(), nb->ListView);
+            EXPECT_EQ(find.windowTitle().toStdString(), TranslateText("Search in the Channel Data Logger").toStdString());
+            find.close();
+            nb->reject();
+        });
+        testsupport::ClickKeys(w.get(), QKeyCombination(Qt::Key_F5));
+        EXPECT_TRUE(user.ran());
+        EXPECT_TRUE(searched);
+        EXPECT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+        EXPECT_TRUE(ScansAgain());
+    }
+    w.reset();
+    FindForm = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "RqScan.h"
 #include "RqTables.h"
 #include "common/TestSupport.h"
+#include "common/WindowTexts.h"
 #include "datalogger/NBListForm.h"
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
@@ -41,6 +42,7 @@
 #include "tools/ProgForm.h"
 #include "tools/ShowMsg.h"
 #include "tools/TempTest.h"
+#include "EventDeadline.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,7 +71,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 20000)
+bool waitUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
 {
     return PumpedWait(done, ms);
 }
@@ -239,17 +241,16 @@ protected:
         EXPECT_TRUE(w->ActionRepScan->Execute());
         EXPECT_TRUE(Scanning()) << w->MsgPan->text().toStdString();
     }
-    // The meter answers again: scanning rebuilds the link and scans.
+    // After a loss while the window held the instrument: the main window
+    // took it back as after a loss of its own (the scan that ran before is
+    // not given back) and, once the meter answers again, it is identified by
+    // itself, waits for the user, and one press scans.
     void ExpectScanAfterTheMeterIsBack()
     {
+        EXPECT_FALSE(w->SpeedButton1->isChecked());
         emulator.clearFaults();
-        ASSERT_TRUE(w->ActionRepScan->Execute());
-        ASSERT_TRUE(waitUntil([&] {
-            return LinkAlive && !w->TypePanel->text().isEmpty() && w->FRequestQueue.empty() &&
-                   w->ActionChangePlans->isEnabled();
-        }));
-        EXPECT_TRUE(w->ActionRepScan->Execute());
-        EXPECT_TRUE(Scanning()) << w->MsgPan->text().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
+        ExpectIdleThenScans();
     }
     void ExpectNoWindowLeft()
     {
@@ -510,6 +511,7 @@ TEST_P(PluggedDigital, MeasuresTheMetersFiguresAndTheScanComesBack)
 TEST_P(PluggedDigital, SilentMeterIsAConnectLossThatClosesTheWindow)
 {
     Open(GetParam().type, 1000);
+    bool mainScanningMeanwhile = false;
     OnShown<TDigWindowBase> user([&](TDigWindowBase* f) {
         Hurry(f);
         ASSERT_TRUE(waitUntil([&] { return Locked(f); }));
@@ -521,15 +523,49 @@ TEST_P(PluggedDigital, SilentMeterIsAConnectLossThatClosesTheWindow)
             return !p || !p->isVisible();
         }));
         EXPECT_TRUE(w->FDevice->IsConnected());
+        // The loss went to the window, not to the main window.
+        mainScanningMeanwhile = w->SpeedButton1->isChecked();
     });
     w->ActionDigitalMeasure->Execute();
     ASSERT_TRUE(user.ran());
     EXPECT_EQ(windowMessages, QStringList{"Connect loss"});
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    // The loss went to the window, not to the main window.
-    EXPECT_TRUE(w->SpeedButton1->isChecked());
+    EXPECT_TRUE(mainScanningMeanwhile);
+    EXPECT_EQ(w->MsgPan->text(), " Loss of contact");
     ExpectNoWindowLeft();
     ExpectScanAfterTheMeterIsBack();
+}
+
+// The adapter pulled out while the window measures: told to the window as a
+// silent meter is ("Connect loss", and it closes); plugged in again, the
+// meter is identified and the main window waits for the user.
+TEST_P(PluggedDigital, CablePulledIsAConnectLossThatClosesTheWindow)
+{
+    Open(GetParam().type);
+    bool mainScanningMeanwhile = false;
+    OnShown<TDigWindowBase> user([&](TDigWindowBase* f) {
+        Hurry(f);
+        ASSERT_TRUE(waitUntil([&] { return Locked(f); }));
+        QPointer<TDigWindowBase> window(f);
+        emulator.hangUp();
+        ASSERT_TRUE(waitUntil([&] {
+            const TDigWindowBase* p = window.data();
+            return !p || !p->isVisible();
+        }));
+        mainScanningMeanwhile = w->SpeedButton1->isChecked();
+    });
+    w->ActionDigitalMeasure->Execute();
+    ASSERT_TRUE(user.ran());
+    EXPECT_EQ(windowMessages, QStringList{"Connect loss"});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_TRUE(mainScanningMeanwhile);
+    EXPECT_EQ(w->FStandingRequest, 0);
+    EXPECT_FALSE(w->SpeedButton1->isChecked());
+    ExpectNoWindowLeft();
+    ASSERT_TRUE(emulator.reopen());
+    ExpectScanAfterTheMeterIsBack();
+    // Told once, however often the port could not be opened meanwhile.
+    EXPECT_EQ(windowMessages, QStringList{"Connect loss"});
 }
 
 TEST_P(PluggedDigital, ClosedWhileMeasuringTheScanComesBack)
@@ -975,8 +1011,10 @@ TEST_P(PluggedPictures, TheWindowOpenedByItsCommandInBothLanguages)
         bool ready = false;
         OnShown<QDialog> user([&](QDialog* d) {
             ready = waitUntil([&] { return c.ready(d); }, 30000);
+            // The layout requests that the last texts posted are served.
             PumpedWait([] { return false; }, 50);
             ExpectNothingClipped(d);
+            EXPECT_EQ(testsupport::UntranslatedTexts(d).join(u'\n').toStdString(), "");
             if (!dir.isEmpty()) {
                 EXPECT_TRUE(d->grab().save(QDir(dir).filePath(QString("%1-%2.png").arg(c.name, lang))));
             }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the shell tests: a temporary work folder with its settings
 // file, a language table, and a user's script run inside a modal window.
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
@@ -38,12 +39,14 @@ class WorkFolderTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     QString savedWork, savedIni;
+    int savedUnit = 0;
 
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
         savedWork = WorkFolder;
         savedIni = IniFileName;
+        savedUnit = LevelUnit;
         WorkFolder = tmp.path() + '/';
         IniFileName = WorkFolder + "Tarvel.ini";
         SetLanguageTable("ru", languageTable("[ru]\r\n"));
@@ -52,7 +55,10 @@ protected:
     {
         WorkFolder = savedWork;
         IniFileName = savedIni;
+        // The level unit box of a main window sets the program's unit.
+        LevelUnit = savedUnit;
         SetLanguageTable(QString(), nullptr);
+        ResetGlobalTexts();
     }
     // The settings file as the program wrote it (decoded).
     MemIniFile fileOnDisk() const { return MemIniFile(IniFileName); }

@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "platform/ProgramState.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <map>
 
 TEST(CommandLine, SwitchesAsTheStartUpReadsThem)
 {
@@ -49,6 +52,8 @@ TEST(CommandLine, SwitchesAsTheStartUpReadsThem)
 
 TEST(StartUp, WorkFolderInsideTheDocuments)
 {
+    const QString savedWork = WorkFolder;
+    const QString savedIni = IniFileName;
     QTemporaryDir docs;
     QStringList messages;
     StartUpEnvironment env;
@@ -63,6 +68,8 @@ TEST(StartUp, WorkFolderInsideTheDocuments)
     env.documentsFolder = [] { return std::optional<QString>(); };
     EXPECT_FALSE(PrepareWorkFolder(env));
     EXPECT_EQ(messages, QStringList{"My Documents not found!"});
+    WorkFolder = savedWork;
+    IniFileName = savedIni;
 }
 
 namespace {
@@ -86,7 +93,7 @@ TEST(StartUp, RealProgramMakesItsWorkFolder)
     QProcess p;
     p.setProcessEnvironment(programEnvironment(home.path()));
     p.start(testsupport::binDir() + "/tarvel", {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(emu::kEventDeadlineMs));
     const QString work = home.path() + "/Documents/ZOKTEV/Tarvel";
     QElapsedTimer t;
     t.start();
@@ -113,34 +120,104 @@ TEST(StartUp, NoDocumentsFolderEndsWithExitCodeZero)
     EXPECT_FALSE(QFileInfo::exists(home));
 }
 
-TEST(StartUp, ADamagedChannelTableEndsTheProgramWithItsMessage)
+namespace {
+
+// "key=value" lines of a start report.
+std::map<QString, QString> startReport(const QString& file)
 {
-    // A copy of the program beside a broken channel table 000.
+    std::map<QString, QString> out;
+    for (const QString& line : QString::fromUtf8(testsupport::readFile(file)).split(u'\n')) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            out[line.left(eq)] = line.mid(eq + 1);
+    }
+    return out;
+}
+
+// A copy of the program in base/bin beside a channel table 000 of the given
+// text, with a settings file that names no port that exists.
+struct ProgramCopy {
+    explicit ProgramCopy(const QByteArray& table)
+    {
+        EXPECT_TRUE(QDir().mkpath(bin + "/Locale"));
+        EXPECT_TRUE(QFile::copy(testsupport::binDir() + "/tarvel", bin + "/tarvel"));
+        EXPECT_TRUE(testsupport::writeFile(bin + "/TvSystems/000.ini", table));
+        EXPECT_TRUE(testsupport::writeFile(
+            ini, QString("[Settings]\r\nPortName=%1/no-port\r\nWidth=1111\r\nHeight=777\r\n[CHDSettings]\r\nHSize=321\r\n")
+                     .arg(base.path())
+                     .toUtf8()));
+    }
     QTemporaryDir base;
-    const QString bin = base.path() + "/bin";
-    ASSERT_TRUE(QDir().mkpath(bin + "/Locale"));
-    ASSERT_TRUE(QFile::copy(testsupport::binDir() + "/tarvel", bin + "/tarvel"));
-    ASSERT_TRUE(testsupport::writeFile(bin + "/TvSystems/000.ini",
-                                       "[Common]\r\nNum=2\r\nName=Broken\r\n[Channels]\r\n0=only a name\r\n"));
-    const QString home = base.path() + "/home";
-    const QString ini = home + "/Documents/ZOKTEV/Tarvel/Tarvel.ini";
-    ASSERT_TRUE(testsupport::writeFile(ini, "[Settings]\r\nWidth=1111\r\nHeight=777\r\n[CHDSettings]\r\nHSize=321\r\n"));
+    QString bin = base.path() + "/bin";
+    QString home = base.path() + "/home";
+    QString ini = home + "/Documents/ZOKTEV/Tarvel/Tarvel.ini";
+    QString table() const { return bin + "/TvSystems/000.ini"; }
+};
+
+} // namespace
+
+// The table read at every start may be damaged: the program names the file
+// and starts without channels. In store mode the message goes to standard
+// error and the store goes on (here to a port that does not exist).
+TEST(StartUp, ADamagedChannelTableIsNamedAndTheProgramStartsWithoutChannels)
+{
+    ProgramCopy copy("[Common]\r\nNum=2\r\nName=Broken\r\n[Channels]\r\n0=only a name\r\n");
     QProcess p;
-    p.setProcessEnvironment(programEnvironment(home));
-    // Store mode shows no message box: the message goes to standard error.
-    p.start(bin + "/tarvel", {"-store", "ttyS0", base.path() + "/out"});
-    ASSERT_TRUE(p.waitForFinished(30000)) << "the program must end, not wait half-built";
+    p.setProcessEnvironment(programEnvironment(copy.home));
+    p.start(copy.bin + "/tarvel", {"-store", copy.base.path() + "/no-port", copy.base.path() + "/out"});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the program must end, not wait half-built";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_TRUE(p.readAllStandardError().contains("Bad TVIni format!"));
-    // The settings the window never read are not overwritten.
-    const QByteArray after = testsupport::readFile(ini);
-    EXPECT_TRUE(after.contains("Width=1111")) << after.toStdString();
-    EXPECT_TRUE(after.contains("Height=777")) << after.toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << "the port cannot be opened";
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(copy.table())) << err.toStdString();
+    EXPECT_TRUE(err.contains("Bad TVIni format!")) << err.toStdString();
+    // The settings the window read are kept.
+    const QByteArray after = testsupport::readFile(copy.ini);
     EXPECT_TRUE(after.contains("HSize=321")) << after.toStdString();
+
+    // On the desktop the message box names the file once the window is up.
+    const QString report = copy.base.path() + "/report.txt";
+    QProcessEnvironment env = programEnvironment(copy.home);
+    env.insert("TARVEL_START_REPORT", report);
+    QProcess desk;
+    desk.setProcessEnvironment(env);
+    desk.start(copy.bin + "/tarvel", {});
+    ASSERT_TRUE(desk.waitForFinished(60000));
+    EXPECT_EQ(desk.exitCode(), 0);
+    const auto r = startReport(report);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.at("mainWindow"), "1");
+    EXPECT_EQ(r.at("channels"), "0");
+    EXPECT_NE(r.at("modal"), "") << "the message box is up";
+    EXPECT_TRUE(r.at("damagedTable").contains(copy.table())) << r.at("damagedTable").toStdString();
+}
+
+// The line that once made the program take all memory at start-up: a NUL in
+// a channel line of table 000 ends an item like a blank, and the program
+// starts with the whole table.
+TEST(StartUp, ANulInTheChannelTableNeitherStopsNorGrowsTheProgram)
+{
+    ProgramCopy copy(QByteArray("[Common]\r\nNum=2\r\nName=B/G\r\n[Channels]\r\n"
+                                "0=E2@;47.00;54.00;48.25;53.75\r\n1=E3;54.00;61.00;55.25;60.75\r\n")
+                         .replace('@', '\0'));
+    const QString report = copy.base.path() + "/report.txt";
+    QProcessEnvironment env = programEnvironment(copy.home);
+    env.insert("TARVEL_START_REPORT", report);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(copy.bin + "/tarvel", {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const auto r = startReport(report);
+    ASSERT_FALSE(r.empty()) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(r.at("channels"), "2");
+    EXPECT_EQ(r.at("damagedTable"), "");
+    EXPECT_EQ(r.at("modal"), "");
 }
 
 #include "platform/Language.h"
+#include "platform/QtTranslations.h"
 
 TEST(StartUp, LanguageFromTheRegistryStandIn)
 {
@@ -171,4 +248,5 @@ TEST(StartUp, LanguageFromTheRegistryStandIn)
     EXPECT_EQ(TranslateText("My Documents not found!"), QString::fromUtf8("Папка «Мои документы» не найдена!"));
     qunsetenv("TARVEL_REGISTRY");
     SetLanguageTable(QString(), nullptr);
+    LoadQtTranslations(QString());
 }

@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "device/DeviceFrame.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,14 +34,16 @@ namespace {
 // no registry, no screen.
 class StoreRun {
 public:
-    explicit StoreRun(const QByteArray& settings = {})
+    explicit StoreRun(const QByteArray& settings = {}, const QByteArray& more = {})
     {
         m_home = m_base.path() + "/home";
         const QString work = m_home + "/Documents/ZOKTEV/Tarvel";
         QDir().mkpath(work);
-        if (!settings.isEmpty())
-            testsupport::writeFile(work + "/Tarvel.ini", "[Settings]\r\n" + settings + "\r\n");
+        if (!settings.isEmpty() || !more.isEmpty())
+            testsupport::writeFile(work + "/Tarvel.ini", "[Settings]\r\n" + settings + "\r\n" + more);
         folder = m_base.path() + "/out/pages";
+        folderArgument = folder;
+        defaultFolder = work + "/Save";
     }
 
     // Runs the program to its end; false when it did not end in time.
@@ -55,11 +58,12 @@ public:
         m_process.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        m_process.start(testsupport::binDir() + "/tarvel", {"-store", port, folder});
-        if (!m_process.waitForStarted(20000))
+        m_process.start(testsupport::binDir() + "/tarvel", {"-store", port, folderArgument});
+        if (!m_process.waitForStarted(emu::kEventDeadlineMs))
             return false;
         const bool ended = m_process.waitForFinished(deadlineMs);
         elapsedMs = t.elapsed();
+        endedAtMs = emu::RqEmulator::NowMs();
         if (!ended) {
             m_process.kill();
             m_process.waitForFinished(10000);
@@ -75,8 +79,13 @@ public:
     }
 
     QString folder;
+    // The folder given on the command line (the folder above by default).
+    QString folderArgument;
+    // The Data Logger's folder when the settings name none.
+    QString defaultFolder;
     QString errors;
     qint64 elapsedMs = 0;
+    int64_t endedAtMs = 0;
 
 private:
     QTemporaryDir m_base;
@@ -162,6 +171,20 @@ TEST(StoreMode, EveryPageBecomesACsvFileWithTheMetersLevelsAndTheProgramEndsWith
     EXPECT_TRUE(run.errors.contains("3/3")) << run.errors.toStdString();
 }
 
+// Three plan answers withheld at identification: the meter is identified
+// again once it answers, and only then are its pages listed and saved.
+TEST(StoreMode, AMeterSilentInItsPlanReadIsIdentifiedAgainAndEveryPageSaved)
+{
+    StoreMeter meter;
+    ASSERT_TRUE(meter.emulator.ok());
+    meter.emulator.setFault(dcPlanPoints, {emu::FaultKind::NoAnswer, 0, 0, 0xFFFF, 3, 5});
+    StoreRun run;
+    ASSERT_TRUE(run.Run(meter.emulator.stablePath())) << run.errors.toStdString();
+    EXPECT_EQ(run.ExitCode(), 0) << run.errors.toStdString();
+    EXPECT_EQ(run.Files(), kStoredFiles);
+    EXPECT_TRUE(run.errors.contains("3/3")) << run.errors.toStdString();
+}
+
 TEST(StoreMode, AMeterWithoutPagesEndsWithZeroAndNoFile)
 {
     StoreMeter meter;
@@ -171,6 +194,42 @@ TEST(StoreMode, AMeterWithoutPagesEndsWithZeroAndNoFile)
     ASSERT_TRUE(run.Run(meter.emulator.stablePath())) << run.errors.toStdString();
     EXPECT_EQ(run.ExitCode(), 0) << run.errors.toStdString();
     EXPECT_TRUE(run.Files().isEmpty());
+    // The message names the folder of the command line, and the Data
+    // Logger's own folder is left as it was: not made.
+    EXPECT_TRUE(run.errors.contains("0/0 (" + QDir::toNativeSeparators(run.folder) + ")")) << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(run.defaultFolder));
+}
+
+TEST(StoreMode, WithoutAFolderTheLastDataLoggerFolderIsNamed)
+{
+    StoreMeter meter;
+    ASSERT_TRUE(meter.emulator.ok());
+    meter.logger->setChanPages({});
+    QTemporaryDir last;
+    StoreRun run({}, "[Dirs]\r\nLastNBDir=" + last.path().toUtf8() + "/\r\n");
+    run.folderArgument.clear();
+    ASSERT_TRUE(run.Run(meter.emulator.stablePath())) << run.errors.toStdString();
+    EXPECT_EQ(run.ExitCode(), 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("0/0 (" + QDir::toNativeSeparators(last.path() + "/") + ")"))
+        << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(run.defaultFolder));
+}
+
+// The line goes at the second page: the store ends with 2, keeps the first
+// page's whole file and names both pages it could not save, the one it
+// was reading and the one it never came to.
+TEST(StoreMode, ACablePulledAmongThePagesNamesEveryPageNotSaved)
+{
+    StoreMeter meter;
+    ASSERT_TRUE(meter.emulator.ok());
+    meter.emulator.setFault(dcChanLoggerPage, {emu::FaultKind::CutThenHangUp, 40, 0, 0xFFFF, -1, 1});
+    StoreRun run;
+    ASSERT_TRUE(run.Run(meter.emulator.stablePath())) << run.errors.toStdString();
+    EXPECT_EQ(run.ExitCode(), 2) << run.errors.toStdString();
+    EXPECT_EQ(run.Files(), QStringList{"3-Alpha.csv"}) << run.errors.toStdString();
+    // The list of the pages not saved (in the program's language) names both.
+    EXPECT_TRUE(run.errors.contains(run.folder + "/7-Hall_2_west.csv: ")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(run.folder + "/12-Roof.csv: ")) << run.errors.toStdString();
 }
 
 // The last page's answer is cut and the line goes, or the meter stops
@@ -228,6 +287,11 @@ TEST(StoreMode, AMeterThatNeverAnswersEndsWithTwoAtTheDeadline)
     ASSERT_TRUE(run.Run(silent.stablePath(), 60000)) << "the program must end at its deadline";
     EXPECT_EQ(run.ExitCode(), 2) << run.errors.toStdString();
     EXPECT_GE(run.elapsedMs, 3000);
+    // The time runs from start-up, before the meter is first asked; the
+    // program ends within half a second of it, cutting the read it waits in.
+    const auto frames = silent.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(run.endedAtMs - frames.front().timeMs, 3500);
     // In the program's language (Russian unless the settings say otherwise).
     EXPECT_TRUE(run.errors.contains("Прибор не отвечает") || run.errors.contains("The meter did not answer"))
         << run.errors.toStdString();

@@ -223,16 +223,19 @@ TEST(BootPageFrame, LayoutAndCheckSum)
         int pageSize;
         int page;
         std::uint16_t field;
+        int pageCount = 4;
     };
     const Case cases[] = {
         {24, 0, 0x0000},
         {24, 3, 0xA003},  // flag bits come back unchanged
         {8, 1, 0xF001},   // no words: 14 bytes
         {520, 2, 0x1002},
+        {24, 0x101, 0x0101, 300},  // a page number beyond one byte
     };
     for (const Case& c : cases) {
         emu::BootImageParams s;
         s.pageSize = c.pageSize;
+        s.pageCount = c.pageCount;
         const TBootImage img = ParseBootImage(emu::BuildBootImage(s));
         const QByteArray f = BuildPageFrame(img, c.field);
         ASSERT_EQ(f.size(), c.pageSize + 6) << c.pageSize;

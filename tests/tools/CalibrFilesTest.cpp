@@ -49,7 +49,7 @@ CalibrTables fullTables()
     return t;
 }
 
-QByteArray file(const char* body)
+QByteArray file(const QByteArray& body)
 {
     return QByteArray("Tarvel\r\nThe table of calibration from 05.03.2024 14:07:09\r\n\r\nheadings\r\n") + body;
 }
@@ -197,6 +197,44 @@ TEST_F(CalibrTableFiles, DamagedFilesAreRefusedWhole)
     EXPECT_FALSE(missing.reason.isEmpty());
     const CalibrLoadResult folder = CalibrFiles::LoadTable(dir.path());
     EXPECT_FALSE(folder.ok);
+}
+
+// A NUL in a row is a blank between its fields and holds nothing; a line,
+// or a table, longer than any the writer makes is refused, while the
+// writer's largest table (the meter's 896 points at the widest levels a
+// table takes) reads back.
+TEST_F(CalibrTableFiles, BoundsOfLinesAndTables)
+{
+    CalibrLoadResult r;
+    testsupport::RunBounded([&] { r = CalibrFiles::ParseTable(file(QByteArray("5\t1\0\t2\t3\r\n", 10))); });
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(r.tables.curves[0], (std::vector<CalibrPoint>{{5, 100}}));
+
+    CalibrTables largest;
+    for (int mhz = Calibr::kFirstMHz; mhz <= Calibr::kLastMHz; ++mhz)
+        for (CalibrCurve& c : largest.curves)
+            c.push_back({double(mhz), -99999999}); // -999999.99 dB, the widest a table takes
+    const QByteArray written = CalibrFiles::BuildText(largest, context(u','));
+    r = CalibrFiles::ParseTable(written);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(r.tables.curves[0].size(), std::size_t(Calibr::kPointsPerTable));
+
+    const QByteArray longLine = file("5\t1\t2\t3\t" + QByteArray(CalibrFiles::kMaxLineChars, '4') + "\r\n");
+    EXPECT_FALSE(CalibrFiles::ParseTable(longLine).ok);
+    QByteArray rows;
+    for (int i = 0; i <= CalibrFiles::kMaxRows; ++i)
+        rows += "5\t1\t2\t3\r\n";
+    EXPECT_FALSE(CalibrFiles::ParseTable(file(rows)).ok) << "one row more than a table may hold";
+    rows.chop(9);
+    EXPECT_TRUE(CalibrFiles::ParseTable(file(rows)).ok);
+
+    // A file larger than any table is not read whole.
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.txt"));
+    ASSERT_TRUE(testsupport::writeFile(big, file(QByteArray(CalibrFiles::kMaxFileBytes, '\n'))));
+    const CalibrLoadResult loaded = CalibrFiles::LoadTable(big);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.reason, QStringLiteral("Bad format!"));
 }
 
 TEST_F(CalibrTableFiles, WriterReplacesAFileOnlyWhenComplete)

@@ -20,6 +20,7 @@
 #include "platform/ActionList.h"
 #include "platform/plot/PlotWidget.h"
 #include "tools/CalibrFiles.h"
+#include "EventDeadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,7 +64,7 @@ protected:
     // What the "Calibration table" command does up to showing the window.
     void OpenWindow()
     {
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         ASSERT_EQ(device->FRequest.Code.load(), 0);
         rec = std::make_shared<Recorder>();
         w = std::make_unique<TCalibrFrm>(nullptr, RecordingOptions(rec), device.get());
@@ -287,7 +288,7 @@ TEST_F(CalibrDevice, TheWindowWithTheMetersTablesInBothLanguages)
         const char* left;
     } const cases[] = {
         {"ru", "Калибровочная характеристика", "Fmin, МГц:", "Прочитать из прибора", "20 дБ", "5,000 МГц"},
-        {"en", "Calibrating characteristic", "Fmin, MHz:", "Read from device", "20 dB", "5.000 MHz"},
+        {"en", "Calibration characteristic", "Fmin, MHz:", "Read from device", "20 dB", "5.000 MHz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);

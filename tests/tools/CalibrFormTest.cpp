@@ -4,6 +4,7 @@
 // program's file dialog, and the preview command.
 #include "CalibrFormSupport.h"
 
+#include "common/ShortcutKeys.h"
 #include "device/RQDeviceInterface.h"
 #include "displays/FreqSelScreen.h"
 #include "platform/ActionList.h"
@@ -608,4 +609,12 @@ TEST_F(CalibrWindow, HandlersInTheDeviceSlotsAndWhatAClosedWindowLeavesThere)
     EXPECT_EQ(mainRequests, 1);
     EXPECT_FALSE(device.OnDataBlock);
     EXPECT_FALSE(device.OnJobDone);
+}
+
+// The four keys of the tool bar reach their commands.
+TEST_F(CalibrWindow, EveryShortcutRunsItsCommand)
+{
+    EXPECT_EQ(testsupport::ExpectShortcutsRunTheirCommands(w.get()).join(", ").toStdString(),
+              "ActionLoadFromFile Ctrl+O, ActionPreview Ctrl+P, "
+              "ActionRefresh Ctrl+R, ActionSaveAsData Ctrl+S");
 }

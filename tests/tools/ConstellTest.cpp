@@ -304,4 +304,37 @@ TEST(Constellation, TheDiagramTakesItsRangeFromItsOwner)
     EXPECT_EQ(a.Picture().pixelColor(int(14 + 128 * 1.5), int(14 + 128 * 1.5)), QColor(255, 0, 0));
 }
 
+// A notice stands in place of the picture: no point is drawn while it is
+// there, new samples are still kept, and without it they show again.
+TEST(Constellation, ANoticeTakesThePlaceOfThePicture)
+{
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("DigMeasureForm2"));
+    TConstellDGR d(&owner);
+    d.SetModulation(8, 0);
+    const std::vector<uint8_t> s = samplesAt(20, 0, 0);
+    d.AddSamples(20, 0, s.data());
+    const QPoint centre(int(14 + 128 * 1.5), int(14 + 128 * 1.5));
+    ASSERT_EQ(d.Picture().pixelColor(centre), QColor(255, 0, 0));
+    const auto countOf = [&d](const QColor& colour) {
+        int n = 0;
+        const QRect plot = TConstellDGR::PlotRect();
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                n += d.Picture().pixelColor(x, y) == colour ? 1 : 0;
+        return n;
+    };
+
+    d.SetNotice(QStringLiteral("The meter sends no constellation samples"));
+    EXPECT_EQ(countOf(QColor(255, 0, 0)), 0);
+    EXPECT_GT(countOf(ConstellPaint::NoticeColor()), 0);
+    d.AddSamples(20, 0, s.data());
+    EXPECT_EQ(d.Model().Samples().size(), 40u);
+    EXPECT_EQ(countOf(QColor(255, 0, 0)), 0);
+
+    d.SetNotice(QString());
+    EXPECT_EQ(countOf(ConstellPaint::NoticeColor()), 0);
+    EXPECT_EQ(d.Picture().pixelColor(centre), QColor(255, 0, 0));
+}
+
 } // namespace

@@ -125,6 +125,34 @@ protected:
         return code;
     }
 
+    // A pass whose request fails: the device thread asks for the request
+    // and completes nothing. The request code of the pass.
+    int FailedPass()
+    {
+        TDeviceRequestBlock block;
+        EXPECT_TRUE(bool(device->OnNeedRequest));
+        if (device->OnNeedRequest)
+            device->OnNeedRequest(&block);
+        return block.Code;
+    }
+
+    // A sample answer of n pairs, each at (i, -i): the COFDM form with both
+    // counts n / 2 and the rest, the QAM form otherwise.
+    void Samples(bool cofdm, int n, int i)
+    {
+        std::vector<uint8_t> answer = {uint8_t(cofdm ? 0x26 : 0x1E), 0};
+        if (cofdm) {
+            answer.push_back(uint8_t(n / 2));
+            answer.push_back(uint8_t(n - n / 2));
+        }
+        for (int k = 0; k < n; ++k) {
+            answer.push_back(uint8_t(i));
+            answer.push_back(uint8_t(-i));
+        }
+        answer.push_back(0);
+        device->FQuadratures.Store(answer.data(), answer.size());
+    }
+
     // The start: the pending timer fires.
     void Start(TDigMeasureCore& m)
     {
@@ -496,6 +524,104 @@ TEST_F(DigModelTest, SymbolRateEntry)
     m->SetSymbolRateText(QStringLiteral("68"));
     m->StartTimerFired();
     EXPECT_EQ(device->FDigitalTuning, (TDigitalTuning{1, 6875}));
+}
+
+// The samples fail (the thread completes no request 37): the cycle goes on
+// with the error figures, and while they keep failing the constellation
+// says so; the text goes with the first samples that come.
+TEST_F(DigModelTest, FailedSamplesGiveWayToTheErrorFiguresAndAreToldWhileTheyKeepFailing)
+{
+    for (const bool cofdm : {false, true}) {
+        SCOPED_TRACE(cofdm ? "COFDM" : "QAM");
+        ConstellModel picture(cofdm ? 256 : 128);
+        std::unique_ptr<TDigMeasureCore> m;
+        if (cofdm) {
+            auto c = Make<TDigMeasureModel2>(&picture);
+            c->ModulClick(3, true);
+            StartAndLock(*c, 8, 0x4405);
+            m = std::move(c);
+        } else {
+            auto q = Make<TDigMeasureModel>(&picture);
+            q->ModulClick(3);
+            StartAndLock(*q, 3, 6900);
+            m = std::move(q);
+        }
+        const TDigView& v = m->View();
+        EXPECT_EQ(FailedPass(), drQuadratures);
+        // One failure: the error figures next, nothing told yet.
+        Data(345, 2.5e-5f, 1.2e-3f, 7, 85);
+        EXPECT_EQ(Pass(*m), drDigitalData);
+        EXPECT_EQ(v.text[dfMer], "34.5");
+        EXPECT_FALSE(v.samplesMissing);
+        EXPECT_EQ(Pass(*m), drDigitalStatus);
+        // Failing again: told, and again the error figures.
+        EXPECT_EQ(FailedPass(), drQuadratures);
+        EXPECT_EQ(Pass(*m), drDigitalData);
+        EXPECT_TRUE(v.samplesMissing);
+        EXPECT_EQ(v.text[dfErrors], "14");
+        EXPECT_EQ(Pass(*m), drDigitalStatus);
+        EXPECT_EQ(FailedPass(), drQuadratures);
+        EXPECT_EQ(Pass(*m), drDigitalData);
+        EXPECT_TRUE(v.samplesMissing);
+        EXPECT_TRUE(picture.Samples().empty());
+        // Samples come: the text goes and the picture shows them.
+        EXPECT_EQ(Pass(*m), drDigitalStatus);
+        Samples(cofdm, 10, 40);
+        EXPECT_EQ(Pass(*m), drQuadratures);
+        EXPECT_FALSE(v.samplesMissing);
+        EXPECT_EQ(picture.HitCount(picture.KeyOf(40, -40)), 10u);
+        // A completed request other than the samples is no sample failure.
+        EXPECT_EQ(m->RequestCode(), cofdm ? drDigitalData : drQuadratures);
+        m.reset();
+        device->OnNeedRequest = nullptr;
+    }
+}
+
+// The pairs of a sample answer that the window draws: as many as came, up to
+// the 50 the QAM window asks for, up to the two counts in the COFDM window.
+TEST_F(DigModelTest, TheWindowsDrawThePairsThatCame)
+{
+    struct Case {
+        bool cofdm;
+        int count1, count2;   // COFDM counts
+        int pairs;            // sent
+        std::size_t drawn;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 20, 20}, {false, 0, 0, 80, 50}, {true, 100, 100, 30, 30},
+        {true, 5, 5, 60, 10},  {true, 20, -3, 60, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pairs) + (c.cofdm ? " COFDM" : " QAM"));
+        ConstellModel picture(c.cofdm ? 256 : 128);
+        std::unique_ptr<TDigMeasureCore> m;
+        if (c.cofdm) {
+            auto w = Make<TDigMeasureModel2>(&picture);
+            w->ModulClick(3, true);
+            StartAndLock(*w, 8, 0x4405);
+            m = std::move(w);
+        } else {
+            auto w = Make<TDigMeasureModel>(&picture);
+            w->ModulClick(3);
+            StartAndLock(*w, 3, 6900);
+            m = std::move(w);
+        }
+        std::vector<uint8_t> answer = {uint8_t(c.cofdm ? 0x26 : 0x1E), 0};
+        if (c.cofdm) {
+            answer.push_back(uint8_t(c.count1));
+            answer.push_back(uint8_t(c.count2));
+        }
+        for (int k = 0; k < c.pairs; ++k) {
+            answer.push_back(uint8_t(k % 40));
+            answer.push_back(uint8_t(-(k % 40)));
+        }
+        answer.push_back(0);
+        device->FQuadratures.Store(answer.data(), answer.size());
+        EXPECT_EQ(Pass(*m), drQuadratures);
+        EXPECT_EQ(picture.Samples().size(), c.drawn);
+        m.reset();
+        device->OnNeedRequest = nullptr;
+    }
 }
 
 TEST_F(DigModelTest, LostContactClosesTheWindow)

@@ -30,6 +30,7 @@
 #include "shell/MainFrm.h"
 #include "shell/Painting.h"
 #include "shell/Transl.h"
+#include "EventDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ protected:
         ThemeLightness = savedTheme[2];
         ThemeSaturation = savedTheme[3];
         SetLanguageTable(QString(), nullptr);
+        ResetGlobalTexts();
     }
 
     // A meter of that type identified by the stand-in main window.
@@ -152,7 +154,7 @@ protected:
     // lent to a new window of the device's kind.
     void Open()
     {
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         ASSERT_EQ(device->FRequest.Code.load(), 0);
         device->OnNeedRequest = nullptr;
         emulator.clearRecords();
@@ -194,7 +196,7 @@ protected:
         }
     }
 
-    bool WaitLocked(int ms = 20000)
+    bool WaitLocked(int ms = emu::kEventDeadlineMs)
     {
         return owner->WaitUntil(
             [&] {
@@ -484,6 +486,61 @@ TEST_F(DigWindowTest, GarbledAnswersAreRidden)
     EXPECT_EQ(window->View().lampColor, TDigLampColor::Green);
     EXPECT_GT(w->FConstellation->Model().PositionCount(), 0u);
     EXPECT_TRUE(LinkAlive);
+}
+
+// A meter whose sample answers hold no usable pair (the COFDM counts stand
+// for pairs that never come, the QAM answer brings its head only): the
+// window goes on reading the error figures, and the constellation says in
+// its place that the samples do not come, until they come again.
+TEST_F(DigWindowTest, SamplesThatKeepFailingGiveWayToTheErrorFiguresAndAreTold)
+{
+    for (const uint8_t type : {uint8_t(146), uint8_t(145)}) {
+        SCOPED_TRACE(int(type));
+        if (owner) {
+            Close();
+            EXPECT_TRUE(owner->Shutdown());
+            owner.reset();
+            device.reset();
+        }
+        Identify(type);
+        LoadLanguage(testsupport::binDir() + QStringLiteral("/Locale"), QStringLiteral("ru"));
+        TranslateGlobalTexts();
+        device->FPlans[4] = type == 146 ? plan("DVB-T", {point(498, true, 8, 0x4405, "MUX 2")})
+                                        : plan("Kabel", {point(474, true, 3, 6900, "MUX 1")});
+        device->FCurrentPlan = 4;
+        Open();
+        if (type == 146) {
+            auto* w = static_cast<TDigMeasureForm2*>(window);
+            ASSERT_TRUE(owner->WaitUntil([&] { return !w->CofdmModel().TuningPhase(); }));
+        }
+        ASSERT_TRUE(WaitLocked());
+        EXPECT_TRUE(window->FConstellation->Notice().isEmpty());
+
+        digital->setSamplePairs(0);
+        ASSERT_TRUE(owner->WaitUntil([&] { return !window->FConstellation->Notice().isEmpty(); }, 20000));
+        EXPECT_EQ(window->FConstellation->Notice(), QStringLiteral("Прибор не передаёт отсчёты созвездия"));
+        const std::vector<std::pair<int8_t, int8_t>> kept = window->FConstellation->Model().Samples();
+        // The error figures keep coming: the counter grows read by read.
+        for (int reads = 0; reads < 2; ++reads) {
+            const QString errors = window->ErrorsCounter->text();
+            ASSERT_TRUE(owner->WaitUntil([&] { return window->ErrorsCounter->text() != errors; }, 20000))
+                << errors.toStdString();
+        }
+        EXPECT_FALSE(window->MerShow->text().isEmpty());
+        EXPECT_EQ(window->View().lampColor, TDigLampColor::Green);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(LinkAlive);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(window->FConstellation->Model().Samples(), kept);
+        Shot(QStringLiteral("DigMeasureForm%1-no-samples-ru.png").arg(type == 146 ? "2" : ""));
+
+        digital->setSamplePairs(std::nullopt);
+        ASSERT_TRUE(owner->WaitUntil([&] {
+            return window->FConstellation->Notice().isEmpty() && window->FConstellation->Model().Samples() != kept;
+        }));
+        SetLanguageTable(QString(), nullptr);
+        TranslateGlobalTexts();
+    }
 }
 
 TEST_F(DigWindowTest, ARefusedCofdmStartEndsTheTuningPhaseWithItsMessage)

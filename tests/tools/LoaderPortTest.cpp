@@ -4,11 +4,13 @@
 // for the modem lines, which a pseudo-terminal lacks), and the transfer of
 // bytes both ways.
 #include "tools/COMConnector.h"
+#include "common/TestSupport.h"
 #include "tools/IOUnit.h"
 
 #include "BootEmulator.h"
 #include "platform/SerialPort.h"
 #include "platform/ThreadBase.h"
+#include "EventDeadline.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr int kDeadlineMs = 10000;
+constexpr int kDeadlineMs = emu::kEventDeadlineMs;
 
 bool waitFor(const std::function<bool()>& done)
 {
@@ -105,7 +107,7 @@ TEST_F(ConnectorTest, SameNameEmptyNameAndAFreshOpen)
     connector.SetPortName(emulator.portPath());
     ASSERT_TRUE(waitFor([&] { return count("open") == 1; }));
     connector.SetPortName(emulator.portPath());
-    PumpedWait([] { return false; }, 50);
+    testsupport::WatchFor(50);
     EXPECT_EQ(count("open"), 1) << "the same name again changes nothing";
     EXPECT_EQ(count("close"), 0);
 
@@ -138,7 +140,7 @@ TEST_F(ConnectorTest, AMissingPortIsRetriedUntilItAppears)
     ASSERT_TRUE(QFile::link(emulator.portPath(), link));
     ASSERT_TRUE(waitFor([&] { return connector.PortOpen(); }));
     const int errors = count("error");
-    PumpedWait([] { return false; }, 250);
+    testsupport::WatchFor(250);
     EXPECT_EQ(count("error"), errors) << "no more attempts once open";
 }
 
@@ -166,7 +168,7 @@ TEST_F(ConnectorTest, DsrWatchAndControlLines)
     ASSERT_TRUE(waitFor([&] { return count("dsr-on") == 2; }));
     lines->dsr = false;
     ASSERT_TRUE(waitFor([&] { return count("dsr-off") == 1; }));
-    PumpedWait([] { return false; }, 100);
+    testsupport::WatchFor(100);
     EXPECT_EQ(count("dsr-on"), 2) << "only changes are reported";
     EXPECT_EQ(count("dsr-off"), 1);
     lines->dsr = true;
@@ -247,7 +249,8 @@ TEST_F(IoUnitTest, WritesGoOutOnceAndInOrder)
             PumpedWait([] { return false; }, 1);
     }
     ASSERT_TRUE(emulator.waitUntil([&] { return emulator.received().size() >= expected.size(); }, kDeadlineMs));
-    PumpedWait([] { return false; }, 50);
+    // No byte follows the last one.
+    testsupport::WatchFor(50);
     EXPECT_EQ(emulator.received(), expected) << "nothing lost, repeated or reordered";
     EXPECT_EQ(unit->BytesWritten(), std::size_t(expected.size()));
 }
@@ -256,7 +259,7 @@ TEST_F(IoUnitTest, AZeroWriteIsNeverStarted)
 {
     unit->Resume();
     unit->Write(QByteArray());
-    PumpedWait([] { return false; }, 50);
+    testsupport::WatchFor(50);
     EXPECT_EQ(unit->WriteCalls(), 0u);
 }
 
@@ -272,7 +275,7 @@ TEST_F(IoUnitTest, StopEndsAtOnceAndDropsWhatComesLater)
     unit->Stop();
     EXPECT_TRUE(unit->Finished());
     const int after = calls;
-    PumpedWait([] { return false; }, 50);
+    testsupport::WatchFor(50);
     EXPECT_EQ(calls, after) << "nothing reaches the owner after Stop";
     // The port closes for good once both have let go.
     unit.reset();

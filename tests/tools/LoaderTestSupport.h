@@ -14,6 +14,7 @@
 #include "platform/ProgramState.h"
 #include "platform/SerialPort.h"
 #include "platform/ThreadBase.h"
+#include "EventDeadline.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -30,7 +31,7 @@
 
 namespace loadertest {
 
-inline constexpr int kDeadlineMs = 20000;
+inline constexpr int kDeadlineMs = emu::kEventDeadlineMs;
 
 inline bool visible(const QWidget* w)
 {

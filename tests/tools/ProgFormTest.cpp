@@ -2,6 +2,7 @@
 // uploads, a refused version, a defective meter, a meter that goes silent,
 // Stop and closing the window in the middle, and what Start needs first.
 #include "LoaderTestSupport.h"
+#include "common/TestSupport.h"
 
 #include "tools/COMConnector.h"
 #include "tools/IOUnit.h"
@@ -234,7 +235,7 @@ TEST_F(LoaderWindow, SilenceInTheMiddleWaitsUntilStop)
     boot.powerOn();
     ASSERT_TRUE(waitFor([&] { return boot.silent() && form->ProgressBar1->value() == 6; }));
     // The meter says nothing more, its port stays open: the run waits.
-    PumpedWait([] { return false; }, 200);
+    testsupport::WatchFor(200);
     EXPECT_TRUE(running());
     EXPECT_TRUE(buttonShowsStop());
     EXPECT_TRUE(messages.isEmpty());
@@ -305,7 +306,7 @@ TEST_F(LoaderWindow, NoToTheSwitchOffPromptLeavesThePortClosed)
     form->BitBtn1->click();
     EXPECT_FALSE(running());
     EXPECT_FALSE(buttonShowsStop());
-    PumpedWait([] { return false; }, 150);
+    testsupport::WatchFor(150);
     EXPECT_TRUE(bootPortFree());
     EXPECT_FALSE(form->FConnector->PortOpen());
 }
@@ -318,7 +319,7 @@ TEST_F(LoaderWindow, WithoutAPortStartDoesNothing)
     form->BitBtn1->click();
     EXPECT_FALSE(running());
     EXPECT_TRUE(messages.isEmpty());
-    PumpedWait([] { return false; }, 150);
+    testsupport::WatchFor(150);
     EXPECT_TRUE(bootPortFree());
 }
 

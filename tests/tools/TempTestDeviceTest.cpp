@@ -5,6 +5,7 @@
 // rises, the two stored tables read once, a meter that stays silent, and
 // the window closed while the thread keeps reading.
 #include "TempTestSupport.h"
+#include "common/TestSupport.h"
 
 #include "FakeOwner.h"
 #include "FastTiming.h"
@@ -13,6 +14,7 @@
 #include "RqScan.h"
 #include "RqTables.h"
 #include "device/RQDeviceInterface.h"
+#include "EventDeadline.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -55,7 +57,7 @@ protected:
     // What the command does before the modal run.
     void openWindow(Mode mode)
     {
-        owner->WaitRequestTaken(3000);
+        owner->WaitRequestTaken(emu::kEventDeadlineMs);
         form = std::make_unique<TTemptForm>(nullptr, mode != Mode::DynamicTable);
         TTemptForm* f = form.get();
         switch (mode) {
@@ -196,7 +198,7 @@ TEST_F(TempTestDevice, TablesAreReadOnce)
         }
         // Idle afterwards: a while later the table has not been asked again.
         const std::size_t frames = emulator.frames().size();
-        owner->WaitUntil([] { return false; }, 100);
+        testsupport::WatchFor(100);
         const auto after = tables->asked();
         EXPECT_EQ(after.temperatureTables + after.dynamicTables, before.temperatureTables + before.dynamicTables + 1);
         EXPECT_EQ(emulator.frames().size(), frames);
@@ -223,7 +225,7 @@ TEST_F(TempTestDevice, SilentMeterGivesNoRowsUntilItAnswers)
     EXPECT_EQ(form->RowCount(), 2);
     EXPECT_TRUE(form->Grid().rows.empty());
     emulator.clearFaults();
-    ASSERT_TRUE(owner->WaitUntil([&] { return form->FTableArrived == 1; }, 20000));
+    ASSERT_TRUE(owner->WaitUntil([&] { return form->FTableArrived == 1; }, emu::kEventDeadlineMs));
     EXPECT_EQ(dataRows(), int(emu::TablesResponder::dynamicTable().size()));
 }
 
@@ -239,7 +241,7 @@ TEST_F(TempTestDevice, WindowClosedWhileTheThreadReads)
     EXPECT_EQ(TemptForm, nullptr);
     // At most the reading already asked for follows; then the thread idles,
     // and it takes up the main window's link again when asked.
-    owner->WaitUntil([] { return false; }, 100);
+    testsupport::WatchFor(100);
     EXPECT_LE(tables->asked().temperatureReadings, readings + 1);
     const int identified = owner->identified;
     owner->ResetDeviceLink();

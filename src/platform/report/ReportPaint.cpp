@@ -252,7 +252,80 @@ QByteArray xmpPacket(const PdfInfo& info)
     return x.toUtf8();
 }
 
+// A text of the document information: UTF-16 with its byte order mark,
+// in hexadecimal.
+QByteArray pdfText(const QString& text)
+{
+    QByteArray bytes("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        bytes += char(c.unicode() >> 8);
+        bytes += char(c.unicode() & 0xFF);
+    }
+    return '<' + bytes.toHex().toUpper() + '>';
+}
+
+// The number after a key in a PDF dictionary ("/Size 36"), -1 without one.
+long long pdfNumberAfter(const QByteArray& text, const QByteArray& key)
+{
+    const qsizetype at = text.indexOf(key);
+    if (at < 0)
+        return -1;
+    qsizetype i = at + key.size();
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    const qsizetype from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == from || i - from > 12)
+        return -1;
+    return text.mid(from, i - from).toLongLong();
+}
+
 } // namespace
+
+QByteArray AddDocumentInfo(const QByteArray& pdf, const PdfInfo& info)
+{
+    if (info.author.isEmpty() && info.subject.isEmpty())
+        return pdf;
+    // The document information that the writer left: its object, taken up
+    // again with the author and subject in an update appended to the file.
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    const qsizetype startAt = pdf.lastIndexOf("startxref");
+    if (trailerAt < 0 || startAt < trailerAt)
+        return pdf;
+    const QByteArray trailer = pdf.mid(trailerAt, startAt - trailerAt);
+    const long long size = pdfNumberAfter(trailer, "/Size");
+    const long long root = pdfNumberAfter(trailer, "/Root");
+    const long long infoObject = pdfNumberAfter(trailer, "/Info");
+    const long long previous = pdfNumberAfter(pdf.mid(startAt), "startxref");
+    if (size <= 0 || root <= 0 || infoObject <= 0 || previous < 0)
+        return pdf;
+    const QByteArray head = '\n' + QByteArray::number(infoObject) + " 0 obj";
+    const qsizetype objectAt = pdf.indexOf(head);
+    if (objectAt < 0)
+        return pdf;
+    const qsizetype open = pdf.indexOf("<<", objectAt);
+    const qsizetype close = pdf.indexOf(">>\nendobj", objectAt);
+    if (open < 0 || close < open)
+        return pdf;
+    QByteArray dictionary = pdf.mid(open + 2, close - open - 2);
+    if (!info.author.isEmpty())
+        dictionary += "/Author " + pdfText(info.author) + '\n';
+    if (!info.subject.isEmpty())
+        dictionary += "/Subject " + pdfText(info.subject) + '\n';
+    QByteArray out = pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    const qsizetype objectOffset = out.size();
+    out += QByteArray::number(infoObject) + " 0 obj\n<<" + dictionary + ">>\nendobj\n";
+    const qsizetype xrefOffset = out.size();
+    out += "xref\n" + QByteArray::number(infoObject) + " 1\n" +
+           QByteArray::number(objectOffset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Info " + QByteArray::number(infoObject) +
+           " 0 R\n/Root " + QByteArray::number(root) + " 0 R\n/Prev " + QByteArray::number(previous) +
+           "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    return out;
+}
 
 QString WritePdf(const PreparedReport& report, const QString& fileName, const PdfInfo& info)
 {
@@ -274,7 +347,7 @@ QString WritePdf(const PreparedReport& report, const QString& fileName, const Pd
     }
     if (!painted)
         return WriteFailure(fileName);
-    return SaveFileBytes(buffer.data(), fileName);
+    return SaveFileBytes(AddDocumentInfo(buffer.data(), info), fileName);
 }
 
 QString PageFileName(const QString& fileName, int page)

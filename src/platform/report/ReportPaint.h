@@ -4,6 +4,7 @@
 // the scale differs.
 #include "platform/report/ReportLayout.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPointF>
 #include <QString>
@@ -46,9 +47,16 @@ struct PdfInfo {
 // printer refuses, the file cannot be written).
 bool PaintReport(const PreparedReport& report, QPagedPaintDevice& device, int fromPage = 0, int toPage = 0);
 
-// Writes the report as a PDF file: a complete new file replaces the old one
-// only when everything was written. Returns an empty text on success, else
-// the reason.
+// A PDF file whose document information holds the author and subject as
+// well (the PDF writer keeps only its title and creator there): the file
+// with an update appended. The file as it was when it has no information
+// to take them.
+QByteArray AddDocumentInfo(const QByteArray& pdf, const PdfInfo& info);
+
+// Writes the report as a PDF file with its document information (also as
+// XMP metadata): a complete new file replaces the old one only when
+// everything was written. Returns an empty text on success, else the
+// reason.
 QString WritePdf(const PreparedReport& report, const QString& fileName, const PdfInfo& info = {});
 
 // The file name of page n (0-based) when every page goes into a file of its

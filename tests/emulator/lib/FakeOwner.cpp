@@ -4,6 +4,7 @@
 #include "device/DeviceTypes.h"
 #include "platform/Language.h"
 #include "platform/ThreadBase.h"
+#include "EventDeadline.h"
 
 namespace emu {
 
@@ -81,6 +82,8 @@ void FakeOwner::WaitRequestTaken(int ms)
     // Inside one of the thread's calls the thread waits for this one.
     if (!LinkAlive || m_device.InCall())
         return;
+    // As the main window: the idle pause ends at once.
+    m_device.AskForRequest();
     const unsigned mark = m_device.RequestsTaken();
     PumpedWait([this, mark] {
         return (m_device.RequestsTaken() != mark && m_device.FRequest.Code == 0) || m_device.Parked() ||
@@ -306,7 +309,7 @@ void FakeOwner::ResetDeviceLink()
 {
     Record(QStringLiteral("reset"));
     ++resets;
-    WaitRequestTaken(3000);
+    WaitRequestTaken(emu::kEventDeadlineMs);
     InstallInitialHandlers();
     if (serialModeOnReset >= 0)
         m_device.SetSerialMode(serialModeOnReset);

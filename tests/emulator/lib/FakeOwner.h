@@ -9,6 +9,7 @@
 // actions). Every handler records what it was told, so tests can check the
 // order of events; all of them must run on the user-interface thread.
 #include "device/RQDeviceInterface.h"
+#include "EventDeadline.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,7 +50,7 @@ public:
     // The main window's shutdown: slots cleared, stop asked, pauses
     // released, thread terminated and waited for. False when it did not end
     // within ms.
-    bool Shutdown(int ms = 5000);
+    bool Shutdown(int ms = kEventDeadlineMs);
     void SetStandingRequest(int code);
     // Appends codes to the request queue, as identification does; the last
     // one gives way to the standing request.
@@ -64,7 +65,7 @@ public:
     // the request handler, never while the thread runs.
     void StartChannelScan(int columns);
     // Runs queued calls and events until done() or the time is over.
-    bool WaitUntil(const std::function<bool()>& done, int ms = 10000);
+    bool WaitUntil(const std::function<bool()>& done, int ms = kEventDeadlineMs);
 
     // ---- TDeviceHost
     bool TrafficListVisible() const override { return trafficVisible; }

@@ -2,6 +2,8 @@
 // The device link's timing shrunk for tests against the emulator: pauses of
 // a few milliseconds, and an answer allowed readConstantMs to arrive (a
 // loaded machine must not lose one; a silent instrument costs that much).
+// Its pause is the one every emulator checks unless told another.
+#include "RqEmulator.h"
 #include "device/Timing.h"
 
 namespace emu {
@@ -9,7 +11,7 @@ namespace emu {
 inline Timing FastTiming(int readConstantMs)
 {
     Timing t;
-    t.pacingMs = 2;
+    t.pacingMs = RqEmulator::kTestPacingMs;
     t.failurePauseMs = 1;
     t.lossPauseMs = 1;
     t.readIntervalMs = 100;

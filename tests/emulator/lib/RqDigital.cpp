@@ -135,7 +135,7 @@ DigitalResponder::DigitalResponder(RqEmulator& emulator, bool cofdm)
         Answer a;
         a.status = 0x1E;
         a.payload.append(char(0));
-        const int n = uint8_t(r.params.at(0));
+        const int n = shared->pairs.value_or(uint8_t(r.params.at(0)));
         for (int k = 0; k < n; ++k) {
             const auto [i, q] = samplePoint(s.modulation, s.samplesSent++);
             a.payload.append(char(i));
@@ -152,7 +152,7 @@ DigitalResponder::DigitalResponder(RqEmulator& emulator, bool cofdm)
         a.payload.append(char(0));
         a.payload.append(char(int8_t(shared->count1)));
         a.payload.append(char(int8_t(shared->count2)));
-        const int n = std::max(0, shared->count1) + std::max(0, shared->count2);
+        const int n = shared->pairs.value_or(std::max(0, shared->count1) + std::max(0, shared->count2));
         for (int k = 0; k < n; ++k) {
             const auto [i, q] = samplePoint(s.modulation, s.samplesSent++);
             a.payload.append(char(i));
@@ -179,6 +179,12 @@ void DigitalResponder::setCofdmCounts(int count1, int count2)
     std::lock_guard lock(m_shared->mutex);
     m_shared->count1 = count1;
     m_shared->count2 = count2;
+}
+
+void DigitalResponder::setSamplePairs(std::optional<int> pairs)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->pairs = pairs ? std::optional(std::clamp(*pairs, 0, 510)) : std::nullopt;
 }
 
 DigitalResponder::State DigitalResponder::state() const

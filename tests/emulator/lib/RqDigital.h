@@ -14,6 +14,8 @@
 //         d6-7 the second BER, d8-9 errors, d10-11 noise margin
 //   0x1E  d0 the command code, d1 0, then the asked number of pairs (I, Q)
 //   0x26  d0 the command code, d1 0, d2 and d3 two counts, then their pairs
+// A test can make the sample answers carry another number of pairs than
+// asked or counted (setSamplePairs).
 #include "RqEmulator.h"
 
 #include <QByteArray>
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,8 +39,12 @@ public:
     void setLockAfter(int polls);
     // The verdict of the next starts (0 started).
     void setStartVerdict(uint8_t verdict);
-    // The two counts of a COFDM sample answer.
+    // The two counts of a COFDM sample answer (sent as signed bytes).
     void setCofdmCounts(int count1, int count2);
+    // The pairs every sample answer carries, whatever the request asked
+    // for (0x1E) or the counts say (0x26): more or fewer than the program
+    // reads. Nothing goes back to what they say.
+    void setSamplePairs(std::optional<int> pairs);
 
     // The constellation point k of a modulation code (1..8), as the sample
     // answers send it: the ideal point of symbol k, where the diagram's grid
@@ -76,6 +83,7 @@ private:
         uint8_t verdict = 0;
         int count1 = 120;
         int count2 = 120;
+        std::optional<int> pairs;
         State state;
     };
     std::shared_ptr<Shared> m_shared;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -24,6 +25,57 @@ constexpr int64_t kByteMicros = 10 * 1000000 / 19200;
 uint8_t byteAt(const QByteArray& b, qsizetype i)
 {
     return uint8_t(b.at(i));
+}
+
+// How a command stands to the pause after good answers, as the meter
+// expects it.
+enum class Pace {
+    None,     // scan commands: sent back to back
+    Wait,     // writes and page deletions: wait for the pause, start none
+    Paced,    // every other command: waits, and its good answer starts it
+    PlanJob,  // a frame of a plan write job: the job's end starts the pause
+};
+
+Pace paceOf(const ReceivedFrame& frame)
+{
+    switch (frame.command) {
+    case 0x01:
+    case 0x02:
+    case 0x2F:
+        return Pace::None;
+    case 0x14:
+    case 0x15:
+    case 0x1A:
+    case 0x1B:
+        return Pace::Wait;
+    case 0x16:
+        // Kind 1 deletes a channel plan, inside the plan write job.
+        return !frame.params.isEmpty() && frame.params.at(0) == 1 ? Pace::PlanJob : Pace::Wait;
+    case 0x05:
+    case 0x06:
+    case 0x1F:
+    case 0x20:
+        return Pace::PlanJob;
+    default:
+        return Pace::Paced;
+    }
+}
+
+QString hexByte(uint8_t b)
+{
+    return QStringLiteral("0x") + QString::number(b, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+}
+
+// The reporter is installed by a static initialiser of the test programs,
+// so it lives in a function's static, made on first use.
+struct Reporter {
+    std::mutex mutex;
+    RqEmulator::ViolationReporter report;
+};
+Reporter& reporter()
+{
+    static Reporter r;
+    return r;
 }
 
 int baudOf(speed_t s)
@@ -137,6 +189,12 @@ bool RqEmulator::reopen()
     return true;
 }
 
+bool RqEmulator::replug()
+{
+    hangUp();
+    return reopen();
+}
+
 RqEmulator::~RqEmulator()
 {
     m_stop = true;
@@ -155,6 +213,100 @@ RqEmulator::~RqEmulator()
         ::unlink(m_linkPath.toLocal8Bit().constData());
         ::rmdir(m_linkDir.toLocal8Bit().constData());
     }
+    ViolationReporter report;
+    {
+        std::lock_guard lock(reporter().mutex);
+        report = reporter().report;
+    }
+    for (const QString& v : m_violations) {
+        if (report)
+            report(v);
+        else
+            std::fprintf(stderr, "rq-emulator: %s\n", qPrintable(v));
+    }
+}
+
+void RqEmulator::setViolationReporter(ViolationReporter report)
+{
+    std::lock_guard lock(reporter().mutex);
+    reporter().report = std::move(report);
+}
+
+void RqEmulator::addViolation(const QString& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_violations.push_back(text);
+    m_changed.notify_all();
+}
+
+std::vector<QString> RqEmulator::violations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_violations;
+}
+
+std::vector<QString> RqEmulator::takeViolations()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<QString> taken;
+    taken.swap(m_violations);
+    return taken;
+}
+
+void RqEmulator::checkPause(const ReceivedFrame& frame)
+{
+    const Pace pace = paceOf(frame);
+    if (pace != Pace::PlanJob && m_planJobEnd) {
+        // The plan write job is over: its last answer starts the pause.
+        if (!m_paceFrom || *m_paceFrom <= *m_planJobEnd) {
+            m_paceFrom = m_planJobEnd;
+            m_paceCommand = m_planJobCommand;
+        }
+        m_planJobEnd.reset();
+    }
+    const int pacing = m_pacingMs.load();
+    if (pace == Pace::None || pacing <= 0 || !m_paceFrom)
+        return;
+    const int64_t gap = frame.timeMs - *m_paceFrom;
+    if (gap < pacing) {
+        m_violations.push_back(QStringLiteral("the frame of command %1 (%2) came %3 ms after the good answer "
+                                              "to %4, before the pause of %5 ms")
+                                   .arg(hexByte(frame.command), QString::fromLatin1(frame.raw.toHex(' ')))
+                                   .arg(gap)
+                                   .arg(hexByte(m_paceCommand))
+                                   .arg(pacing));
+    }
+}
+
+void RqEmulator::answered(const ReceivedFrame& frame, const Answer* reply, int64_t lastWriteMs)
+{
+    if (!reply || reply->malformed) {
+        // The program took no answer as good: nothing starts a pause, and
+        // the next frame is not checked against an older one.
+        m_paceFrom.reset();
+        m_planJobEnd.reset();
+        return;
+    }
+    switch (paceOf(frame)) {
+    case Pace::Paced:
+        m_paceFrom = lastWriteMs;
+        m_paceCommand = frame.command;
+        break;
+    case Pace::PlanJob: {
+        // A refusal (verdict byte other than 0 to an announcement or a
+        // deletion) ends the job without a pause.
+        const bool verdict = frame.command == 0x05 || frame.command == 0x1F || frame.command == 0x16;
+        if (verdict && !reply->payload.isEmpty() && reply->payload.at(0) != 0) {
+            m_planJobEnd.reset();
+        } else {
+            m_planJobEnd = lastWriteMs;
+            m_planJobCommand = frame.command;
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void RqEmulator::closeMaster()
@@ -168,6 +320,13 @@ void RqEmulator::setHandler(uint8_t command, Handler handler)
 {
     std::lock_guard lock(m_mutex);
     m_handlers[command] = std::move(handler);
+}
+
+Handler RqEmulator::handler(uint8_t command) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto h = m_handlers.find(command);
+    return h == m_handlers.end() ? Handler() : h->second;
 }
 
 void RqEmulator::setUnframedHandler(UnframedHandler handler)
@@ -325,6 +484,11 @@ int64_t RqEmulator::sendBytes(const QByteArray& bytes)
 void RqEmulator::answerBadFrame()
 {
     ++m_badFrames;
+    {
+        std::lock_guard lock(m_mutex);
+        m_paceFrom.reset();
+        m_planJobEnd.reset();
+    }
     if (!m_answerBadFrames)
         return;
     sendBytes(QByteArray(4, '\0'));
@@ -359,6 +523,8 @@ void RqEmulator::run()
             closeMaster();
             std::lock_guard lock(m_mutex);
             m_hungUp = true;
+            m_paceFrom.reset();
+            m_planJobEnd.reset();
             m_changed.notify_all();
         }
         std::vector<QByteArray> outbox;
@@ -430,6 +596,8 @@ void RqEmulator::parse()
         {
             std::lock_guard lock(m_mutex);
             m_frames.push_back(frame);
+            if (frame.checkOk)
+                checkPause(frame);
             m_changed.notify_all();
         }
         // A frame with a bad check byte is ignored, as by the instrument.
@@ -460,18 +628,27 @@ void RqEmulator::answer(const ReceivedFrame& frame)
                 --f->second.times;
         }
     }
+    const auto unanswered = [this, &frame] {
+        std::lock_guard lock(m_mutex);
+        answered(frame, nullptr, 0);
+    };
     if (fault.kind == FaultKind::HangUp) {
         closeMaster();
         std::lock_guard lock(m_mutex);
         m_hungUp = true;
+        answered(frame, nullptr, 0);
         m_changed.notify_all();
         return;
     }
-    if (fault.kind == FaultKind::NoAnswer || !handler)
+    if (fault.kind == FaultKind::NoAnswer || !handler) {
+        unanswered();
         return;
+    }
     const std::optional<Answer> reply = handler(Request{frame.command, frame.params});
-    if (!reply)
+    if (!reply) {
+        unanswered();
         return;
+    }
     if (m_wirePace) {
         // The pseudo-terminal hands the request over at once; on the line
         // its last byte comes in only after all of them have been sent.
@@ -509,6 +686,7 @@ void RqEmulator::answer(const ReceivedFrame& frame)
         closeMaster();
         std::lock_guard lock(m_mutex);
         m_hungUp = true;
+        answered(frame, nullptr, 0);
         m_changed.notify_all();
         return;
     }
@@ -522,6 +700,7 @@ void RqEmulator::answer(const ReceivedFrame& frame)
     const int64_t lastWrite = sendBytes(bytes);
     std::lock_guard lock(m_mutex);
     m_answers.push_back(SentAnswer{NowMs(), lastWrite, frame.command, first + bytes});
+    answered(frame, fault.kind == FaultKind::None ? &*reply : nullptr, lastWrite);
     m_changed.notify_all();
 }
 

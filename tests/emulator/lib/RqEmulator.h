@@ -8,6 +8,12 @@
 //
 // The framing is written here on its own rather than taken from the
 // program, so that a mistake on one side is not mirrored on the other.
+//
+// It also checks what a meter would notice: a frame that comes before the
+// pause after the last good answer (setPacing), and what the responders find
+// wrong inside a frame (a plan announcement's size word). Each is a
+// violation: kept in violations() and, when the emulator goes, handed to the
+// process-wide reporter, which in the test programs fails the running test.
 #include <QByteArray>
 #include <QString>
 
@@ -35,6 +41,9 @@ struct Answer {
     std::optional<uint8_t> type;  // header byte 1; the emulator's type when unset
     uint8_t status = 0;     // data byte 0
     QByteArray payload;
+    // An answer the handler builds outside its command's layout (a length
+    // the program refuses): like a spoilt one, it starts no pause.
+    bool malformed = false;
 };
 
 // A point the meter measures for the channel levels and the channel scan.
@@ -114,12 +123,14 @@ public:
     const QString& error() const { return m_error; }
     // Path of the pseudo-terminal the program opens.
     const QString& portPath() const { return m_path; }
-    // A path that stays the same across hangUp() and reopen(): a symbolic
-    // link to the current pseudo-terminal, as a re-plugged adapter comes
-    // back under its old name.
+    // A path that stays the same across hangUp(), reopen() and replug(): a
+    // symbolic link to the current pseudo-terminal, as a re-plugged adapter
+    // comes back under its old name. Give the program this one.
     const QString& stablePath() const { return m_linkPath; }
 
     void setHandler(uint8_t command, Handler handler);
+    // The handler of a command (empty when none), so a test can wrap it.
+    Handler handler(uint8_t command) const;
     void setUnframedHandler(UnframedHandler handler);
     // The device type put into header byte 1 of every answer whose handler
     // does not set one.
@@ -160,6 +171,36 @@ public:
     // After a hang-up: opens a new pseudo-terminal and points stablePath()
     // at it. Handlers, faults and records stay. False when it cannot.
     bool reopen();
+    // The adapter pulled and plugged back: hangUp(), then reopen(). The
+    // program sees its port hang up, and finds the meter again under
+    // stablePath(). False when no new pseudo-terminal could be opened.
+    bool replug();
+
+    // ---- what a meter notices
+    // The pause the program was given (its Timing's pacingMs; the tests'
+    // FastTiming by default, 0 checks nothing). A request frame of a paced
+    // command must come at least this long after the last good answer of a
+    // command that starts the pause: the scan commands (0x01, 0x02, 0x2F)
+    // and console lines are not checked; the page write (0x14, 0x15), the
+    // page deletion (0x16) and the TV system write (0x1A, 0x1B) are checked
+    // but their answers start no pause; a plan write job (0x05, 0x06, 0x1F,
+    // 0x20 and deletions of plans) starts it with its last answer, for the
+    // first frame after the job. An answer spoilt by a fault switch, or none
+    // at all, starts nothing, and the frame after it is not checked.
+    void setPacing(int ms) { m_pacingMs = ms; }
+    int pacing() const { return m_pacingMs.load(); }
+    static constexpr int kTestPacingMs = 2;
+    // Records a violation (a responder that finds a frame wrong).
+    void addViolation(const QString& text);
+    std::vector<QString> violations() const;
+    // Takes the violations seen so far, so that they are not reported (a
+    // test that provokes them on purpose).
+    std::vector<QString> takeViolations();
+    // Where an emulator hands the violations it still holds when it goes;
+    // without a reporter they are printed to standard error. The test
+    // programs install one that fails the running test.
+    using ViolationReporter = std::function<void(const QString& text)>;
+    static void setViolationReporter(ViolationReporter reporter);
 
     static int64_t NowMs();
     // The bytes of an answer as the emulator sends them without faults.
@@ -174,6 +215,11 @@ private:
     void closeMaster();
     bool openPair();
     void pointLink();
+    // Under m_mutex: the pause check of an arriving frame, and what the
+    // answer (or its absence) means for the next one.
+    void checkPause(const ReceivedFrame& frame);
+    // reply: the answer that went out unspoilt, null for none or a spoilt one.
+    void answered(const ReceivedFrame& frame, const Answer* reply, int64_t lastWriteMs);
 
     std::atomic<int> m_master{-1};
     int m_slave = -1;
@@ -202,6 +248,15 @@ private:
     QByteArray m_unframed;
     QByteArray m_input;
     std::vector<QByteArray> m_outbox;
+    std::atomic<int> m_pacingMs{kTestPacingMs};
+    // The last good answer that starts the pause, and its command.
+    std::optional<int64_t> m_paceFrom;
+    uint8_t m_paceCommand = 0;
+    // The last answer of a plan write job still running: it starts the
+    // pause once a frame of another kind comes.
+    std::optional<int64_t> m_planJobEnd;
+    uint8_t m_planJobCommand = 0;
+    std::vector<QString> m_violations;
     std::thread m_thread;
 };
 

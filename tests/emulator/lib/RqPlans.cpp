@@ -58,6 +58,7 @@ struct PlanResponder::State {
     std::map<int, QByteArray> rawPlans;
     std::optional<QByteArray> rawTv;
     std::optional<int> announcedPlan;   // accepted 0x05, waiting for its 0x06
+    std::map<int, int> announcedSizes;  // size word of each plan's last 0x05
     std::optional<int> announcedExtra;  // accepted 0x1F, waiting for its 0x20
     bool tvAnnounced = false;
     Handler otherDelete;
@@ -302,8 +303,10 @@ PlanResponder::PlanResponder(RqEmulator& emulator, uint8_t deviceType)
     });
 
     // 0x05 and 0x1F: plan number and size word; verdict 1 when it does not fit.
-    const auto announcement = [state](uint8_t command) {
-        return [state, command](const Request& r) -> std::optional<Answer> {
+    // The size word of 0x1F must be the one its plan was announced with.
+    RqEmulator* meter = &m_emulator;
+    const auto announcement = [state, meter](uint8_t command) {
+        return [state, meter, command](const Request& r) -> std::optional<Answer> {
             std::lock_guard lock(state->mutex);
             if (command == 0x1F && !hasExtraPlans(state->type))
                 return std::nullopt;
@@ -311,6 +314,16 @@ PlanResponder::PlanResponder(RqEmulator& emulator, uint8_t deviceType)
                 return std::nullopt;
             const int slot = at(r.params, 0);
             const int size = at(r.params, 1) | (at(r.params, 2) << 8);
+            if (command == 0x05) {
+                state->announcedSizes[slot] = size;
+            } else if (const auto a = state->announcedSizes.find(slot);
+                       a != state->announcedSizes.end() && a->second != size) {
+                meter->addViolation(QStringLiteral("the additional plan %1 was announced with the size word %2, "
+                                                   "its plan with %3")
+                                        .arg(slot)
+                                        .arg(size)
+                                        .arg(a->second));
+            }
             bool refused = state->refused.count(command) > 0 || !state->validSlot(slot);
             if (command == 0x05) {
                 refused = refused || state->used(slot) + size > state->memory;
@@ -331,7 +344,10 @@ PlanResponder::PlanResponder(RqEmulator& emulator, uint8_t deviceType)
     // 0x06: plan number, count, name, points. The short answer is sent
     // whatever came; a block that was not announced or does not parse
     // changes nothing.
-    m_emulator.setHandler(0x06, [state](const Request& r) -> std::optional<Answer> {
+    // The announcement's size word must be the body rounded up to 125 bytes,
+    // with the additional plan's share (3 bytes a point and the count) on
+    // the types that add it.
+    m_emulator.setHandler(0x06, [state, meter](const Request& r) -> std::optional<Answer> {
         std::lock_guard lock(state->mutex);
         Answer a;
         a.payload.append('\0');
@@ -344,6 +360,21 @@ PlanResponder::PlanResponder(RqEmulator& emulator, uint8_t deviceType)
         if (!announced)
             return a;
         const int count = at(r.params, 1);
+        const int body = int(r.params.size()) - 1;
+        int expected = roundUp(body);
+        if (state->type == 120 || state->type == 136)
+            expected += roundUp(3 * count + 1);
+        expected &= 0xFFFF;
+        if (const int announcedSize = state->announcedSizes[slot]; announcedSize != expected) {
+            meter->addViolation(QStringLiteral("plan %1 was announced with the size word %2; its body of %3 bytes "
+                                               "and %4 points on type %5 needs %6")
+                                    .arg(slot)
+                                    .arg(announcedSize)
+                                    .arg(body)
+                                    .arg(count)
+                                    .arg(state->type)
+                                    .arg(expected));
+        }
         qsizetype pos = 2;
         const auto name = nameAt(r.params, pos);
         if (!name)

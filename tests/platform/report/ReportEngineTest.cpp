@@ -197,6 +197,45 @@ TEST(ReportLayout, EmptyDatasetCanKeepItsHeaderAndFooter)
     EXPECT_EQ(textsNamed(Prepare(full.report), "Heading").size(), 1);
 }
 
+// A table that starts low on a page: 12 mm are left under 55 rows of 5 mm
+// of an earlier table (267 mm of room between the margins and the page
+// footer), room for the 8 mm header but not for the header with its first
+// row. Both go to the next page.
+TEST(ReportLayout, TableHeaderNeverStandsAloneAtTheFootOfAPage)
+{
+    Table t(3);
+    Page& page = t.report.pages[0];
+    page.bands.erase(page.bands.begin(), page.bands.begin() + 2); // no title, no page header
+    Rows filler(51, "Filler");
+    Band before = band("Before", BandKind::MasterData, 5, {field("Earlier", {0, 0, 30, 5}, "N")});
+    before.dataset = &filler.data;
+    page.bands.insert(page.bands.begin(), before);
+    const PreparedReport r = Prepare(t.report);
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(named(r.pages[0], "Earlier").size(), 51u);
+    EXPECT_TRUE(named(r.pages[0], "Heading").empty()) << "the header alone under the earlier rows";
+    ASSERT_EQ(named(r.pages[1], "Heading").size(), 1u);
+    EXPECT_DOUBLE_EQ(named(r.pages[1], "Heading")[0]->object.rect.top(), 10);
+    EXPECT_EQ(named(r.pages[1], "Cell").size(), 3u);
+}
+
+// The page footer ends on the bottom margin of every page: its 10 mm stand
+// from 277 to 287 mm, under the rows.
+TEST(ReportLayout, PageFooterStandsOnTheBottomMargin)
+{
+    Table t(60);
+    const PreparedReport r = Prepare(t.report);
+    ASSERT_EQ(r.pageCount(), 2);
+    for (const LaidPage& p : r.pages) {
+        const auto footer = named(p, "PageNo");
+        ASSERT_EQ(footer.size(), 1u);
+        EXPECT_DOUBLE_EQ(footer[0]->object.rect.top(), 277);
+        EXPECT_DOUBLE_EQ(footer[0]->object.rect.bottom(), 287);
+        for (const LaidItem* cell : named(p, "Cell"))
+            EXPECT_LE(cell->object.rect.bottom(), 277 + 1e-9);
+    }
+}
+
 // Texts that do not fit their boxes get a smaller font, down to 6 points;
 // texts that fit keep theirs.
 TEST(ReportLayout, ShrinkToFit)

@@ -190,9 +190,9 @@ TEST(ReportExport, GridKeepsColumnsUnderTheirHeadings)
     const PreparedReport r = Prepare(s.report);
     ASSERT_EQ(r.pageCount(), 2);
     const TextGrid g = BuildTextGrid(r);
-    // Left edges 0, 40, 70 and the picture's 10, the footer's 150 (mm from
-    // the paper's corner, so 10 mm on).
-    const std::vector<double> lefts = {10, 20, 50, 80, 160};
+    // Left edges 0, 40, 70 and the footer's 150 (mm from the paper's
+    // corner, so 10 mm on); a picture makes no column.
+    const std::vector<double> lefts = {10, 50, 80, 160};
     ASSERT_EQ(g.columnLefts.size(), lefts.size());
     for (std::size_t i = 0; i < lefts.size(); ++i)
         EXPECT_NEAR(g.columnLefts[i], lefts[i], 0.01) << i;
@@ -204,13 +204,15 @@ TEST(ReportExport, GridKeepsColumnsUnderTheirHeadings)
         const QString name = c.item->object.name;
         if (name == QLatin1String("Memo1")) {
             EXPECT_EQ(c.column, 0);
-            EXPECT_EQ(c.lastColumn, 3);
+            EXPECT_EQ(c.lastColumn, 2);
         } else if (name == QLatin1String("H1")) {
             EXPECT_EQ(c.column, 0);
-            EXPECT_EQ(c.lastColumn, 1); // over the picture's column
+            EXPECT_EQ(c.lastColumn, 0);
         } else if (name == QLatin1String("H2")) {
-            EXPECT_EQ(c.column, 2);
-            EXPECT_EQ(c.lastColumn, 2);
+            EXPECT_EQ(c.column, 1);
+            EXPECT_EQ(c.lastColumn, 1);
+        } else if (name == QLatin1String("Picture1")) {
+            EXPECT_EQ(c.column, 0); // placed inside the first column
         }
     }
 }
@@ -228,14 +230,14 @@ TEST(ReportExport, CsvHoldsEveryTextRowByRow)
         << csv.left(60).toStdString();
     QStringList lines = csv.mid(csv.indexOf(QStringLiteral("line\"\r\n")) + 7).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.takeLast(), QString());
-    // Columns: 0 channel, 1 (the picture's), 2 level, 3 code, 4 page number.
-    EXPECT_EQ(lines.value(0), "Channel;;Level, dBµV;Code");
-    EXPECT_EQ(lines.value(1), "K1;;-0.5;007");
-    EXPECT_EQ(lines.value(2), "K2;;1.0;20");
-    EXPECT_EQ(lines.count("Channel;;Level, dBµV;Code"), 2) << "the header again on page 2";
-    EXPECT_TRUE(lines.contains(";;;;Page 1"));
-    EXPECT_TRUE(lines.contains(";;;;Page 2"));
-    EXPECT_TRUE(lines.contains("K60;;30.0;600"));
+    // Columns: 0 channel, 1 level, 2 code, 3 page number.
+    EXPECT_EQ(lines.value(0), "Channel;Level, dBµV;Code");
+    EXPECT_EQ(lines.value(1), "K1;-0.5;007");
+    EXPECT_EQ(lines.value(2), "K2;1.0;20");
+    EXPECT_EQ(lines.count("Channel;Level, dBµV;Code"), 2) << "the header again on page 2";
+    EXPECT_TRUE(lines.contains(";;;Page 1"));
+    EXPECT_TRUE(lines.contains(";;;Page 2"));
+    EXPECT_TRUE(lines.contains("K60;30.0;600"));
     int dataRows = 0;
     for (const QString& l : lines)
         dataRows += l.startsWith(u'K') ? 1 : 0;
@@ -277,16 +279,18 @@ TEST(ReportExport, RtfReadsBackAsTheRowsOfEachPage)
                 EXPECT_GT(row.cellx[i], row.cellx[i - 1]);
         }
     }
+    // Every row ends at the right edge of the page's widest row (the page
+    // footer's, at 200 mm): an empty cell fills the rest.
     const QList<testsupport::RtfRow>& first = doc.pages[0].rows;
     ASSERT_GE(first.size(), 3);
-    EXPECT_EQ(first[0].cells, QStringList{QString::fromUtf8(kTitle) + "\nSecond line"});
-    EXPECT_EQ(first[1].cells, QStringList({"Channel", "Level, dBµV", "Code"}));
-    EXPECT_EQ(first[2].cells, QStringList({"K1", "-0.5", "007"}));
+    EXPECT_EQ(first[0].cells, QStringList({QString::fromUtf8(kTitle) + "\nSecond line", QString()}));
+    EXPECT_EQ(first[1].cells, QStringList({"Channel", "Level, dBµV", "Code", QString()}));
+    EXPECT_EQ(first[2].cells, QStringList({"K1", "-0.5", "007", QString()}));
     // Cell edges at the objects' edges: 40, 70 and 100 mm from the margin.
-    EXPECT_EQ(first[1].cellx, QList<int>({2268, 3969, 5669}));
+    EXPECT_EQ(first[1].cellx, QList<int>({2268, 3969, 5669, 10772}));
     EXPECT_EQ(doc.pages[0].rows.last().cells, QStringList({QString(), "Page 1"}));
     const QList<testsupport::RtfRow>& second = doc.pages[1].rows;
-    EXPECT_EQ(second[0].cells, QStringList({"Channel", "Level, dBµV", "Code"}));
+    EXPECT_EQ(second[0].cells, QStringList({"Channel", "Level, dBµV", "Code", QString()}));
     EXPECT_EQ(second.last().cells, QStringList({QString(), "Page 2"}));
     int dataRows = 0;
     for (const testsupport::RtfPage& p : doc.pages) {
@@ -341,34 +345,38 @@ TEST(ReportExport, ExcelWorkbookReadsBackWithNumbersAsNumbers)
     }
     EXPECT_EQ(sheet.name, "SmallReport");
     const auto cell = [&sheet](const char* ref) { return sheet.cells.value(QString::fromLatin1(ref)); };
-    EXPECT_EQ(cell("A1").text, QString::fromUtf8(kTitle) + "\nSecond line");
+    // The title's two lines in a row each, the 12 mm of its object shared.
+    EXPECT_EQ(cell("A1").text, QString::fromUtf8(kTitle));
+    EXPECT_EQ(cell("A2").text, "Second line");
     EXPECT_TRUE(cell("A1").bold);
-    EXPECT_TRUE(sheet.merges.contains("A1:D1"));
-    EXPECT_EQ(cell("A2").text, "Channel");
-    EXPECT_TRUE(sheet.merges.contains("A2:B2")) << "the heading over the picture's column";
-    EXPECT_EQ(cell("C2").text, "Level, dBµV");
-    EXPECT_EQ(cell("D2").text, "Code");
-    // Row 3: K1, -0.5 as a number of one decimal, "007" as a text.
-    EXPECT_EQ(cell("A3").text, "K1");
-    ASSERT_TRUE(cell("C3").number.has_value());
-    EXPECT_DOUBLE_EQ(*cell("C3").number, -0.5);
-    EXPECT_EQ(cell("C3").numberFormat, "0.0");
-    EXPECT_FALSE(cell("D3").number.has_value());
-    EXPECT_EQ(cell("D3").text, "007");
-    ASSERT_TRUE(cell("D4").number.has_value());
-    EXPECT_DOUBLE_EQ(*cell("D4").number, 20);
-    EXPECT_EQ(cell("D4").numberFormat, "0");
+    EXPECT_TRUE(cell("A2").bold);
+    EXPECT_NEAR(sheet.rowHeights.value(1), 6 * 72 / 25.4, 0.1);
+    // Row 3 the 2 mm between the title and the header.
+    EXPECT_NEAR(sheet.rowHeights.value(3), 2 * 72 / 25.4, 0.1);
+    EXPECT_EQ(cell("A4").text, "Channel");
+    EXPECT_EQ(cell("B4").text, "Level, dBµV");
+    EXPECT_EQ(cell("C4").text, "Code");
+    // Row 5: K1, -0.5 as a number of one decimal, "007" as a text.
+    EXPECT_EQ(cell("A5").text, "K1");
+    ASSERT_TRUE(cell("B5").number.has_value());
+    EXPECT_DOUBLE_EQ(*cell("B5").number, -0.5);
+    EXPECT_EQ(cell("B5").numberFormat, "0.0");
+    EXPECT_FALSE(cell("C5").number.has_value());
+    EXPECT_EQ(cell("C5").text, "007");
+    ASSERT_TRUE(cell("C6").number.has_value());
+    EXPECT_DOUBLE_EQ(*cell("C6").number, 20);
+    EXPECT_EQ(cell("C6").numberFormat, "0");
     // The second page starts after a page break with its header again.
     ASSERT_EQ(sheet.rowBreaks.size(), 1);
     const int breakRow = sheet.rowBreaks[0];
     EXPECT_EQ(sheet.cells.value(testsupport::CellName(breakRow, 0)).text, "Channel");
-    EXPECT_EQ(sheet.cells.value(testsupport::CellName(breakRow - 1, 4)).text, "Page 1");
+    EXPECT_EQ(sheet.cells.value(testsupport::CellName(breakRow - 1, 3)).text, "Page 1");
     int dataRows = 0;
     for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
         dataRows += it.key().startsWith(u'A') && it->text.startsWith(u'K') ? 1 : 0;
     EXPECT_EQ(dataRows, 60);
     // Row heights follow the objects: a data row is 5 mm.
-    EXPECT_NEAR(sheet.rowHeights.value(3), 5 * 72 / 25.4, 0.1);
+    EXPECT_NEAR(sheet.rowHeights.value(5), 5 * 72 / 25.4, 0.1);
     // The picture goes with the workbook.
     const QMap<QString, QByteArray> zip = testsupport::ReadZip(bytes);
     ASSERT_TRUE(zip.contains("xl/media/image1.png"));
