@@ -123,7 +123,10 @@ public:
     // Waits for count bytes at most totalMs. intervalMs > 0 ends the read
     // when that long passes between two bytes after the first one;
     // intervalMs < 0 ends it as soon as at least one byte has arrived. A
-    // signalled `cancel` ends it too (Woken), like the wake-up event.
+    // signalled `cancel` ends it too (Woken), like the wake-up event. Once
+    // bytes flow, the rest is left to gather in the driver for the time it
+    // takes on the line at the port's speed, so that a long answer wakes
+    // the caller a few times rather than once a byte.
     IoResult read(void* buffer, std::size_t count, int totalMs, int intervalMs,
                   const WakeEvent* cancel = nullptr);
     // Writes count bytes within totalMs (0: only what goes at once).
@@ -147,10 +150,16 @@ private:
     // Waits for the port (events) or the wake-up; returns the poll revents of
     // the port, 0 on time-out, -1 when woken or on error.
     int waitPort(short events, int ms, const WakeEvent* cancel = nullptr);
+    // Waits micros microseconds for the wake-up or a hang-up of the port
+    // (not for its input); the same results.
+    int waitWake(long long micros, const WakeEvent* cancel);
 
     int m_fd = -1;
     int m_lastError = 0;
     bool m_hungUp = false;
+    // Time of one character on the line (start, data, parity and stop bits
+    // at the baud rate) in microseconds; 0 before the settings are applied.
+    int m_charMicros = 0;
     std::shared_ptr<WakeEvent> m_wake;
 };
 
