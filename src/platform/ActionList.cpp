@@ -124,7 +124,11 @@ void TAction::onTriggered(bool checked)
 bool TAction::shownByVisibleButton() const
 {
     for (QObject* o : associatedObjects()) {
-        if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->isVisible())
+        // Most of what holds an action is a menu that is closed: the cheap
+        // look at its visibility comes before the look at its class.
+        if (!o->isWidgetType() || !static_cast<QWidget*>(o)->isVisible())
+            continue;
+        if (qobject_cast<QAbstractButton*>(o))
             return true;
     }
     return false;
@@ -191,7 +195,11 @@ void TActionList::loopAwake()
     if (m_interval <= 0)
         return;
     const qint64 since = m_lastPass < 0 ? m_interval : m_clock.elapsed() - m_lastPass;
-    if (since >= m_interval)
+    // A wake-up in the last quarter of the interval runs the pass now: the
+    // loop is not woken again a moment later for the pass alone (wake-ups
+    // that come about once an interval, as an idle device thread's, would
+    // otherwise cost two each).
+    if (since >= m_interval - m_interval / 4)
         idlePass();
     else if (!m_idle.isActive())
         m_idle.start(int(m_interval - since));

@@ -76,11 +76,12 @@ public:
 
     // One idle pass: the update handlers of the actions shown by visible tool
     // buttons. The list runs it once the events that woke the event loop are
-    // handled, at most once an interval, and once more after the last of a
-    // burst; an event loop that sleeps is not woken for it. Tests call it
-    // directly.
+    // handled, about once an interval (a wake-up in the interval's last
+    // quarter runs it), and once more after the last of a burst; an event
+    // loop that sleeps is not woken for it. Tests call it directly.
     void runIdleUpdates();
-    // The shortest time between two idle passes in milliseconds (0: none).
+    // The time between two idle passes in milliseconds (0: none); a pass
+    // comes no sooner than three quarters of it after the one before.
     void setIdleInterval(int ms);
 
 private:

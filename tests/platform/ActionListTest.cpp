@@ -2,6 +2,7 @@
 
 #include "common/ShortcutKeys.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -137,6 +138,37 @@ TEST_F(Actions, IdlePassFollowsTheEventsAndLeavesASleepingLoopAlone)
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_TRUE(scan->isEnabled());
+}
+
+// A program left alone is still woken now and then: the device thread asks
+// for its request about every 100 ms. Each of those wake-ups runs the pass
+// when it is nearly due, instead of waking the loop once more a moment
+// later for the pass alone: one wake-up a tick, not two.
+TEST_F(Actions, IdlePassRidesOnWakeUpsThatComeAboutOnceAnInterval)
+{
+    auto* button = new QToolButton(&window);
+    button->setDefaultAction(scan);
+    window.show();
+    list.setIdleInterval(100);
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    int wakes = 0, ticks = 0;
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    const auto counter = QObject::connect(d, &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (++ticks == 20)
+            loop.quit();
+    });
+    const int before = updates;
+    tick.start(95);
+    loop.exec();
+    QObject::disconnect(counter);
+    EXPECT_LE(wakes, ticks * 3 / 2) << ticks << " ticks";
+    EXPECT_GE(updates - before, ticks / 2);
 }
 
 namespace {
