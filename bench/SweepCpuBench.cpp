@@ -8,8 +8,9 @@
 //
 // Beside it, in interleaved rounds of the same run, the baseline: the bare
 // device thread sweeping a second emulator for a stand-in owner that only
-// keeps the blocks. Goal: under 40 ms of processor time a sweep for the
-// main window.
+// keeps the blocks. The device thread that does not sweep is parked
+// meanwhile. Goal: under 40 ms of processor time a sweep for the main
+// window.
 #ifdef TARVEL_BENCH_EMULATOR
 
 #include "BenchEventLoop.h"
@@ -32,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -82,12 +84,36 @@ private:
     std::set<long> m_excluded;
 };
 
-// An emulator whose threads are known.
+// An emulator whose threads are known, and that counts the spectrum
+// requests it gets: a wait for the n-th ends on that request, so that the
+// measuring costs the program no wake-ups of its own.
 struct Meter {
     std::set<long> before = threadIds();
     emu::RqEmulator emulator;
     emu::ProfileResponder profile{emulator, emu::profileFor(24)};
     emu::ScanResponder scan{emulator};
+    std::atomic<int> spectrum{0};
+    std::atomic<int> target{0};
+    std::atomic<bool> told{true};
+    bench::WakeableWait wait;
+
+    Meter()
+    {
+        const emu::Handler inner = emulator.handler(dcSpectrum);
+        emulator.setHandler(dcSpectrum, [this, inner](const emu::Request& r) {
+            if (++spectrum >= target.load() && !told.exchange(true))
+                wait.wake();
+            return inner(r);
+        });
+    }
+    // Runs the event loop until the n-th spectrum request since the count
+    // was last reset has come.
+    bool waitForRequest(int n, int ms)
+    {
+        target = n;
+        told = false;
+        return wait.runUntil([this, n] { return spectrum.load() >= n; }, ms);
+    }
     std::set<long> threads() const
     {
         std::set<long> ids;
@@ -119,13 +145,14 @@ struct SweepTime {
 
 // Processor seconds of one sweep: from the first block of a sweep to the
 // first of the next, as the meter sees the requests.
-SweepTime oneSweep(emu::RqEmulator& e, const ProgramClock& clock, bool& ok)
+SweepTime oneSweep(Meter& m, const ProgramClock& clock, bool& ok)
 {
-    e.clearRecords();
-    ok = bench::RunEventLoopUntil([&] { return spectrumFrames(e) >= 1; }, 30000);
+    m.emulator.clearRecords();
+    m.spectrum = 0;
+    ok = m.waitForRequest(1, 30000);
     const double start = clock.seconds();
     const double uiStart = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
-    ok = ok && bench::RunEventLoopUntil([&] { return spectrumFrames(e) >= kBlocksPerSweep + 1; }, 60000);
+    ok = ok && m.waitForRequest(kBlocksPerSweep + 1, 60000);
     return {clock.seconds() - start, clockSeconds(CLOCK_THREAD_CPUTIME_ID) - uiStart};
 }
 
@@ -178,16 +205,21 @@ void BM_SweepProcessorTimeThroughTheMainWindow(benchmark::State& state)
         for (auto _ : state) {
             for (int round = 0; round < kRounds; ++round) {
                 bool ok = false;
-                // The main window sweeps; the baseline's thread idles.
-                const SweepTime windowSweep = oneSweep(windowMeter.emulator, clock, ok);
+                // The main window sweeps; the baseline's thread waits, parked,
+                // so that its idle passes are not counted.
+                device.RequestPause(false);
+                const SweepTime windowSweep = oneSweep(windowMeter, clock, ok);
+                device.ReleasePause();
                 if (!ok) {
                     state.SkipWithError("a sweep of the main window did not end");
                     break;
                 }
                 w.ActionStop->Execute();
+                w.FDevice->RequestPause(false);
                 owner.SetStandingRequest(drSpectrum);
-                const SweepTime bareSweep = oneSweep(bareMeter.emulator, clock, ok);
+                const SweepTime bareSweep = oneSweep(bareMeter, clock, ok);
                 owner.SetStandingRequest(drIdle);
+                w.FDevice->ReleasePause();
                 if (!ok) {
                     state.SkipWithError("a sweep of the baseline did not end");
                     break;
