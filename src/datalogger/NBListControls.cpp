@@ -7,6 +7,7 @@
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
 #include "platform/ActionList.h"
+#include "platform/PageControl.h"
 #include "platform/ProgramState.h"
 #include "platform/StatusLine.h"
 
@@ -87,7 +88,7 @@ void TNBList::buildControls()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new TPageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setDocumentMode(false);
     v->addWidget(PageControl1, 1);

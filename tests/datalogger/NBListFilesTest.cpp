@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -357,6 +358,39 @@ TEST_F(NBListFiles, OpenedFilesAddTheirRowsInPlaceAndTheRowsListedStay)
     EXPECT_EQ(list->topLevelItem(0), first);
     EXPECT_EQ(list->currentItem(), first);
     EXPECT_EQ(rec->notes.size(), 1);
+    EXPECT_TRUE(rec->errors.isEmpty()) << rec->errors.join('\n').toStdString();
+}
+
+// An opened page file repaints what shows it (its row, the channel table,
+// the captions), not the window around them: the tabs stay as painted.
+TEST_F(NBListFiles, AnOpenedFileDoesNotRepaintTheWholeWindow)
+{
+    Start(24);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ChooseWith(TPageFileChoice{Folder() + "/Page names.nbc", "*.nbc", {}});
+    SelectRows(w->ListView, {1, 2});
+    w->ActionSaveAsExecute();
+    ASSERT_EQ(w->FLastSave.Saved, 2);
+    QApplication::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } tabs;
+    w->PageControl1->tabBar()->installEventFilter(&tabs);
+    for (const QString& file : {Folder() + "/1-Page 1.nbc", Folder() + "/2-Riverside 30ch.nbc"}) {
+        ChooseWith(TPageFileChoice{file, "*.nbc", {}});
+        w->ActionLoadFromFileExecute();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    ASSERT_EQ(w->ChanFileListView->topLevelItemCount(), 2);
+    EXPECT_EQ(tabs.count, 0);
     EXPECT_TRUE(rec->errors.isEmpty()) << rec->errors.join('\n').toStdString();
 }
 
