@@ -77,7 +77,10 @@ qsizetype ReadWithQSettings(const QString& path)
     QSettings s(path, QSettings::IniFormat);
     qsizetype n = 0;
     for (const QString& key : s.allKeys())
-        n += s.value(key).toString().size();
+        // A line of the page file without a name before its "=" gives an
+        // empty key, which QSettings cannot read.
+        if (!key.isEmpty())
+            n += s.value(key).toString().size();
     return n;
 }
 
