@@ -168,8 +168,20 @@ void TRQDeviceInterface::Sleep(int ms)
         m_wake->wait(ms);
 }
 
+void TRQDeviceInterface::StartPacing()
+{
+    FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
+    m_pacingTick = FNextSendTime;
+    m_pacingEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(FTiming.pacingMs);
+}
+
 void TRQDeviceInterface::WaitForPacing()
 {
+    if (!FClock && !FSleep && FNextSendTime == m_pacingTick && m_pacingTick != 0) {
+        // The pause the last answer started, to the microsecond.
+        m_wake->waitUntil(m_pacingEnd);
+        return;
+    }
     const uint64_t now = Now();
     if (now < FNextSendTime)
         Sleep(int(std::min<uint64_t>(FNextSendTime - now, uint64_t(FTiming.pacingMs))));
@@ -367,7 +379,7 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
         return failAt(TExchangeStage::Check, TranslateText("Bad CRC"));
 
     if (info->pacing == TPacing::Paced)
-        FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
+        StartPacing();
     if (ex.ResetFailCount) {
         if (!m_failsBeforeAnswer)
             m_failsBeforeAnswer = FFailCount.load();

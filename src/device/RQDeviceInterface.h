@@ -27,6 +27,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -544,6 +545,9 @@ public:
     // ---- members, in the order of the device object
     Timing FTiming;
     uint64_t FNextSendTime = 0;     // no paced command before this tick
+    // Starts the pause after an answer: FNextSendTime, and on the real clock
+    // the same end to the microsecond.
+    void StartPacing();
     TDeviceStatus FStatus;
     int FChannelAtten = 0;          // dB, of the last channel request
     std::atomic<int> FSerialMode{6};
@@ -679,6 +683,13 @@ private:
     void NotSupported(int code);
     // The exception guard of a pass; false when the loop must end.
     bool RecoverFromException(const char* what);
+
+    // The end of the pause the last answer started, on the real clock: the
+    // ticks count whole milliseconds, so a pause waited for in ticks alone
+    // comes out up to a millisecond shorter or longer than the pacing time.
+    // It holds while FNextSendTime is still the tick it was set with.
+    std::chrono::steady_clock::time_point m_pacingEnd{};
+    uint64_t m_pacingTick = 0;
 
     // The contact has been lost and the meter not identified since (device
     // thread only): the idle request shows "Loss of contact" in place of

@@ -113,6 +113,21 @@ bool WakeEvent::wait(int ms) const
     }
 }
 
+bool WakeEvent::waitUntil(std::chrono::steady_clock::time_point end) const
+{
+    pollfd p{m_fd, POLLIN, 0};
+    for (;;) {
+        const long long left =
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count());
+        const timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
+        const int r = ::ppoll(&p, 1, &ts, nullptr);
+        if (r > 0)
+            return true;
+        if (r == 0 || errno != EINTR)
+            return false;
+    }
+}
+
 namespace {
 
 bool waitFds(pollfd* p, nfds_t n, int ms)

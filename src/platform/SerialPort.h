@@ -6,6 +6,7 @@
 // transfer at once and stays visible until the port is closed.
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,8 @@ public:
     bool isSignalled() const;
     // Waits up to ms milliseconds; true when signalled (at once or meanwhile).
     bool wait(int ms) const;
+    // Waits until the time (to the microsecond); true when signalled.
+    bool waitUntil(std::chrono::steady_clock::time_point end) const;
     int fd() const { return m_fd; }
 
 private:
