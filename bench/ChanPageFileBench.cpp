@@ -1,21 +1,36 @@
-// Opening a channel page file of 112 channels (the most a plan holds) as the
-// Data Logger's open command does it — the whole file, the header, every row
-// with its numbers, the template, the page and its rebuilt plan entered
-// under a key, with the progress reports — beside QSettings reading the same
-// file. The page is written by the program's own writer from a table of the
-// kind a cable network gives: 47 .. 862 MHz, a third of the channels
-// digital with MER and BER, Cyrillic point names. The rounds are
-// interleaved in one run; the ratio is printed beside its goal: ours no
-// slower than QSettings (ratio <= 1).
+// Opening channel page files of 112 channels (the most a plan holds):
+//  - the reader alone, as the Data Logger's open command calls it — the whole
+//    file, the header, every row with its numbers, the template, the page and
+//    its rebuilt plan entered under a key, with the progress reports;
+//  - the real Data Logger window's "Open page from the file" command with 1,
+//    10 and 100 files chosen at once: each file read, its row added to the
+//    file list and selected, its page shown in the channel table, the status
+//    panel and the gauge, and what the command leaves to paint;
+// each beside QSettings reading the same files. The page is written by the
+// program's own writer from a table of the kind a cable network gives: 47 ..
+// 862 MHz, a third of the channels digital with MER and BER, Cyrillic point
+// names. The rounds are interleaved in one run; the ratios are printed beside
+// their goal: ours no slower than QSettings (ratio <= 1), and the same cost a
+// file whether 1, 10 or 100 are opened at once.
 #include "datalogger/ChanPageFile.h"
 #include "datalogger/ChanPageTable.h"
+#include "datalogger/NBListForm.h"
+#include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
+#include "displays/ChannelTable.h"
+#include "platform/ActionList.h"
+#include "platform/ProgramState.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTreeWidget>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -62,7 +77,10 @@ qsizetype ReadWithQSettings(const QString& path)
     QSettings s(path, QSettings::IniFormat);
     qsizetype n = 0;
     for (const QString& key : s.allKeys())
-        n += s.value(key).toString().size();
+        // A line of the page file without a name before its "=" gives an
+        // empty key, which QSettings cannot read.
+        if (!key.isEmpty())
+            n += s.value(key).toString().size();
     return n;
 }
 
@@ -138,5 +156,140 @@ void BM_ChanPageFile112_vs_QSettings(benchmark::State& state)
     state.counters["open/qsettings(goal<=1)"] = double(oursNs) / double(qsNs);
 }
 BENCHMARK(BM_ChanPageFile112_vs_QSettings)->Unit(benchmark::kMillisecond);
+
+// The file written once, the window without a meter (as it opens offline).
+struct WindowFiles {
+    QTemporaryDir dir;
+    QString master;
+    explicit WindowFiles(QString* error)
+    {
+        static FullPage fp = MakeFullPage();
+        TChanPageTable table;
+        TChanTableContext tc;
+        tc.DecimalSeparator = u',';
+        BuildChanTable(table, &fp.page, &fp.plans, tc);
+        PageFiles::TShownChanPage shown;
+        shown.Page = &fp.page;
+        shown.Rows = &table.Rows;
+        PageFiles::TPageFileContext context;
+        context.Title = QStringLiteral("Tarvel");
+        context.DecimalSeparator = u',';
+        master = dir.filePath(QStringLiteral("master.nbc"));
+        SaveChanPageNbc(master, shown, context, error);
+    }
+    // n copies of new names (QSettings serves nothing from its cache); each
+    // page is named after its file, so each opens as a page of its own.
+    QStringList copies(int round, int n) const
+    {
+        QStringList files;
+        for (int i = 0; i < n; ++i) {
+            const QString f = dir.filePath(QStringLiteral("Дом %1 подъезд %2.nbc").arg(round).arg(i));
+            QFile::copy(master, f);
+            files << f;
+        }
+        return files;
+    }
+};
+
+void BM_OpenChanPageFilesThroughTheWindow_vs_QSettings(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QString error;
+    WindowFiles files(&error);
+    if (!error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    const QString savedFont = UIFontName;
+    UIFontName = QStringLiteral("DejaVu Sans");
+    LinkAlive = false;
+    double windowMs = 0, qsMs = 0, fillMs = 0;
+    int rounds = 0;
+    {
+        TRQDeviceInterface device;
+        TNBListOptions o;
+        o.Notify = [](QWidget*, const QString&) {};
+        o.ShowError = [&error](QWidget*, const QString& t) { error = t; };
+        QStringList chosen;
+        o.ChooseFiles = [&chosen](QWidget*, const TPageFileRequest&) {
+            TPageFileChoice c;
+            c.FileName = chosen.value(0);
+            c.Mask = QStringLiteral("*.nbc");
+            if (chosen.size() > 1)
+                c.Files = chosen;
+            return std::optional<TPageFileChoice>(c);
+        };
+        TNBList w(nullptr, o, &device, &device.FPlans, &device.FSpecPages, &device.FChanPages);
+        w.resize(893, 566);
+        w.show();
+        QApplication::processEvents();
+        for (auto _ : state) {
+            // The pages of the round before closed.
+            w.FFileChanPages.clear();
+            w.FFilePlans.clear();
+            w.FillFileChanList();
+            QApplication::processEvents();
+            chosen = files.copies(rounds, n);
+            QElapsedTimer t;
+            double roundMs = 0;
+            const auto window = [&] {
+                t.start();
+                w.ActionLoadFromFile->Execute();
+                QApplication::processEvents();
+                roundMs = double(t.nsecsElapsed()) / 1e6;
+                windowMs += roundMs;
+            };
+            const auto theirs = [&] {
+                t.start();
+                for (const QString& f : chosen)
+                    benchmark::DoNotOptimize(ReadWithQSettings(f));
+                qsMs += double(t.nsecsElapsed()) / 1e6;
+            };
+            if (rounds % 2) {
+                theirs();
+                window();
+            } else {
+                window();
+                theirs();
+            }
+            ++rounds;
+            for (const QString& f : chosen)
+                QFile::remove(f);
+            if (!error.isEmpty() || int(w.FFileChanPages.size()) != n ||
+                w.ChanFileListView->topLevelItemCount() != n) {
+                state.SkipWithError(error.isEmpty() ? "not every page opened" : error.toStdString().c_str());
+                break;
+            }
+            state.SetIterationTime(roundMs / 1e3);
+        }
+        // A fill of the whole list with the round's pages: what opening one
+        // more file would cost if it filled the list anew.
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 10; ++i)
+            w.FillFileChanList();
+        fillMs = double(t.nsecsElapsed()) / 1e6 / 10;
+    }
+    UIFontName = savedFont;
+    if (rounds == 0)
+        return;
+    const double perFile = windowMs / rounds / n;
+    const double qsPerFile = qsMs / rounds / n;
+    state.counters["files"] = n;
+    state.counters["window_ms_a_file"] = perFile;
+    state.counters["qsettings_ms_a_file"] = qsPerFile;
+    state.counters["window/qsettings(goal<=1)"] = perFile / qsPerFile;
+    state.counters["whole_list_fill_ms"] = fillMs;
+    std::printf("%d file(s) through the Data Logger window: %.3f ms a file, QSettings %.3f ms a file, ratio %.2f "
+                "(goal <= 1; the same a file for 1, 10 and 100 files); a fill of the whole list of %d rows %.3f ms\n",
+                n, perFile, qsPerFile, perFile / qsPerFile, n, fillMs);
+}
+BENCHMARK(BM_OpenChanPageFilesThroughTheWindow_vs_QSettings)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace

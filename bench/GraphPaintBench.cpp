@@ -4,9 +4,11 @@
 //    QPainter::drawPolyline of the same points, interleaved round by round;
 //    goal: the full paint within 1.5 x the bare polyline;
 //  - a sweep's worth of block repaints through the real main window (56
-//    blocks handed to its spectrum handler, each painted before the next
-//    comes) beside one full repaint of the graph, interleaved; goal: the 56
-//    block repaints together under one full paint.
+//    blocks handed to its status and spectrum handlers as the device thread
+//    hands them, each block's status text and progress with it, each block
+//    and its status painted before the next comes, as at the meter's pace)
+//    beside one full repaint of the graph, interleaved; goal: the 56 block
+//    repaints with their status work together under one full paint.
 #ifdef TARVEL_BENCH_EMULATOR
 
 #include "RqScan.h"
@@ -14,7 +16,11 @@
 #include "displays/ChannelTable.h"
 #include "device/DeviceGlobals.h"
 #include "displays/GraphScreen.h"
+#include "device/RQDeviceInterface.h"
+#include "platform/GlobalTexts.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
+#include "platform/TextFormat.h"
 #include "shell/MainFrm.h"
 
 #include <QApplication>
@@ -130,6 +136,15 @@ void BM_GraphFullPaintBesideBarePolyline(benchmark::State& state)
 }
 BENCHMARK(BM_GraphFullPaintBesideBarePolyline)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The status bar paints a change at most so often; the meter hands a block
+// about every 140 ms, so each block's status is painted. The benchmark hands
+// the blocks at once one after the other: the paint rate is lifted so that
+// the status work stays what it is at the meter's pace.
+void PaceStatusAsAtTheMeter(TForm1& w)
+{
+    w.StatusLine().SetInterval(0);
+}
+
 void BM_SweepOfBlockRepaintsBesideAFullPaint(benchmark::State& state)
 {
     QTemporaryDir home;
@@ -153,9 +168,29 @@ void BM_SweepOfBlockRepaintsBesideAFullPaint(benchmark::State& state)
             bytes.push_back(uint8_t(v & 0xFF));
             bytes.push_back(uint8_t(v >> 8));
         }
+        // The statuses of the blocks, as the device thread words them.
+        const auto mhz = [](int freqIndex) {
+            return TextFormat::FormatFloat(QStringLiteral("###0.0##"), freqIndex / 8.0,
+                                           TextFormat::SystemDecimalSeparator());
+        };
+        std::vector<TDeviceStatus> statuses;
+        for (int start = Spectrum::kFreqIndexMin; start <= Spectrum::kFreqIndexMax; start += Spectrum::kBlockSize) {
+            const int count = std::min(Spectrum::kBlockSize, Spectrum::kFreqIndexMax + 1 - start);
+            TDeviceStatus s;
+            s.Text = TxtScanning + QLatin1Char(' ') + mhz(start) + QLatin1Char('-') + mhz(start + count) +
+                     QLatin1Char(' ') + TxtMHz;
+            s.PortName = QStringLiteral("/dev/ttyUSB0");
+            s.Progress = (start - Spectrum::kFreqIndexMin) * 100 / (Spectrum::kFreqIndexMax - Spectrum::kFreqIndexMin);
+            statuses.push_back(s);
+        }
         auto fullSweep = [&] {
+            std::size_t block = 0;
             for (int start = Spectrum::kFreqIndexMin; start <= Spectrum::kFreqIndexMax; start += Spectrum::kBlockSize) {
                 const int count = std::min(Spectrum::kBlockSize, Spectrum::kFreqIndexMax + 1 - start);
+                // The blocks come slower than the status bar's paint rate:
+                // every block's status is painted, as it is at the meter's pace.
+                PaceStatusAsAtTheMeter(w);
+                w.OnStatus(&statuses[block++]);
                 w.OnSpectrumChunk(start, bytes.data() + 2 * (start - Spectrum::kFreqIndexMin), count, 0);
                 QApplication::processEvents(); // the block's paint, before the next block comes
             }

@@ -13,6 +13,7 @@
 // the 50 ms pauses. The goal is the program within 10 % of that figure.
 #ifdef TARVEL_BENCH_EMULATOR
 
+#include "BenchEventLoop.h"
 #include "FakeOwner.h"
 #include "LoggerWindow.h"
 #include "RqEmulator.h"
@@ -20,16 +21,24 @@
 #include "RqProfiles.h"
 #include "RqScan.h"
 
+#include "datalogger/NBListForm.h"
+#include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
+#include "platform/ActionList.h"
+
+#include <QApplication>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <tuple>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <algorithm>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -297,8 +306,179 @@ void BM_LoggerListAndReadAllPagesAtWirePace(benchmark::State& state)
                 program / limit, program / baseline);
 }
 
+// ---- the real Data Logger window: the gaps between its exchanges ------------
+//
+// The real Data Logger window lists the channel pages (113 header requests),
+// turns to the spectrum tab (111 header requests) and reads the spectrum page
+// of the whole range (45 blocks), through the device thread with the link's
+// own timing: its handlers hand out the requests, its status panel shows
+// every exchange's progress. What it must keep between two exchanges of one
+// job is the 50 ms pause from the end of an answer to the next request, and
+// no more. Each gap is measured as the meter sees it (from the last byte of
+// an answer to the last byte of the next request), beside the gaps of the
+// bare client's same exchanges in interleaved rounds. Goal: the window's
+// mean gap within 1 ms of the 50 ms pause.
+
+struct Gaps {
+    std::vector<double> all;
+    void add(const emu::RqEmulator& e, std::size_t from, std::size_t to)
+    {
+        const auto frames = e.frames();
+        const auto answers = e.answers();
+        for (std::size_t i = from; i + 1 < to && i + 1 < frames.size() && i < answers.size(); ++i)
+            all.push_back(double(frames[i + 1].timeMs - answers[i].timeMs));
+    }
+    double mean() const
+    {
+        double m = 0;
+        for (double v : all)
+            m += v / double(all.size());
+        return m;
+    }
+    double max() const { return all.empty() ? 0 : *std::max_element(all.begin(), all.end()); }
+};
+
+void BM_LoggerWindowGapsBetweenExchanges(benchmark::State& state)
+{
+    const emu::DeviceProfile profile = emu::profileFor(kType);
+    const std::vector<Step> steps = stepsOf(profile);
+
+    emu::RqEmulator emulator;
+    emu::RqEmulator bareEmulator;
+    if (!emulator.ok() || !bareEmulator.ok()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    emu::ProfileResponder identity(emulator, profile);
+    emu::ScanResponder scan(emulator);
+    emu::LoggerResponder logger(emulator, profile);
+    emu::LoggerResponder bareLogger(bareEmulator, profile);
+    bareEmulator.setDeviceType(kType);
+    emulator.setWirePace(true);
+    bareEmulator.setWirePace(true);
+    BareClient bare(bareEmulator.portPath());
+    if (!bare.ok()) {
+        state.SkipWithError("cannot open the bare client's port");
+        return;
+    }
+
+    TRQDeviceInterface device;
+    emu::FakeOwner owner(device);
+    owner.portName = emulator.portPath();
+    owner.Start();
+    const auto ready = [&] {
+        return owner.identified >= 1 && owner.count("data") >= 1 &&
+               owner.events.lastIndexOf("status:Stop") > owner.events.lastIndexOf("data");
+    };
+    if (!owner.WaitUntil(ready, 30000)) {
+        state.SkipWithError("no identification");
+        return;
+    }
+    MaxLoggerPages = owner.maxLoggerPages;
+    const bool savedUnattended = UnattendedStore;
+    UnattendedStore = false;
+    {
+        // The window as the main window's command makes it.
+        TNBListOptions o;
+        o.ModelText = [&owner] { return owner.modelText; };
+        o.Notify = [](QWidget*, const QString&) {};
+        o.ShowError = [](QWidget*, const QString&) {};
+        o.AskYesNo = [](QWidget*, const QString&) { return false; };
+        const auto saved = std::make_tuple(device.OnNeedRequest, device.OnJobDone, device.OnConnectionLost,
+                                           device.OnStatusChanged);
+        TNBList w(nullptr, o, &device, &device.FPlans, &device.FSpecPages, &device.FChanPages);
+        NBList = &w;
+        device.OnNeedRequest = [&w](TDeviceRequestBlock* b) { w.OnListRequest(b); };
+        device.OnConnectionLost = [&w](int zero) { w.OnLinkLost(zero); };
+        device.OnJobDone = [&w](int item) { w.OnListsRead(item); };
+        owner.WaitRequestTaken(3000);
+        w.resize(893, 566);
+        w.show();
+        const auto idle = [&](QTreeWidget* list) {
+            return [&w, list] {
+                return w.FExchange.Idle() && w.FExchange.CurrentPhase() != TLoggerExchange::Phase::List &&
+                       list->topLevelItemCount() > 0;
+            };
+        };
+        // One job of the window: what it asks from the action on, until it
+        // is idle again; its gaps are counted.
+        Gaps program;
+        const auto job = [&](const std::function<void()>& action, QTreeWidget* list) {
+            const std::size_t from = emulator.frames().size();
+            action();
+            const bool done = bench::RunEventLoopUntil(idle(list), 120000);
+            program.add(emulator, from, emulator.frames().size());
+            return done;
+        };
+        const auto selectRow = [](QTreeWidget* list, int key) {
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = list->topLevelItem(i);
+                if (item->text(0) == QString::number(key)) {
+                    list->clearSelection();
+                    list->setCurrentItem(item);
+                }
+            }
+        };
+        if (!bench::RunEventLoopUntil(idle(w.ListView), 60000)) {
+            state.SkipWithError("the window did not read its list");
+        } else {
+            Gaps baseline;
+            int rounds = 0;
+            for (auto _ : state) {
+                for (int round = 0; round < kRounds; ++round) {
+                    bareEmulator.clearRecords();
+                    if (bare.run(steps) < 0) {
+                        state.SkipWithError("the bare client's round did not end");
+                        break;
+                    }
+                    Gaps b;
+                    b.add(bareEmulator, 0, bareEmulator.frames().size());
+                    baseline.all.insert(baseline.all.end(), b.all.begin(), b.all.end());
+                    emulator.clearRecords();
+                    const std::size_t before = program.all.size();
+                    // The spectrum pages are read anew with every list of them.
+                    const bool ok = job([&] { w.PageControl1->setCurrentIndex(1); }, w.SpListView) &&
+                                    job([&] { selectRow(w.SpListView, 2); }, w.SpListView) &&
+                                    job([&] { w.PageControl1->setCurrentIndex(0); }, w.ListView);
+                    if (!ok) {
+                        state.SkipWithError("a job of the window did not end");
+                        break;
+                    }
+                    Gaps p;
+                    p.all.assign(program.all.begin() + std::ptrdiff_t(before), program.all.end());
+                    std::printf("round %d: window %zu gaps, mean %.2f ms, max %.0f; bare client %zu gaps, "
+                                "mean %.2f ms, max %.0f\n",
+                                round + 1, p.all.size(), p.mean(), p.max(), b.all.size(), b.mean(), b.max());
+                    ++rounds;
+                }
+                state.SetIterationTime(program.mean() / 1000.0);
+            }
+            if (rounds > 0) {
+                const double pause = kPauseSeconds * 1000;
+                state.counters["window_gap_ms"] = program.mean();
+                state.counters["bare_gap_ms"] = baseline.mean();
+                state.counters["pause_ms"] = pause;
+                state.counters["window_over_pause_ms"] = program.mean() - pause;
+                std::printf("Data Logger window, %zu gaps: mean %.2f ms (%.2f ms over the %.0f ms pause, goal <= 1), "
+                            "bare client %zu gaps: mean %.2f ms\n",
+                            program.all.size(), program.mean(), program.mean() - pause, pause, baseline.all.size(),
+                            baseline.mean());
+            }
+        }
+        w.hide();
+        device.OnNeedRequest = std::get<0>(saved);
+        device.OnJobDone = std::get<1>(saved);
+        device.OnConnectionLost = std::get<2>(saved);
+        device.OnStatusChanged = std::get<3>(saved);
+        NBList = nullptr;
+    }
+    UnattendedStore = savedUnattended;
+    owner.Shutdown();
+}
+
 } // namespace
 
 BENCHMARK(BM_LoggerListAndReadAllPagesAtWirePace)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LoggerWindowGapsBetweenExchanges)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #endif

@@ -276,14 +276,16 @@ void runWindowRounds(benchmark::State& state, WindowBench& b, const char* label)
 {
     const IniContent content(b.file);
     const QString qsettingsFile = b.path("q.ini");
-    qint64 openNs = 0, saveNs = 0, readNs = 0, writeNs = 0, rounds = 0;
+    qint64 openNs = 0, openPaintNs = 0, saveNs = 0, readNs = 0, writeNs = 0, rounds = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         b.window->ActionOpenFile->Execute();
+        const qint64 command = t.nsecsElapsed();
         // What the command left to paint is part of what the user waits for.
         QApplication::processEvents();
         openNs += t.nsecsElapsed();
+        openPaintNs += t.nsecsElapsed() - command;
         t.restart();
         benchmark::DoNotOptimize(readWithQSettings(b.file));
         readNs += t.nsecsElapsed();
@@ -304,18 +306,20 @@ void runWindowRounds(benchmark::State& state, WindowBench& b, const char* label)
     if (rounds == 0)
         return;
     const double open = double(openNs) / double(rounds) / 1e6;
+    const double openPaint = double(openPaintNs) / double(rounds) / 1e6;
     const double save = double(saveNs) / double(rounds) / 1e6;
     const double read = double(readNs) / double(rounds) / 1e6;
     const double write = double(writeNs) / double(rounds) / 1e6;
     state.counters["open_ms"] = open;
+    state.counters["open_paint_ms"] = openPaint;
     state.counters["save_ms"] = save;
     state.counters["qsettings_read_ms"] = read;
     state.counters["qsettings_write_ms"] = write;
     state.counters["open/read"] = open / read;
     state.counters["save/write"] = save / write;
-    std::printf("%s: Open %.1f ms vs QSettings read %.1f ms: ratio %.2f (goal <= 3); "
-                "Save %.1f ms vs QSettings write %.1f ms: ratio %.2f (goal <= 3)\n",
-                label, open, read, open / read, save, write, save / write);
+    std::printf("%s: Open %.1f ms (of it %.1f ms painting what it shows) vs QSettings read %.1f ms: ratio %.2f "
+                "(goal <= 3); Save %.1f ms vs QSettings write %.1f ms: ratio %.2f (goal <= 3)\n",
+                label, open, openPaint, read, open / read, save, write, save / write);
 }
 
 void BM_MainWindowOpenSave_Offline_vs_QSettings(benchmark::State& state)

@@ -7,7 +7,9 @@
 #include "device/DeviceGlobals.h"
 #include "device/RQDeviceInterface.h"
 #include "platform/ActionList.h"
+#include "platform/PageControl.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -86,7 +88,7 @@ void TNBList::buildControls()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new TPageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setDocumentMode(false);
     v->addWidget(PageControl1, 1);
@@ -251,7 +253,9 @@ void TNBList::buildControls()
     auto* s = new QHBoxLayout(StatusPanel);
     s->setContentsMargins(2, 1, 2, 1);
     s->setSpacing(2);
-    MsgPan = new QLabel(StatusPanel);
+    StatusLine = new TStatusLine(this);
+    auto* msgBox = new TStatusPanel(StatusPanel, 0);
+    MsgPan = msgBox->Label();
     MsgPan->setObjectName(QStringLiteral("MsgPan"));
     MsgPan->setFrameShape(QFrame::Panel);
     MsgPan->setFrameShadow(QFrame::Sunken);
@@ -260,7 +264,7 @@ void TNBList::buildControls()
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto* g = new QHBoxLayout(Panel4);
     g->setContentsMargins(0, 0, 0, 0);
-    CGauge1 = new QProgressBar(Panel4);
+    CGauge1 = new TStatusGauge(Panel4);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
     CGauge1->setTextVisible(true);
     CGauge1->setFixedWidth(160);
@@ -270,7 +274,7 @@ void TNBList::buildControls()
     Panel5->setFrameShape(QFrame::Panel);
     Panel5->setFrameShadow(QFrame::Sunken);
     Panel5->setMinimumWidth(130);
-    s->addWidget(MsgPan, 1);
+    s->addWidget(msgBox, 1);
     s->addWidget(Panel4);
     s->addWidget(Panel5);
     v->addWidget(StatusPanel);

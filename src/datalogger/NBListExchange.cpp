@@ -10,6 +10,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -169,12 +170,24 @@ void TNBList::ShowProgress(const QString& text, int percent)
 {
     if (FBatchMode)
         return;
-    const QString t = QLatin1Char(' ') + text;
-    if (MsgPan->text() != t) {
-        MsgPan->setText(t);
-        MsgPan->repaint();
-    }
-    CGauge1->setValue(std::clamp(percent, 0, 100));
+    // Painted from the event loop at a bounded rate, never inside the call
+    // of the device thread that reports it.
+    StatusLine->SetText(MsgPan, QLatin1Char(' ') + text);
+    StatusLine->SetValue(CGauge1, std::clamp(percent, 0, 100));
+}
+
+void TNBList::showStepStatus(const QString& text, int percent)
+{
+    StatusLine->SetText(MsgPan, text);
+    StatusLine->SetValue(CGauge1, std::clamp(percent, 0, 100));
+    StatusLine->PaintIfDue();
+}
+
+void TNBList::endStepStatus(const QString& text, int percent)
+{
+    StatusLine->SetText(MsgPan, text);
+    StatusLine->SetValue(CGauge1, std::clamp(percent, 0, 100));
+    StatusLine->Flush();
 }
 
 void TNBList::SetBusyCursor(bool busy)

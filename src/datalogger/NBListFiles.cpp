@@ -20,6 +20,7 @@
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/ScreenCursor.h"
+#include "platform/StatusLine.h"
 #include "platform/TextFormat.h"
 #include "platform/ThreadBase.h"
 
@@ -100,18 +101,16 @@ void TNBList::ActionLoadFromFileExecute()
     int n = 0;
     for (const QString& file : choice->Files) {
         ++n;
-        CGauge1->setValue(n * 100 / count);
-        MsgPan->setText(QLatin1Char(' ') + TxtRead + QLatin1Char(' ') + TxtFiles + QLatin1Char(' ') +
-                        QFileInfo(file).fileName());
-        MsgPan->repaint();
+        showStepStatus(QLatin1Char(' ') + TxtRead + QLatin1Char(' ') + TxtFiles + QLatin1Char(' ') +
+                           QFileInfo(file).fileName(),
+                       n * 100 / count);
         OpenPageFile(file);
         QApplication::processEvents();
         if (m_closing)
             break;
     }
     FLastDir = folderOf(choice->Files.last());
-    CGauge1->setValue(0);
-    MsgPan->clear();
+    endStepStatus(QString(), 0);
 }
 
 void TNBList::OpenPageFile(const QString& fileName)
@@ -127,20 +126,15 @@ void TNBList::OpenPageFile(const QString& fileName)
     if (load.Result == PageFiles::TPageFileLoad::AlreadyOpen)
         notify(load.Message);
     QTreeWidget* list = spectrums ? SpFileListView : ChanFileListView;
-    if (spectrums)
-        FillFileSpecList();
-    else
-        FillFileChanList();
+    // The page's row, added in its place: opening many files costs the same
+    // for each, however many are open.
+    QTreeWidgetItem* item = ShowFileRow(spectrums, load.Key, load.Result == PageFiles::TPageFileLoad::Opened);
     if (list->isVisible())
         list->setFocus();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (RowKey(item) == load.Key) {
-            // The selection shows the page (not while the meter is busy).
-            list->setCurrentItem(item);
-            list->scrollToItem(item);
-            break;
-        }
+    if (item) {
+        // The selection shows the page (not while the meter is busy).
+        list->setCurrentItem(item);
+        list->scrollToItem(item);
     }
     ShowProgress(TxtStop, 0);
 }
@@ -598,17 +592,14 @@ void TNBList::savePages(TSaveList kind)
         ++report.Saved;
         if (!named) {
             // Counted once its file is complete.
-            CGauge1->setValue(report.Saved * 100 / count);
             const bool filePages = kind == TSaveList::FileChan || kind == TSaveList::FileSpec;
-            MsgPan->setText(QLatin1Char(' ') + TxtSave + QLatin1Char(' ') + (filePages ? TxtFiles : TxtPages) +
-                            QLatin1Char(' ') + (filePages ? name : caption));
-            MsgPan->repaint();
+            showStepStatus(QLatin1Char(' ') + TxtSave + QLatin1Char(' ') + (filePages ? TxtFiles : TxtPages) +
+                               QLatin1Char(' ') + (filePages ? name : caption),
+                           report.Saved * 100 / count);
         }
     }
-    if (!named) {
-        CGauge1->setValue(0);
-        MsgPan->clear();
-    }
+    if (!named)
+        endStepStatus(QString(), 0);
     FLastSave = report;
     reportSave(report, unattended);
 }

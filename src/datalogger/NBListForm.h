@@ -57,6 +57,7 @@ class TFreqSelPanel;
 class TGraphDisplay;
 class TNBList;
 class TRQDeviceInterface;
+class TStatusLine;
 struct TDeviceRequestBlock;
 struct TDeviceStatus;
 
@@ -253,6 +254,9 @@ public:
     QLabel* MsgPan = nullptr;
     QWidget* Panel4 = nullptr;
     QProgressBar* CGauge1 = nullptr;
+    // What MsgPan and CGauge1 show, painted at a bounded rate (the device
+    // thread's progress is never painted inside its calls).
+    TStatusLine* StatusLine = nullptr;
     QLabel* Panel5 = nullptr;
     QMenu* ChanPopupMenu = nullptr;
     QMenu* ChanFilePopupMenu = nullptr;
@@ -315,6 +319,10 @@ public:
     void FillDevSpecList();
     void FillFileChanList();
     void FillFileSpecList();
+    // The row of a file page in its list, added in its place when it is not
+    // there yet or the page was just opened (fresh); the other rows stay.
+    // Null when no such page is open.
+    QTreeWidgetItem* ShowFileRow(bool spectrums, int key, bool fresh);
     void ListViewSelectItem(QTreeWidgetItem* item, bool selected);
     void SpListViewSelectItem(QTreeWidgetItem* item, bool selected);
     // The file lists' selections: the page shown in the channel table or
@@ -448,7 +456,11 @@ private:
     void reportSave(const PageSave::TSaveReport& report, bool unattended);
     // A list's selection kept visible or hidden while it has no focus.
     static void setHideSelection(QTreeWidget* list, bool hide);
-    void addListRow(QTreeWidget* list, const LoggerLists::TListRow& row);
+    // Adds a row to a list: at the end (at < 0), or as row at.
+    QTreeWidgetItem* addListRow(QTreeWidget* list, const LoggerLists::TListRow& row, int at = -1);
+    // In a file list ordered by caption: the row of the key (*found), or
+    // the row before which it belongs (null: at the end).
+    QTreeWidgetItem* fileRowAt(QTreeWidget* list, int key, bool* found) const;
     void markFindColumns();
     void resetRange();
     void setPageCaption(QLabel* panel, const QString& prefix, const QString& caption, const QString& name);
@@ -489,4 +501,9 @@ private:
     bool m_resizing = false;
     bool m_selecting = false;
     QTimer* m_ownership = nullptr;
+    // The status of a step on the user-interface thread (a file read, a
+    // page saved): painted now when a paint is due.
+    void showStepStatus(const QString& text, int percent);
+    // The end of such a job: the status panel as it is left.
+    void endStepStatus(const QString& text, int percent);
 };

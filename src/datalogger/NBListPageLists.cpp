@@ -11,6 +11,7 @@
 #include "platform/ActionList.h"
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
+#include "platform/StatusLine.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -143,10 +144,16 @@ void TNBList::FillFileSpecList()
     fillList(SpFileListView, rows);
 }
 
-void TNBList::addListRow(QTreeWidget* list, const LoggerLists::TListRow& row)
+QTreeWidgetItem* TNBList::addListRow(QTreeWidget* list, const LoggerLists::TListRow& row, int at)
 {
     const int columns = list->columnCount();
-    auto* item = new TPageListItem(list, rowTexts(row, columns));
+    QTreeWidgetItem* item = nullptr;
+    if (at < 0) {
+        item = new TPageListItem(list, rowTexts(row, columns));
+    } else {
+        item = new TPageListItem(rowTexts(row, columns));
+        list->insertTopLevelItem(at, item);
+    }
     item->setData(0, kDateValidRole, row.DateValid);
     if (row.PlanNumber != 0)
         item->setData(2, kPlanNumberRole, row.PlanNumber);
@@ -159,6 +166,60 @@ void TNBList::addListRow(QTreeWidget* list, const LoggerLists::TListRow& row)
     // The file channel list keeps its check mark behind its columns.
     if (list == ChanFileListView && row.SubItems.size() > 2)
         item->setData(0, Qt::UserRole, row.SubItems.at(2));
+    return item;
+}
+
+QTreeWidgetItem* TNBList::fileRowAt(QTreeWidget* list, int key, bool* found) const
+{
+    // The rows are ordered by the number of their caption.
+    const QString caption = QString::number(key);
+    int lo = 0, hi = list->topLevelItemCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (LoggerLists::CompareCaptions(list->topLevelItem(mid)->text(0), caption) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    QTreeWidgetItem* item = list->topLevelItem(lo);
+    *found = item && RowKey(item) == key;
+    return item;
+}
+
+QTreeWidgetItem* TNBList::ShowFileRow(bool spectrums, int key, bool fresh)
+{
+    QTreeWidget* list = spectrums ? SpFileListView : ChanFileListView;
+    bool found = false;
+    QTreeWidgetItem* at = fileRowAt(list, key, &found);
+    if (found && !fresh)
+        return at;
+    if (found) {
+        // A row left under the key shows another page: it gives way.
+        const int index = list->indexOfTopLevelItem(at);
+        const QSignalBlocker block(list);
+        delete at;
+        at = list->topLevelItem(index);
+    }
+    std::optional<LoggerLists::TListRow> row;
+    if (spectrums) {
+        if (const auto it = FFileSpecPages.find(key); it != FFileSpecPages.end())
+            row = LoggerLists::FileSpecRow(key, it->second);
+    } else if (const auto it = FFileChanPages.find(key); it != FFileChanPages.end()) {
+        row = LoggerLists::FileChanRow(key, it->second);
+    }
+    if (!row)
+        return nullptr;
+    // The one new row in its place; the others stay as they are.
+    const QSignalBlocker block(list);
+    QTreeWidgetItem* item =
+        addListRow(list, *row, at ? list->indexOfTopLevelItem(at) : list->topLevelItemCount());
+    if (list == ChanFileListView) {
+        // Its date is never cut.
+        const int need = QFontMetrics(list->font()).horizontalAdvance(item->text(2)) + 12;
+        if (!list->header()->isSectionHidden(2) && need > list->header()->sectionSize(2))
+            list->header()->resizeSection(2, need);
+    }
+    return item;
 }
 
 void TNBList::markFindColumns()
@@ -212,7 +273,7 @@ void TNBList::ListViewSelectItem(QTreeWidgetItem* item, bool selected)
     if (!item->data(0, kDateValidRole).toBool()) {
         // A page whose date bytes are damaged is neither shown nor read.
         clearChanTable();
-        MsgPan->setText(QLatin1Char(' ') + TranslateText("The date of the page is not valid"));
+        StatusLine->SetText(MsgPan, QLatin1Char(' ') + TranslateText("The date of the page is not valid"));
     } else if (!page.Points.empty() || !LinkAlive) {
         ShowChanPage(TPageOrigin::Device, *key);
     } else {
@@ -249,7 +310,7 @@ void TNBList::SpListViewSelectItem(QTreeWidgetItem* item, bool selected)
         FGraph->ClearSpectrum();
         FShownSpec = {};
         FGraph->update();
-        MsgPan->setText(QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
+        StatusLine->SetText(MsgPan, QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
         return;
     }
     if (!page.Levels.empty() || !LinkAlive) {
@@ -309,7 +370,7 @@ void TNBList::SpFileListViewSelectItem(QTreeWidgetItem* item, bool selected)
         return;
     // A header that cannot be shown is left alone.
     if (!item->data(0, kDateValidRole).toBool() || !LoggerLists::SpecPageRangeValid(it->second)) {
-        MsgPan->setText(QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
+        StatusLine->SetText(MsgPan, QLatin1Char(' ') + TranslateText("The page is damaged and is not shown"));
         return;
     }
     showSpecPage(it->second, TPageOrigin::File, key);

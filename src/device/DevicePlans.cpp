@@ -489,7 +489,7 @@ void TRQDeviceInterface::WritePlans()
     }
     JobDone();
     FRequest.Code = drIdle;
-    FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
+    StartPacing();
     AnswerTaken();
 }
 

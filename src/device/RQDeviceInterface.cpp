@@ -30,6 +30,7 @@ TRQDeviceInterface::TRQDeviceInterface(const Timing& timing)
     , m_wake(std::make_shared<serial::WakeEvent>())
     , m_pauseWake(std::make_shared<serial::WakeEvent>())
     , m_requestChanged(std::make_shared<serial::WakeEvent>())
+    , m_requestAsked(std::make_shared<serial::WakeEvent>())
 {
     FailureLimit = 2;
     PlanWriteDelay = 0.001;
@@ -109,6 +110,12 @@ void TRQDeviceInterface::RequestStop()
 void TRQDeviceInterface::RequestChanged()
 {
     m_requestChanged->signal();
+    m_requestAsked->signal();
+}
+
+void TRQDeviceInterface::AskForRequest()
+{
+    m_requestAsked->signal();
 }
 
 void TRQDeviceInterface::OnTerminateRequested()
@@ -128,7 +135,7 @@ void TRQDeviceInterface::OnParked(bool closePort)
         FComm->Disconnect();
 }
 
-void TRQDeviceInterface::IdleSleep(int ms)
+void TRQDeviceInterface::IdleSleep(int ms, bool untilRequestAsked)
 {
     if (ms <= 0)
         return;
@@ -137,8 +144,12 @@ void TRQDeviceInterface::IdleSleep(int ms)
         return;
     }
     // A pause request that came while the thread was busy is still pending
-    // here: the sleep ends at once and the loop parks at its top.
-    serial::waitEither(*m_wake, *m_pauseWake, ms);
+    // here: the sleep ends at once and the loop parks at its top. A change of
+    // the request is cleared when the next pass takes it.
+    if (untilRequestAsked)
+        serial::waitAny(*m_wake, *m_pauseWake, *m_requestAsked, ms);
+    else
+        serial::waitEither(*m_wake, *m_pauseWake, ms);
 }
 
 void TRQDeviceInterface::PortLost()
@@ -157,8 +168,20 @@ void TRQDeviceInterface::Sleep(int ms)
         m_wake->wait(ms);
 }
 
+void TRQDeviceInterface::StartPacing()
+{
+    FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
+    m_pacingTick = FNextSendTime;
+    m_pacingEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(FTiming.pacingMs);
+}
+
 void TRQDeviceInterface::WaitForPacing()
 {
+    if (!FClock && !FSleep && FNextSendTime == m_pacingTick && m_pacingTick != 0) {
+        // The pause the last answer started, to the microsecond.
+        m_wake->waitUntil(m_pacingEnd);
+        return;
+    }
     const uint64_t now = Now();
     if (now < FNextSendTime)
         Sleep(int(std::min<uint64_t>(FNextSendTime - now, uint64_t(FTiming.pacingMs))));
@@ -356,7 +379,7 @@ bool TRQDeviceInterface::Exchange(const TExchange& ex)
         return failAt(TExchangeStage::Check, TranslateText("Bad CRC"));
 
     if (info->pacing == TPacing::Paced)
-        FNextSendTime = Now() + uint64_t(FTiming.pacingMs);
+        StartPacing();
     if (ex.ResetFailCount) {
         if (!m_failsBeforeAnswer)
             m_failsBeforeAnswer = FFailCount.load();
@@ -528,8 +551,9 @@ void TRQDeviceInterface::TakeRequest()
         ++m_requestsTaken;
     });
     // The request is the owner's latest: what it asked before no longer
-    // ends a read of this pass.
+    // ends a read or the idle pause of this pass.
     m_requestChanged->clear();
+    m_requestAsked->clear();
 }
 
 bool TRQDeviceInterface::RunPass()
@@ -685,7 +709,9 @@ void TRQDeviceInterface::Dispatch(int code)
             FStatus.Progress = 0;
             StatusChanged();
         }
-        IdleSleep(FTiming.idleSleepMs);
+        // A stop or a new request of the owner ends the pause: whoever
+        // waits for the idle request taken does not wait out the pause.
+        IdleSleep(FTiming.idleSleepMs, true);
         break;
     }
     case drUserJob1:

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -517,8 +518,14 @@ public:
     unsigned RequestsTaken() const { return m_requestsTaken.load(); }
     // The owner has changed what it asks for (the user stopped or changed
     // the scan): a read that waits for the rest of a cut answer gives up at
-    // once. Any thread.
+    // once, and the idle request's pause ends, so that the thread asks for
+    // its request again at once. Any thread.
     void RequestChanged();
+    // The owner waits for its request to be taken: the idle request's pause
+    // ends, so that the thread asks for its request again at once, but a
+    // read on its way goes on to its end (its answer still goes to the
+    // handlers of the request that asked for it). Any thread.
+    void AskForRequest();
 
     // ---- stop
     // Asks the loop to close the port and end: FStopRequested, and every
@@ -538,6 +545,9 @@ public:
     // ---- members, in the order of the device object
     Timing FTiming;
     uint64_t FNextSendTime = 0;     // no paced command before this tick
+    // Starts the pause after an answer: FNextSendTime, and on the real clock
+    // the same end to the microsecond.
+    void StartPacing();
     TDeviceStatus FStatus;
     int FChannelAtten = 0;          // dB, of the last channel request
     std::atomic<int> FSerialMode{6};
@@ -652,8 +662,10 @@ private:
     // Asks the owner for the request of this pass and counts it.
     void TakeRequest();
     // A sleep between two passes: it ends on a stop and on a pause request,
-    // so that a window asking for a pause does not wait for it.
-    void IdleSleep(int ms);
+    // so that a window asking for a pause does not wait for it; with
+    // untilRequestAsked also when the owner changes its request or waits
+    // for it to be taken.
+    void IdleSleep(int ms, bool untilRequestAsked = false);
     // The port went away or could not be opened: what the link knew of the
     // meter on it is forgotten.
     void PortLost();
@@ -671,6 +683,13 @@ private:
     void NotSupported(int code);
     // The exception guard of a pass; false when the loop must end.
     bool RecoverFromException(const char* what);
+
+    // The end of the pause the last answer started, on the real clock: the
+    // ticks count whole milliseconds, so a pause waited for in ticks alone
+    // comes out up to a millisecond shorter or longer than the pacing time.
+    // It holds while FNextSendTime is still the tick it was set with.
+    std::chrono::steady_clock::time_point m_pacingEnd{};
+    uint64_t m_pacingTick = 0;
 
     // The contact has been lost and the meter not identified since (device
     // thread only): the idle request shows "Loss of contact" in place of
@@ -696,6 +715,9 @@ private:
     // Signalled when the owner changes its request; cleared at the top of
     // every pass. Ends the second phase of a read.
     std::shared_ptr<serial::WakeEvent> m_requestChanged;
+    // Signalled when the owner changes its request or waits for it to be
+    // taken; cleared at the top of every pass. Ends the idle request's pause.
+    std::shared_ptr<serial::WakeEvent> m_requestAsked;
     std::atomic<bool> m_portOpen{false};
     // The port and cause last told to the host by PortOpenFailed; empty
     // once a port has been opened.

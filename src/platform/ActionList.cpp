@@ -1,6 +1,7 @@
 #include "platform/ActionList.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -123,7 +124,11 @@ void TAction::onTriggered(bool checked)
 bool TAction::shownByVisibleButton() const
 {
     for (QObject* o : associatedObjects()) {
-        if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->isVisible())
+        // Most of what holds an action is a menu that is closed: the cheap
+        // look at its visibility comes before the look at its class.
+        if (!o->isWidgetType() || !static_cast<QWidget*>(o)->isVisible())
+            continue;
+        if (qobject_cast<QAbstractButton*>(o))
             return true;
     }
     return false;
@@ -165,8 +170,46 @@ void TAction::UpdateForKey(const QWidget* window, QKeyCombination key)
 
 TActionList::TActionList(QObject* parent) : QObject(parent)
 {
-    connect(&m_idle, &QTimer::timeout, this, &TActionList::runIdleUpdates);
-    m_idle.start(100);
+    m_clock.start();
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        idlePass();
+        // The loop reports this wake-up as handled next: it is the pass's own.
+        m_ownWake = true;
+    });
+    // Idle is what follows the events of a wake-up of the event loop: the
+    // pass rides on those wake-ups and wakes no sleeping loop of its own,
+    // except once after the last of a burst.
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
+        connect(d, &QAbstractEventDispatcher::awake, this, &TActionList::loopAwake);
+    m_idle.start(m_interval);
+}
+
+void TActionList::loopAwake()
+{
+    // Emitted once the loop has handled the events of a wake-up.
+    if (m_ownWake) {
+        m_ownWake = false;
+        return;
+    }
+    if (m_interval <= 0)
+        return;
+    const qint64 since = m_lastPass < 0 ? m_interval : m_clock.elapsed() - m_lastPass;
+    // A wake-up in the last quarter of the interval runs the pass now: the
+    // loop is not woken again a moment later for the pass alone (wake-ups
+    // that come about once an interval, as an idle device thread's, would
+    // otherwise cost two each).
+    if (since >= m_interval - m_interval / 4)
+        idlePass();
+    else if (!m_idle.isActive())
+        m_idle.start(int(m_interval - since));
+}
+
+void TActionList::idlePass()
+{
+    m_idle.stop();
+    m_lastPass = m_clock.elapsed();
+    runIdleUpdates();
 }
 
 TAction* TActionList::add(const QString& objectName, const QString& text)
@@ -219,6 +262,7 @@ void TActionList::runIdleUpdates()
 
 void TActionList::setIdleInterval(int ms)
 {
+    m_interval = ms;
     if (ms <= 0)
         m_idle.stop();
     else

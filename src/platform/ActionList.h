@@ -11,6 +11,7 @@
 //    the action;
 // an execution then runs the execute handler only when the action is enabled.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -74,12 +75,26 @@ public:
     void watchMenuBar(QMenuBar* bar);
 
     // One idle pass: the update handlers of the actions shown by visible tool
-    // buttons. The list runs it from a timer; tests call it directly.
+    // buttons. The list runs it once the events that woke the event loop are
+    // handled, about once an interval (a wake-up in the interval's last
+    // quarter runs it), and once more after the last of a burst; an event
+    // loop that sleeps is not woken for it. Tests call it directly.
     void runIdleUpdates();
-    // Interval of the idle timer in milliseconds (0 stops it).
+    // The time between two idle passes in milliseconds (0: none); a pass
+    // comes no sooner than three quarters of it after the one before.
     void setIdleInterval(int ms);
 
 private:
+    // The event loop has handled the events of a wake-up: a pass follows,
+    // at once when it is due, else when it becomes due.
+    void loopAwake();
+    void idlePass();
+
     std::vector<QPointer<TAction>> m_actions;
     QTimer m_idle;
+    QElapsedTimer m_clock;
+    int m_interval = 100;
+    qint64 m_lastPass = -1;
+    // The next wake-up the loop reports is the one of the pass's timer.
+    bool m_ownWake = false;
 };

@@ -19,6 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A rest of an answer shorter than this on the line is waited for byte by
+// byte.
+constexpr long long kGatherMinMicros = 1000;
+
 long long msSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -109,18 +113,48 @@ bool WakeEvent::wait(int ms) const
     }
 }
 
-bool waitEither(const WakeEvent& a, const WakeEvent& b, int ms)
+bool WakeEvent::waitUntil(std::chrono::steady_clock::time_point end) const
 {
-    pollfd p[2] = {{a.fd(), POLLIN, 0}, {b.fd(), POLLIN, 0}};
-    const auto start = Clock::now();
+    pollfd p{m_fd, POLLIN, 0};
     for (;;) {
-        const long long left = ms - msSince(start);
-        const int r = ::poll(p, 2, left > 0 ? int(left) : 0);
+        const long long left =
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count());
+        const timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
+        const int r = ::ppoll(&p, 1, &ts, nullptr);
         if (r > 0)
             return true;
         if (r == 0 || errno != EINTR)
             return false;
     }
+}
+
+namespace {
+
+bool waitFds(pollfd* p, nfds_t n, int ms)
+{
+    const auto start = Clock::now();
+    for (;;) {
+        const long long left = ms - msSince(start);
+        const int r = ::poll(p, n, left > 0 ? int(left) : 0);
+        if (r > 0)
+            return true;
+        if (r == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
+bool waitEither(const WakeEvent& a, const WakeEvent& b, int ms)
+{
+    pollfd p[2] = {{a.fd(), POLLIN, 0}, {b.fd(), POLLIN, 0}};
+    return waitFds(p, 2, ms);
+}
+
+bool waitAny(const WakeEvent& a, const WakeEvent& b, const WakeEvent& c, int ms)
+{
+    pollfd p[3] = {{a.fd(), POLLIN, 0}, {b.fd(), POLLIN, 0}, {c.fd(), POLLIN, 0}};
+    return waitFds(p, 3, ms);
 }
 
 // ---------------------------------------------------------------- texts
@@ -265,6 +299,8 @@ bool SerialPort::applySettings(const LineSettings& s)
         m_lastError = errno;
         return false;
     }
+    const int bits = 1 + s.dataBits + (s.parity == 'n' ? 0 : 1) + (s.stopBitsX2 + 1) / 2;
+    m_charMicros = int(1000000LL * bits / s.baud);
     return true;
 }
 
@@ -300,6 +336,28 @@ std::optional<IoStatus> SerialPort::refusedTransfer()
     return std::nullopt;
 }
 
+int SerialPort::waitWake(long long micros, const WakeEvent* cancel)
+{
+    // The port is watched for a hang-up only.
+    pollfd p[3] = {{m_fd, 0, 0}, {m_wake ? m_wake->fd() : -1, POLLIN, 0}, {cancel ? cancel->fd() : -1, POLLIN, 0}};
+    const auto end = Clock::now() + std::chrono::microseconds(micros);
+    for (;;) {
+        const long long left =
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count());
+        const timespec ts{time_t(left / 1000000), long(left % 1000000) * 1000};
+        const int r = ::ppoll(p, 3, &ts, nullptr);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            m_lastError = errno;
+            return -1;
+        }
+        if (p[1].revents || p[2].revents)
+            return -1;
+        return r == 0 ? 0 : p[0].revents;
+    }
+}
+
 IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int intervalMs, const WakeEvent* cancel)
 {
     IoResult result{0, IoStatus::Timeout};
@@ -311,12 +369,14 @@ IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int inte
     const auto start = Clock::now();
     auto lastByte = start;
     bool readable = false;  // poll has just reported input
+    bool flowing = false;   // the last read brought bytes
     while (result.count < count) {
         const ssize_t n = ::read(m_fd, out + result.count, count - result.count);
         if (n > 0) {
             result.count += std::size_t(n);
             lastByte = Clock::now();
             readable = false;
+            flowing = true;
             continue;
         }
         if (n == 0) {
@@ -345,6 +405,23 @@ IoResult SerialPort::read(void* buffer, std::size_t count, int totalMs, int inte
             wait = std::min<long long>(wait, intervalMs - msSince(lastByte));
         if (wait <= 0)
             break;
+        // Bytes flow: the rest cannot come sooner than the line carries it,
+        // so the wait lets it gather instead of waking for every byte (only
+        // a stop, the cancel event or a hang-up end it early). When the last
+        // read brought nothing, or little is left, the port is watched for
+        // the next byte.
+        const long long restMicros = (long long)(count - result.count) * m_charMicros;
+        if (flowing && restMicros >= kGatherMinMicros) {
+            flowing = false;
+            const int ev = waitWake(std::min(wait * 1000, restMicros), cancel);
+            if (ev < 0) {
+                const bool woken = (m_wake && m_wake->isSignalled()) || (cancel && cancel->isSignalled());
+                result.status = woken ? IoStatus::Woken : IoStatus::Error;
+                return result;
+            }
+            continue;
+        }
+        flowing = false;
         const int ev = waitPort(POLLIN, int(wait), cancel);
         if (ev < 0) {
             const bool woken = (m_wake && m_wake->isSignalled()) || (cancel && cancel->isSignalled());

@@ -6,6 +6,7 @@
 // transfer at once and stays visible until the port is closed.
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,8 @@ public:
     bool isSignalled() const;
     // Waits up to ms milliseconds; true when signalled (at once or meanwhile).
     bool wait(int ms) const;
+    // Waits until the time (to the microsecond); true when signalled.
+    bool waitUntil(std::chrono::steady_clock::time_point end) const;
     int fd() const { return m_fd; }
 
 private:
@@ -36,6 +39,8 @@ private:
 // Waits up to ms milliseconds for either event; true when one of them is
 // signalled (at once or meanwhile). Neither is cleared.
 bool waitEither(const WakeEvent& a, const WakeEvent& b, int ms);
+// The same for any of three events.
+bool waitAny(const WakeEvent& a, const WakeEvent& b, const WakeEvent& c, int ms);
 
 // Line settings of a mode text such as "19200,n,8,1".
 struct LineSettings {
@@ -121,7 +126,10 @@ public:
     // Waits for count bytes at most totalMs. intervalMs > 0 ends the read
     // when that long passes between two bytes after the first one;
     // intervalMs < 0 ends it as soon as at least one byte has arrived. A
-    // signalled `cancel` ends it too (Woken), like the wake-up event.
+    // signalled `cancel` ends it too (Woken), like the wake-up event. Once
+    // bytes flow, the rest is left to gather in the driver for the time it
+    // takes on the line at the port's speed, so that a long answer wakes
+    // the caller a few times rather than once a byte.
     IoResult read(void* buffer, std::size_t count, int totalMs, int intervalMs,
                   const WakeEvent* cancel = nullptr);
     // Writes count bytes within totalMs (0: only what goes at once).
@@ -148,10 +156,16 @@ private:
     // Why no transfer can start: the port is closed (an error) or has hung
     // up; nothing when it can.
     std::optional<IoStatus> refusedTransfer();
+    // Waits micros microseconds for the wake-up or a hang-up of the port
+    // (not for its input); the same results.
+    int waitWake(long long micros, const WakeEvent* cancel);
 
     int m_fd = -1;
     int m_lastError = 0;
     bool m_hungUp = false;
+    // Time of one character on the line (start, data, parity and stop bits
+    // at the baud rate) in microseconds; 0 before the settings are applied.
+    int m_charMicros = 0;
     std::shared_ptr<WakeEvent> m_wake;
 };
 

@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSplitter>
 #include <QToolButton>
@@ -265,10 +266,12 @@ void TForm1::FormDestroy()
 
 // ---------------------------------------------------------------- painting, resizing, showing
 
-void TForm1::paintEvent(QPaintEvent*)
+void TForm1::paintEvent(QPaintEvent* event)
 {
+    // Only what is asked for: a status panel's new text repaints the strip
+    // of the window behind it, not the whole window.
     QPainter p(this);
-    PaintFormBackground(this, p);
+    PaintFormBackground(this, p, event->rect());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

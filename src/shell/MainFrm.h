@@ -28,6 +28,7 @@ class QComboBox;
 class QImage;
 class QLabel;
 class QLineEdit;
+class TStatusLine;
 class QListWidget;
 class QMenu;
 class QProgressBar;
@@ -117,6 +118,9 @@ public:
     QLabel* MsgPan = nullptr;      // status text
     QLabel* AttPan = nullptr;      // attenuation of the last status
     QProgressBar* CGauge1 = nullptr;
+    // What the status panels and the gauge show, painted at a bounded rate
+    // (the device thread's statuses are never painted inside its calls).
+    TStatusLine& StatusLine() { return *m_statusLine; }
     QLabel* Panel1 = nullptr;      // TV system name
     QComboBox* dB = nullptr;       // level unit
     QComboBox* ChanBox = nullptr;  // channel
@@ -332,9 +336,9 @@ private:
     void OnInitialRequest(TDeviceRequestBlock* block);
 public:
     void OnDeviceIdentified(int item);
+    void OnStatus(TDeviceStatus* status);
 
 private:
-    void OnStatus(TDeviceStatus* status);
     void OnLinkLost(int zero);
     // The loss of contact as the main window takes it, whatever the state
     // of its commands: every scan stops, and (unless another window holds
@@ -380,6 +384,7 @@ private:
     bool m_destroyed = false;
     QString m_constructionError;
     ProgressThrottle m_progressPaint;
+    TStatusLine* m_statusLine = nullptr; // a child of the window
     void constructionFailed(const std::exception& e);
     TMainDeviceHost* m_host = nullptr; // owned, freed with the thread
     // Attenuation of the data the request handler saw last.

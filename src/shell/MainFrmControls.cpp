@@ -5,6 +5,7 @@
 #include "device/DeviceGlobals.h"
 #include "displays/GraphScreen.h"
 #include "platform/GlobalTexts.h"
+#include "platform/StatusLine.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -105,27 +106,12 @@ private:
     TForm1* m_form;
 };
 
-// A panel of the status bar: at least its design width, and never narrower
-// than its text, so that a long status or serial number is not cut and the
-// panel shrinks back when its text does.
-class StatusPanel : public QLabel {
-public:
-    StatusPanel(QWidget* parent, int baseWidth) : QLabel(parent), m_base(baseWidth) {}
-    QSize minimumSizeHint() const override
-    {
-        QSize s = QLabel::minimumSizeHint();
-        s.setWidth(std::max(m_base, QLabel::sizeHint().width()));
-        return s;
-    }
-    QSize sizeHint() const override { return minimumSizeHint(); }
-
-private:
-    int m_base;
-};
-
+// A panel of the status bar: a label in a box that is at least its design
+// width and never narrower than its text (TStatusPanel).
 QLabel* statusPanel(QWidget* parent, const char* name, int minWidth)
 {
-    auto* l = new StatusPanel(parent, minWidth);
+    auto* box = new TStatusPanel(parent, minWidth);
+    QLabel* l = box->Label();
     l->setObjectName(QString::fromLatin1(name));
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
@@ -431,11 +417,12 @@ void TForm1::buildStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusLine = new TStatusLine(this);
     bar->setSizeGripEnabled(true);
     ComNamePan = statusPanel(bar, "ComNamePan", 110);
     MsgPan = statusPanel(bar, "MsgPan", 260);
     AttPan = statusPanel(bar, "AttPan", 56);
-    CGauge1 = new QProgressBar(bar);
+    CGauge1 = new TStatusGauge(bar);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
     CGauge1->setRange(0, 100);
     CGauge1->setValue(0);
@@ -451,12 +438,12 @@ void TForm1::buildStatusBar()
     SpeedButton4->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // All permanent: a hint of a tool button or menu item shown in the status
     // bar never hides the port, the status text or the progress.
-    bar->addPermanentWidget(ComNamePan);
-    bar->addPermanentWidget(MsgPan, 1);
-    bar->addPermanentWidget(AttPan);
+    bar->addPermanentWidget(TStatusPanel::Of(ComNamePan));
+    bar->addPermanentWidget(TStatusPanel::Of(MsgPan), 1);
+    bar->addPermanentWidget(TStatusPanel::Of(AttPan));
     bar->addPermanentWidget(CGauge1);
-    bar->addPermanentWidget(TypePanel);
-    bar->addPermanentWidget(SerialN);
+    bar->addPermanentWidget(TStatusPanel::Of(TypePanel));
+    bar->addPermanentWidget(TStatusPanel::Of(SerialN));
     bar->addPermanentWidget(SpeedButton4);
 }
 

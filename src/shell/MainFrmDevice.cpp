@@ -12,6 +12,7 @@
 #include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 #include "platform/ThreadBase.h"
 #include "shell/InstrumentLoan.h"
 #include "shell/Options.h"
@@ -225,6 +226,9 @@ void TForm1::WaitRequestTaken(unsigned timeoutMs)
     SetStandingRequest(0);
     if (!LinkAlive || !FDevice)
         return;
+    // The thread asks for its request at once, also from its idle pause; a
+    // read on its way ends as it would have.
+    FDevice->AskForRequest();
     // Called inside one of the thread's own calls, the thread waits for this
     // very call: it takes the idle request once the call returns.
     if (FDevice->InCall())
@@ -263,6 +267,7 @@ void TForm1::OnDeviceIdentified(int)
         ShowPlanName();
         ActionSaveFile->setEnabled(false);
     }
+    m_statusLine->JobEnded();
     if (!FDevice)
         return;
     // The meter's own identification (not a scan command's call): once its
@@ -290,21 +295,21 @@ void TForm1::OnDeviceIdentified(int)
 
 void TForm1::OnStatus(TDeviceStatus* status)
 {
+    // The status line paints what it is given from the event loop, at most
+    // every 100 ms and when a job ends: never inside this call, which the
+    // device thread waits for.
+    TStatusLine& line = *m_statusLine;
     const QColor normal = palette().color(QPalette::WindowText);
-    QPalette pal = MsgPan->palette();
-    const bool blinkRed =
-        status->Text == TxtLossOfContact.text() && pal.color(QPalette::WindowText) == normal;
-    pal.setColor(QPalette::WindowText, blinkRed ? QColor(Qt::red) : normal);
-    MsgPan->setPalette(pal);
-    ComNamePan->setText(status->PortName);
-    ComNamePan->setToolTip(status->PortName);
-    const QString text = u' ' + status->Text;
-    if (MsgPan->text() != text) {
-        MsgPan->setText(text);
-        MsgPan->repaint();
-    }
-    AttPan->setText(u' ' + QString::number(GetAttenuation()) + u' ' + TxtDB.text());
-    CGauge1->setValue(std::clamp(status->Progress, 0, 100));
+    const bool blinkRed = status->Text == TxtLossOfContact.text() && line.TextColor(MsgPan) == normal;
+    line.SetTextColor(MsgPan, blinkRed ? QColor(Qt::red) : normal);
+    line.SetText(ComNamePan, status->PortName);
+    line.SetToolTip(ComNamePan, status->PortName);
+    line.SetText(MsgPan, u' ' + status->Text);
+    line.SetText(AttPan, u' ' + QString::number(GetAttenuation()) + u' ' + TxtDB.text());
+    line.SetValue(CGauge1, std::clamp(status->Progress, 0, 100));
+    // The idle status ends whatever ran before it.
+    if (status->Text == TxtStop.text())
+        line.JobEnded();
 }
 
 std::function<void(QWidget*, const QString&)> TForm1::ShowWarningMessage = [](QWidget* owner, const QString& text) {
@@ -313,6 +318,7 @@ std::function<void(QWidget*, const QString&)> TForm1::ShowWarningMessage = [](QW
 
 void TForm1::OnLinkLost(int)
 {
+    m_statusLine->JobEnded();
     // The serial-number read is the main window's own: the loss ends it.
     endSerialRefresh();
     // Every scan stops at the loss, whatever Stop shows at this moment. The

@@ -13,6 +13,7 @@
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
 #include "platform/ScreenCursor.h"
+#include "platform/StatusLine.h"
 #include "shell/InstrumentLoan.h"
 #include "shell/MeasurementFile.h"
 #include "plans/SelectTV.h"
@@ -93,18 +94,22 @@ std::function<std::optional<int>(QWidget* owner, const QStringList& names, const
 
 void TForm1::ShowProgress(const QString& text, int percent)
 {
-    // The loops of the file sections report every step; the status bar
-    // takes a step and is painted at once only a few times a second (a new
-    // text re-lays the bar out, which costs more than the step itself). The
-    // end of a job (an empty text) always shows.
-    if (text.isEmpty())
+    // The loops of the file sections report every step and keep the event
+    // loop waiting; the status bar takes a step and is painted at once only
+    // a few times a second. The end of a job (an empty text) always shows.
+    if (text.isEmpty()) {
         m_progressPaint.Reset();
-    else if (!m_progressPaint.Due())
+    } else if (!m_progressPaint.Due()) {
         return;
-    MsgPan->setText(u' ' + text);
-    CGauge1->setValue(std::clamp(percent, 0, 100));
-    if (!text.isEmpty())
+    }
+    m_statusLine->SetText(MsgPan, u' ' + text);
+    m_statusLine->SetValue(CGauge1, std::clamp(percent, 0, 100));
+    if (text.isEmpty()) {
+        m_statusLine->JobEnded();
+    } else {
+        m_statusLine->Flush();
         statusBar()->repaint();
+    }
 }
 
 // ---------------------------------------------------------------- commands
@@ -317,7 +322,8 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
             resize(r.size());
             move(r.topLeft());
         }
-        update();
+        // Each control the file changed paints itself (a new size paints the
+        // whole window anyway); the rest of the window stays as it is.
         setWindowTitle(ApplicationTitle + u' ' + TranslateText("- file:") + u' ' + QFileInfo(fileName).fileName());
         // The file's attenuation is in force from here: the markers list
         // shows the levels the curve shows.

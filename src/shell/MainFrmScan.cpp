@@ -14,6 +14,7 @@
 #include "platform/Language.h"
 #include "platform/ProgramState.h"
 #include "platform/ScreenCursor.h"
+#include "platform/StatusLine.h"
 #include "platform/ThreadBase.h"
 #include "shell/Options.h"
 #include "shell/ScanLogic.h"
@@ -117,6 +118,8 @@ void TForm1::OnNextRequest(TDeviceRequestBlock* block)
 
 void TForm1::EndScan(int)
 {
+    // The step's last status shows at once.
+    m_statusLine->JobEnded();
     if (!FOptions || !FDevice)
         return;
     // The instrument is being handed to another window: a step that ends
@@ -299,7 +302,7 @@ void TForm1::StartChannelScan()
     FChannelScanBusy = true;
     m_channelScanStart = true;
     SetStandingRequest(drChannelScan);
-    MsgPan->setText(TranslateText("Wait...") + u' ' + TranslateText("Scan channels"));
+    m_statusLine->SetText(MsgPan, TranslateText("Wait...") + u' ' + TranslateText("Scan channels"));
     // The wait also ends when the window closes or the thread stops.
     PumpedWait(
         [this] {
@@ -370,6 +373,12 @@ void TForm1::ActionReloadExecute()
 
 void TForm1::Timer1Timer()
 {
+    // It ends the store mode that cannot open its port; a program that is
+    // not in store mode has no use for it and is not woken by it any more.
+    if (!StoreMode) {
+        Timer1->stop();
+        return;
+    }
     if (!FStorePortFailed || !ExitProgram)
         return;
     // The device thread ends before the program does: none of its calls

@@ -7,6 +7,7 @@
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 #include "shell/Options.h"
 #include "shell/OptionsFile.h"
 #include "shell/Painting.h"
@@ -184,7 +185,7 @@ void TForm1::ActionShowOptionsExecute()
         FOptions->Lang->setCurrentIndex(1);
     else if (language == QLatin1String("en_US") || language == QLatin1String("en"))
         FOptions->Lang->setCurrentIndex(0);
-    const QString shownPort = ComNamePan->text();
+    const QString shownPort = m_statusLine->Text(ComNamePan);
     if (FOptions->exec() != QDialog::Accepted)
         return;
     FOptions->FormShow();

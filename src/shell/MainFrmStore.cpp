@@ -87,7 +87,13 @@ void TForm1::armStoreDeadline()
 
 void TForm1::TimerStoreLNBTimer()
 {
-    if (!StoreMode || m_storeStarted)
+    // Only the store mode has a use for it: outside it the program is not
+    // woken by it every second.
+    if (!StoreMode) {
+        TimerStoreLNB->stop();
+        return;
+    }
+    if (m_storeStarted)
         return;
     armStoreDeadline();
     const auto giveUp = [this](const QString& text) {

@@ -123,13 +123,16 @@ std::vector<GradientBand> GradientBands(int height, TColor topColour, TColor bot
     return bands;
 }
 
-void PaintGradient(QPainter& painter, const QSize& size, TColor topColour, TColor bottomColour)
+void PaintGradient(QPainter& painter, const QSize& size, TColor topColour, TColor bottomColour, const QRect& area)
 {
+    const QRect canvas(QPoint(0, 0), size);
+    const QRect wanted = area.isValid() ? area & canvas : canvas;
     for (const GradientBand& band : GradientBands(size.height(), topColour, bottomColour)) {
-        if (band.top >= size.height())
-            break; // the rest lies below the canvas
-        painter.fillRect(QRect(0, band.top, size.width(), band.bottom - band.top),
-                         QColor(red(band.colour), green(band.colour), blue(band.colour)));
+        if (band.top >= size.height() || band.top > wanted.bottom())
+            break; // the rest lies below the canvas or the area
+        const QRect r = QRect(0, band.top, size.width(), band.bottom - band.top) & wanted;
+        if (!r.isEmpty())
+            painter.fillRect(r, QColor(red(band.colour), green(band.colour), blue(band.colour)));
     }
 }
 
@@ -152,4 +155,10 @@ TColor ThemeBottomColour()
 void PaintFormBackground(QWidget* form, QPainter& painter)
 {
     PaintGradient(form, painter, ThemeTopColour(), ThemeBottomColour());
+}
+
+void PaintFormBackground(QWidget* form, QPainter& painter, const QRect& area)
+{
+    if (form)
+        PaintGradient(painter, form->size(), ThemeTopColour(), ThemeBottomColour(), area);
 }

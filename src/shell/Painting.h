@@ -5,6 +5,7 @@
 // use. The conversions and the band layout need no window.
 #include "platform/ColorText.h"
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -54,8 +55,10 @@ struct GradientBand {
 // gradient is therefore seen, and the bottom colour itself never.
 std::vector<GradientBand> GradientBands(int height, TColor topColour, TColor bottomColour);
 
-// Fills a canvas of the given size with the gradient.
-void PaintGradient(QPainter& painter, const QSize& size, TColor topColour, TColor bottomColour);
+// Fills a canvas of the given size with the gradient; with an area, only
+// what lies in it (the part a paint event asks for).
+void PaintGradient(QPainter& painter, const QSize& size, TColor topColour, TColor bottomColour,
+                   const QRect& area = QRect());
 void PaintGradient(QWidget* form, QPainter& painter, TColor topColour, TColor bottomColour);
 
 // The two colours of the common background, from the theme values.
@@ -65,3 +68,5 @@ TColor ThemeBottomColour();
 // What every window's paint event does: the common gradient over the
 // widget's client area.
 void PaintFormBackground(QWidget* form, QPainter& painter);
+// The same for the part of the client area a paint event asks for.
+void PaintFormBackground(QWidget* form, QPainter& painter, const QRect& area);

@@ -9,6 +9,7 @@
 #include "NBListSupport.h"
 
 #include "common/ShortcutKeys.h"
+#include "common/StatusPaints.h"
 
 #include "device/DeviceFrame.h"
 #include "displays/FreqSelScreen.h"
@@ -505,4 +506,34 @@ TEST_F(NBListDevice, EveryShortcutRunsItsCommandOnline)
               "ActionFind Ctrl+F, ActionLoadFromFile Ctrl+O, "
               "ActionRefreshList Ctrl+R, ActionSaveAsF Ctrl+S, "
               "ActionSaveAsFF Ctrl+S, ActionShowFF Ctrl+P");
+}
+
+// Every header read of a list reports its progress. The window's status
+// panel paints the texts in their order from the event loop, never inside
+// the device thread's call, and the last one (the idle "Stop") once the list
+// is read.
+TEST_F(NBListDevice, ListProgressIsPaintedInOrderOutsideTheDeviceThreadsCallsAndTheLastAtTheEnd)
+{
+    Start(24);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    const QString stop = u' ' + TxtStop.text();
+    ASSERT_TRUE(Wait([&] { return w->MsgPan->text() == stop; }));
+    testsupport::StatusPaints paints(w->MsgPan);
+    w->ActionRefreshList->Execute();
+    // The refresh has put the window's progress handler in.
+    const auto handler = device->OnStatusChanged;
+    device->OnStatusChanged = [&paints, handler](TDeviceStatus* s) {
+        paints.given << u' ' + s->Text;
+        paints.inCall = true;
+        handler(s);
+        paints.inCall = false;
+    };
+    ASSERT_TRUE(Wait([&] { return w->FExchange.Idle() && paints.given.size() > 1 && paints.given.last() == stop; }));
+    ASSERT_TRUE(Wait([&] { return paints.lastIsShown(); })) << paints.painted.join('|').toStdString();
+    EXPECT_EQ(paints.paintsInCall, 0);
+    EXPECT_EQ(paints.outOfOrder, 0) << paints.painted.join('|').toStdString();
+    EXPECT_EQ(paints.given.filter("Reading of page header").size(), 113);
+    EXPECT_FALSE(paints.painted.filter("Reading of page header").isEmpty()) << paints.painted.join('|').toStdString();
+    device->OnStatusChanged = handler;
 }

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -332,6 +333,93 @@ TEST_F(NBListFiles, SeveralPageFilesOpenTogetherAndADamagedOneIsReportedAlone)
     ChooseWith(std::nullopt);
     w->ActionLoadFromFileExecute();
     EXPECT_EQ(w->ChanFileListView->topLevelItemCount(), 2);
+}
+
+// Each opened file adds its row in its place: the rows already listed stay
+// as they are (the list is not filled anew for every file), a closed key is
+// taken by the next file in order, and a file opened again adds nothing and
+// shows its row.
+TEST_F(NBListFiles, OpenedFilesAddTheirRowsInPlaceAndTheRowsListedStay)
+{
+    Start(24);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ChooseWith(TPageFileChoice{Folder() + "/Page names.nbc", "*.nbc", {}});
+    SelectRows(w->ListView, {1, 2, 112});
+    w->ActionSaveAsExecute();
+    ASSERT_EQ(w->FLastSave.Saved, 3);
+    const QString one = Folder() + "/1-Page 1.nbc";
+    const QString two = Folder() + "/2-Riverside 30ch.nbc";
+    const QString last = Folder() + "/112-Last page.nbc";
+    QTreeWidget* list = w->ChanFileListView;
+
+    ChooseWith(TPageFileChoice{one, "*.nbc", {}});
+    w->ActionLoadFromFileExecute();
+    ASSERT_EQ(Captions(list), (QStringList{"1"}));
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    ChooseWith(TPageFileChoice{two, "*.nbc", {two, last}});
+    w->ActionLoadFromFileExecute();
+    ASSERT_EQ(Captions(list), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(list->topLevelItem(0), first);
+    EXPECT_EQ(list->topLevelItem(2)->text(1).trimmed(), "112-Last page");
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
+    QTreeWidgetItem* third = list->topLevelItem(2);
+
+    // Page 2 closed: the next file takes its key, between the two rows left.
+    SelectRows(list, {2});
+    w->ActionDeleteExecute();
+    ASSERT_EQ(Captions(list), (QStringList{"1", "3"}));
+    ChooseWith(TPageFileChoice{two, "*.nbc", {}});
+    w->ActionLoadFromFileExecute();
+    ASSERT_EQ(Captions(list), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(list->topLevelItem(0), first);
+    EXPECT_EQ(list->topLevelItem(2), third);
+    EXPECT_EQ(list->topLevelItem(1)->text(1).trimmed(), "2-Riverside 30ch");
+    EXPECT_EQ(RowTexts(list).size(), 3);
+
+    // Opened again: no new row, its row shown.
+    rec->notes.clear();
+    ChooseWith(TPageFileChoice{one, "*.nbc", {}});
+    w->ActionLoadFromFileExecute();
+    EXPECT_EQ(Captions(list), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(list->topLevelItem(0), first);
+    EXPECT_EQ(list->currentItem(), first);
+    EXPECT_EQ(rec->notes.size(), 1);
+    EXPECT_TRUE(rec->errors.isEmpty()) << rec->errors.join('\n').toStdString();
+}
+
+// An opened page file repaints what shows it (its row, the channel table,
+// the captions), not the window around them: the tabs stay as painted.
+TEST_F(NBListFiles, AnOpenedFileDoesNotRepaintTheWholeWindow)
+{
+    Start(24);
+    OpenWindow();
+    ASSERT_TRUE(WaitChannelList());
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ChooseWith(TPageFileChoice{Folder() + "/Page names.nbc", "*.nbc", {}});
+    SelectRows(w->ListView, {1, 2});
+    w->ActionSaveAsExecute();
+    ASSERT_EQ(w->FLastSave.Saved, 2);
+    QApplication::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } tabs;
+    w->PageControl1->tabBar()->installEventFilter(&tabs);
+    for (const QString& file : {Folder() + "/1-Page 1.nbc", Folder() + "/2-Riverside 30ch.nbc"}) {
+        ChooseWith(TPageFileChoice{file, "*.nbc", {}});
+        w->ActionLoadFromFileExecute();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    ASSERT_EQ(w->ChanFileListView->topLevelItemCount(), 2);
+    EXPECT_EQ(tabs.count, 0);
+    EXPECT_TRUE(rec->errors.isEmpty()) << rec->errors.join('\n').toStdString();
 }
 
 TEST_F(NBListFiles, ANewChannelPageIsMadeForItsPlanAndQueuedOnce)

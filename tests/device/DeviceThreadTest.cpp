@@ -578,6 +578,39 @@ TEST_F(DeviceThread, PauseRequestEndsTheSleepBetweenTwoPasses)
     device->ReleasePause();
 }
 
+// The owner stops or asks for something else while the thread idles: the
+// idle request's pause ends at once and the thread asks for its request
+// again, so that a window waiting for the idle request taken (opening a
+// file, lending the instrument) does not wait out the pause, here a minute.
+TEST_F(DeviceThread, AChangeOfTheRequestEndsTheIdlePause)
+{
+    Timing t = loopTiming();
+    t.idleSleepMs = 60000;
+    Make(t);
+    owner->Start();
+    ASSERT_TRUE(WaitEvents("actions-off", 1));
+    // The sleep after the connection is not the idle request's: a pause ends it.
+    ASSERT_TRUE(device->RequestPause(false, 10000));
+    device->ReleasePause();
+    ASSERT_TRUE(WaitIdentified());
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.endsWith("Stop"); }));
+    ASSERT_EQ(device->FRequest.Code.load(), drIdle);
+    // A new standing request.
+    const unsigned taken = device->RequestsTaken();
+    const std::size_t states = emulator.frames().size();
+    owner->SetStandingRequest(drDeviceState);
+    ASSERT_TRUE(owner->WaitUntil([&] { return emulator.frames().size() > states; }, 20000));
+    EXPECT_NE(device->RequestsTaken(), taken);
+    EXPECT_EQ(emulator.frames().back().command, dcDeviceState);
+    // A stop: the device state is read once more at most, then the thread
+    // idles and takes the idle request again at once when asked.
+    owner->SetStandingRequest(drIdle);
+    ASSERT_TRUE(owner->WaitUntil([&] { return device->FRequest.Code.load() == drIdle; }, 20000));
+    const unsigned idle = device->RequestsTaken();
+    device->AskForRequest();
+    ASSERT_TRUE(owner->WaitUntil([&] { return device->RequestsTaken() != idle; }, 20000));
+}
+
 TEST_F(DeviceThread, OldModuleIsReportedOncePerMeterWhateverFailsAfterIt)
 {
     responder->setProfile(emu::oldModuleProfile());

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -323,6 +322,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BoundsCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- pacing
+
+// On the real clock the pause after an answer lasts the pacing time to the
+// microsecond: waited for in whole ticks it came out up to a millisecond
+// short about every other time.
+TEST_F(DeviceFixture, ThePauseOnTheRealClockIsNeverShortOfThePacingTime)
+{
+    device->FTiming.pacingMs = 20;
+    emulator.setPacing(20);
+    host.visible = false;
+    using Clock = std::chrono::steady_clock;
+    int short_ = 0;
+    for (int round = 0; round < 15; ++round) {
+        ASSERT_TRUE(deviceState());
+        // The pause started just before the exchange returned; the next
+        // request comes a while later, as after the handlers of the answer.
+        const auto from = Clock::now();
+        std::this_thread::sleep_for(std::chrono::microseconds(5500));
+        device->WaitForPacing();
+        const double waited = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+        short_ += waited < 19.95 ? 1 : 0;
+    }
+    // A round may lose the processor between the answer and its clock.
+    EXPECT_LE(short_, 2) << "pauses short of the pacing time";
+}
+
 
 class PacingTest : public DeviceFixture {
 protected:

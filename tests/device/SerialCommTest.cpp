@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <sys/resource.h>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -353,6 +354,51 @@ TEST_F(SerialCommTest, WakeEventEndsALongReadAtOnce)
     uint8_t buf[4];
     EXPECT_EQ(comm.Read(buf, 4), 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    stopper.join();
+}
+
+// An answer at the line's pace: once its bytes flow, the rest is left to
+// gather for the time it needs on the line, so that reading it wakes the
+// thread a few times, not once a byte (a sweep is 15,000 bytes).
+TEST_F(SerialCommTest, AnAnswerAtTheLinesPaceWakesTheReaderAFewTimes)
+{
+    comm.SetTimeoutReadTotalConstant(emu::kEventDeadlineMs);
+    emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith(QByteArray(600, '\x33')); });
+    emulator.setWirePace(true);
+    comm.Connect();
+    request();
+    std::vector<uint8_t> buf(606);
+    rusage before{};
+    ASSERT_EQ(getrusage(RUSAGE_THREAD, &before), 0);
+    ASSERT_EQ(comm.Read(buf.data(), unsigned(buf.size())), 606u);
+    rusage after{};
+    ASSERT_EQ(getrusage(RUSAGE_THREAD, &after), 0);
+    EXPECT_EQ(buf[604], 0x33);
+    EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 60);
+}
+
+// While the rest of an answer gathers, a stop still ends the read at once.
+TEST_F(SerialCommTest, WakeEventEndsAReadWhoseRestGathers)
+{
+    auto wake = std::make_shared<serial::WakeEvent>();
+    comm.SetWakeEvent(wake);
+    comm.SetTimeoutReadTotalConstant(120000);
+    comm.SetTimeoutReadInterval(60000);
+    emulator.setHandler(dcDeviceState, [](const emu::Request&) { return answerWith(QByteArray(600, '\x33')); });
+    emulator.setWirePace(true);
+    comm.Connect();
+    request();
+    // A count far beyond the answer: the rest would gather for half a minute.
+    std::vector<uint8_t> buf(60000);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wake->signal();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const unsigned got = comm.Read(buf.data(), unsigned(buf.size()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_GT(got, 0u);
+    EXPECT_LT(got, 60000u);
     stopper.join();
 }
 

@@ -2,10 +2,13 @@
 
 #include "common/ShortcutKeys.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -99,6 +102,73 @@ TEST_F(Actions, ClickOnACheckableActionLeavesTheStateToTheHandler)
     scan->setChecked(false);
     scan->trigger(); // disabled by its update: no toggle either
     EXPECT_FALSE(scan->isChecked());
+}
+
+// The idle pass follows the events that woke the event loop, at most once
+// an interval: a loop with nothing to do sleeps and is not woken for it, and
+// a change that an event brings shows in the buttons after that event.
+TEST_F(Actions, IdlePassFollowsTheEventsAndLeavesASleepingLoopAlone)
+{
+    auto* button = new QToolButton(&window);
+    button->setDefaultAction(scan);
+    window.show();
+    list.setIdleInterval(100);
+    const auto runLoop = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // The pass after the window was shown.
+    runLoop(300);
+    ASSERT_GE(updates, 1);
+    // Nothing happens for 600 ms: a timer of its own would run the pass about
+    // six times.
+    const int before = updates;
+    runLoop(600);
+    EXPECT_LE(updates - before, 2) << "only after the wake-ups that start and end the loop";
+    // An event enables the command: the next pass shows it.
+    QTimer::singleShot(20, &window, [this] { ready = true; });
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (scan->isEnabled())
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(scan->isEnabled());
+}
+
+// A program left alone is still woken now and then: the device thread asks
+// for its request about every 100 ms. Each of those wake-ups runs the pass
+// when it is nearly due, instead of waking the loop once more a moment
+// later for the pass alone: one wake-up a tick, not two.
+TEST_F(Actions, IdlePassRidesOnWakeUpsThatComeAboutOnceAnInterval)
+{
+    auto* button = new QToolButton(&window);
+    button->setDefaultAction(scan);
+    window.show();
+    list.setIdleInterval(100);
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    int wakes = 0, ticks = 0;
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    const auto counter = QObject::connect(d, &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (++ticks == 20)
+            loop.quit();
+    });
+    const int before = updates;
+    tick.start(95);
+    loop.exec();
+    QObject::disconnect(counter);
+    EXPECT_LE(wakes, ticks * 3 / 2) << ticks << " ticks";
+    EXPECT_GE(updates - before, ticks / 2);
 }
 
 namespace {

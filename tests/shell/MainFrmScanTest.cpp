@@ -16,6 +16,7 @@
 #include "platform/ProgramState.h"
 #include "platform/ThreadBase.h"
 #include "shell/ShellTestSupport.h"
+#include "common/StatusPaints.h"
 #include "common/TestSupport.h"
 #include "platform/AnsiCodec.h"
 #include "EventDeadline.h"
@@ -53,14 +54,14 @@ protected:
         w.reset();
         shelltest::WorkFolderTest::TearDown();
     }
-    void Open(int scanMode, int atten = 0)
+    void Open(int scanMode, int atten = 0, const Timing& timing = shortTiming())
     {
         writeIni(QString("[Settings]\r\nPortName=%1\r\n[ScanSettings]\r\nScanMode=%2\r\nAttenuation=%3\r\n")
                      .arg(emulator.stablePath())
                      .arg(scanMode)
                      .arg(atten));
         TForm1::Parts parts;
-        parts.makeDevice = [] { return new TRQDeviceInterface(shortTiming()); };
+        parts.makeDevice = [timing] { return new TRQDeviceInterface(timing); };
         w = std::make_unique<TForm1>(nullptr, parts);
         w->show();
         // Identified, the device state read (its TV system loaded), and
@@ -193,6 +194,49 @@ TEST_F(MainWindowScan, ContinuousScanInEachModeFillsTheDisplaysItScans)
         }
         w.reset();
     }
+}
+
+// With the meter idle, a command that waits for the idle request taken (the
+// opening of a file, a loan of the instrument) does not wait out the
+// thread's idle pause: here five seconds, longer than the wait's own three.
+TEST_F(MainWindowScan, WaitingForTheIdleRequestEndsTheThreadsIdlePause)
+{
+    Timing t = shortTiming();
+    t.idleSleepMs = 5000;
+    Open(2, 0, t);
+    StopAndWaitIdle();
+    const unsigned taken = w->FDevice->RequestsTaken();
+    w->WaitRequestTaken(3000);
+    EXPECT_NE(w->FDevice->RequestsTaken(), taken);
+    EXPECT_EQ(w->FDevice->FRequest.Code.load(), drIdle);
+}
+
+// A sweep hands a status for every block. The status bar paints them from
+// the event loop in their order, never inside the device thread's call, and
+// the last status of the job (the idle "Stop") is painted at its end.
+TEST_F(MainWindowScan, StatusTextsArePaintedInOrderOutsideTheDeviceThreadsCallsAndTheLastAtTheEnd)
+{
+    Open(2);
+    StopAndWaitIdle();
+    testsupport::StatusPaints paints(w->MsgPan);
+    const auto handler = w->FDevice->OnStatusChanged;
+    w->FDevice->OnStatusChanged = [&paints, handler](TDeviceStatus* s) {
+        paints.given << u' ' + s->Text;
+        paints.inCall = true;
+        handler(s);
+        paints.inCall = false;
+    };
+    w->ActionScan->Execute();
+    ASSERT_TRUE(waitUntil([&] {
+        return w->FStandingRequest == 0 && w->FDevice->FRequest.Code.load() == 0 && paints.given.size() > 56 &&
+               paints.given.last() == " Stop";
+    }));
+    ASSERT_TRUE(waitUntil([&] { return paints.lastIsShown(); })) << paints.painted.join('|').toStdString();
+    EXPECT_EQ(paints.paintsInCall, 0);
+    EXPECT_EQ(paints.outOfOrder, 0) << paints.painted.join('|').toStdString();
+    EXPECT_EQ(paints.given.filter(" Scanning ").size(), 56);
+    EXPECT_FALSE(paints.painted.filter(" Scanning ").isEmpty()) << paints.painted.join('|').toStdString();
+    w->FDevice->OnStatusChanged = handler;
 }
 
 TEST_F(MainWindowScan, SingleScanInEachModeStopsAfterItsPass)

@@ -5,7 +5,11 @@
 #include "device/DeviceGlobals.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
+#include "device/RQDeviceInterface.h"
 #include "platform/GlobalTexts.h"
+#include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
+#include "platform/ThreadBase.h"
 #include "reports/Reports.h"
 #include "shell/Options.h"
 #include "shell/Painting.h"
@@ -26,6 +30,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -197,6 +202,47 @@ TEST_F(MainWindowTest, UpdateRuleDecidesEveryCommand)
     EXPECT_TRUE(RepForm->isVisible());
     EXPECT_EQ(RepForm->FReportKind, 2);
     RepForm->close();
+}
+
+// "Loss of contact" reported again and again blinks red and normal, also
+// now that the status bar paints at its own rate: three in a row show red,
+// normal, red, the port and attenuation panels and the gauge with them.
+TEST_F(MainWindowTest, RepeatedLossOfContactBlinksRedAndNormal)
+{
+    auto w = makeWindow();
+    w->show();
+    const QColor normal = w->palette().color(QPalette::WindowText);
+    TDeviceStatus s;
+    s.Text = TxtLossOfContact.text();
+    s.PortName = "/dev/ttyUSB0";
+    s.Progress = 40;
+    std::vector<QColor> colours;
+    for (int i = 0; i < 3; ++i) {
+        w->OnStatus(&s);
+        ASSERT_TRUE(PumpedWait([&] { return !w->StatusLine().Pending(); }, 5000));
+        colours.push_back(w->MsgPan->palette().color(QPalette::WindowText));
+    }
+    EXPECT_EQ(colours, (std::vector<QColor>{QColor(Qt::red), normal, QColor(Qt::red)}));
+    EXPECT_EQ(w->MsgPan->text(), " " + TxtLossOfContact.text());
+    EXPECT_EQ(w->ComNamePan->text(), "/dev/ttyUSB0");
+    EXPECT_EQ(w->AttPan->text(), " 0 " + TxtDB.text());
+    EXPECT_EQ(w->CGauge1->value(), 40);
+    // Another status is shown in the normal colour.
+    s.Text = TxtStop.text();
+    w->OnStatus(&s);
+    ASSERT_TRUE(PumpedWait([&] { return !w->StatusLine().Pending(); }, 5000));
+    EXPECT_EQ(w->MsgPan->palette().color(QPalette::WindowText), normal);
+}
+
+// The two timers of the store mode wake a program outside it once and then
+// stop: a program left alone is woken only by what it waits for.
+TEST_F(MainWindowTest, TheStoreModesTimersStopOutsideIt)
+{
+    ASSERT_FALSE(StoreMode);
+    auto w = makeWindow();
+    w->show();
+    ASSERT_TRUE(PumpedWait([&] { return !w->Timer1->isActive() && !w->TimerStoreLNB->isActive(); }, 10000))
+        << w->Timer1->isActive() << w->TimerStoreLNB->isActive();
 }
 
 TEST_F(MainWindowTest, MissingWindowSettingsGiveTheDefaults)

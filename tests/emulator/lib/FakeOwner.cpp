@@ -63,8 +63,12 @@ bool FakeOwner::WaitUntil(const std::function<bool()>& done, int ms)
 
 void FakeOwner::SetStandingRequest(int code)
 {
+    const bool changed = code != m_standing;
     m_standing = code;
     m_queue.clear();
+    // As the main window: the thread hears of it at once.
+    if (changed)
+        m_device.RequestChanged();
 }
 
 void FakeOwner::QueueRequests(const std::vector<int>& codes)
@@ -78,6 +82,8 @@ void FakeOwner::WaitRequestTaken(int ms)
     // Inside one of the thread's calls the thread waits for this one.
     if (!LinkAlive || m_device.InCall())
         return;
+    // As the main window: the idle pause ends at once.
+    m_device.AskForRequest();
     const unsigned mark = m_device.RequestsTaken();
     PumpedWait([this, mark] {
         return (m_device.RequestsTaken() != mark && m_device.FRequest.Code == 0) || m_device.Parked() ||
