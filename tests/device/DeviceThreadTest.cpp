@@ -604,9 +604,12 @@ TEST_F(DeviceThread, AChangeOfTheRequestEndsTheIdlePause)
     EXPECT_EQ(emulator.frames().back().command, dcDeviceState);
     // A stop: the device state is read once more at most, then the thread
     // idles and takes the idle request again at once when asked.
+    const qsizetype stops = owner->statuses.count("Stop");
     owner->SetStandingRequest(drIdle);
-    ASSERT_TRUE(owner->WaitUntil([&] { return device->FRequest.Code.load() == drIdle; }, 20000));
+    // The idle request taken: its status, then its pause.
+    ASSERT_TRUE(owner->WaitUntil([&] { return owner->statuses.count("Stop") > stops; }, 20000));
     const unsigned idle = device->RequestsTaken();
+    // A window that waits for the idle request taken ends the pause too.
     device->AskForRequest();
     ASSERT_TRUE(owner->WaitUntil([&] { return device->RequestsTaken() != idle; }, 20000));
 }
