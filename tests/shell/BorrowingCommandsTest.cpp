@@ -535,7 +535,10 @@ protected:
             EXPECT_EQ(w->MsgPan->text(), " Loss of contact");
         }
         emulator.clearFaults();
-        ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }))
+            << "identified " << w->MeterIdentified() << ", serial label \"" << w->SerialN->text().toStdString()
+            << "\", status \"" << w->MsgPan->text().toStdString() << "\", request " << w->FDevice->FRequest.Code.load()
+            << ", standing " << w->FStandingRequest;
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0; }));
         EXPECT_EQ(w->FStandingRequest, 0);
         emulator.clearRecords();
