@@ -519,6 +519,15 @@ INSTANTIATE_TEST_SUITE_P(Commands, EveryCommand, ::testing::ValuesIn(kCommands),
 
 class LossWhileShown : public EveryCommand {
 protected:
+    // The commands of the last frames the meter received, for a message.
+    std::string LastCommands(std::size_t n) const
+    {
+        const auto frames = emulator.frames();
+        std::string out;
+        for (std::size_t i = frames.size() > n ? frames.size() - n : 0; i < frames.size(); ++i)
+            out += QString::asprintf("%02X ", frames[i].command).toStdString();
+        return out + "(of " + std::to_string(frames.size()) + ")";
+    }
     // The window gone after a loss: the main window took the instrument back
     // as after a loss of its own (the scan that ran before is not given back,
     // the status line says why), the meter is identified again by itself
@@ -538,7 +547,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }))
             << "identified " << w->MeterIdentified() << ", serial label \"" << w->SerialN->text().toStdString()
             << "\", status \"" << w->MsgPan->text().toStdString() << "\", request " << w->FDevice->FRequest.Code.load()
-            << ", standing " << w->FStandingRequest;
+            << ", standing " << w->FStandingRequest << ", last frames " << LastCommands(8);
         ASSERT_TRUE(waitUntil([&] { return w->FDevice->FRequest.Code.load() == 0; }));
         EXPECT_EQ(w->FStandingRequest, 0);
         emulator.clearRecords();
