@@ -405,10 +405,10 @@ bool TNBList::saveSpecPage(TSaveList kind, const TSaveRow& row, PageSave::TWrite
         page = loadDevSpecPage(row, reason);
     } else {
         const auto it = FFileSpecPages.find(key);
-        if (it == FFileSpecPages.end())
+        const QTreeWidgetItem* listed = row.item();
+        if (it == FFileSpecPages.end() || !listed)
             *reason = TranslateText("The page is not open any more");
-        else if (!row.item() || !row.item()->data(0, DateValidRole).toBool() ||
-                 !LoggerLists::SpecPageRangeValid(it->second))
+        else if (!listed->data(0, DateValidRole).toBool() || !LoggerLists::SpecPageRangeValid(it->second))
             *reason = TranslateText("The page is damaged and is not shown");
         else
             page = &it->second;

@@ -31,11 +31,6 @@ inline void ClickKeys(QWidget* window, QKeyCombination key)
     ReleaseModifiers();
 }
 
-inline void PressKeys(QWidget* window, QKeyCombination key)
-{
-    ClickKeys(window, key);
-}
-
 // Where a shortcut of the action acts: for a window-wide one the window's
 // focused control; for one bound to a part of the window the first control
 // inside that part that takes the focus (or the part itself); for one bound
@@ -108,7 +103,7 @@ inline QStringList ExpectShortcutsRunTheirCommands(QWidget* window,
             };
             a->setEnabled(false);
             ran.clear();
-            PressKeys(window, key[0]);
+            ClickKeys(window, key[0]);
             a->OnUpdate = update;
             a->Update();
             EXPECT_GE(updates, 1) << "the key did not ask the update rule";
