@@ -12,27 +12,6 @@ namespace {
 
 using namespace pagefiletest;
 
-QByteArray Bytes(const QStringList& lines)
-{
-    return AnsiCodec::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
-QStringList GoldenLines(const char* name)
-{
-    QStringList lines = AnsiCodec::decode(Golden(name)).split(QStringLiteral("\r\n"));
-    lines.removeLast(); // after the last line end
-    return lines;
-}
-
-// Index of the first line starting with the text.
-qsizetype LineStarting(const QStringList& lines, const QString& start)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines[i].startsWith(start))
-            return i;
-    return -1;
-}
-
 TChanPageFileData Read(const QByteArray& bytes, const QString& fileName = QStringLiteral("/x/page.nbc"))
 {
     TChanPageFileData data;

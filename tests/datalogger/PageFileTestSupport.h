@@ -128,4 +128,27 @@ inline ::testing::AssertionResult SameBytes(const QByteArray& expected, const QB
                                          << ") though the lines agree";
 }
 
+// A file of these lines, each ended by CR LF, in the files' code page.
+inline QByteArray Bytes(const QStringList& lines)
+{
+    return AnsiCodec::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// The lines of a golden file.
+inline QStringList GoldenLines(const char* name)
+{
+    QStringList lines = AnsiCodec::decode(Golden(name)).split(QStringLiteral("\r\n"));
+    lines.removeLast(); // after the last line end
+    return lines;
+}
+
+// Index of the first line starting with the text; -1 when none does.
+inline qsizetype LineStarting(const QStringList& lines, const QString& start)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(start))
+            return i;
+    return -1;
+}
+
 } // namespace pagefiletest

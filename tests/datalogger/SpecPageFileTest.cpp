@@ -54,11 +54,6 @@ QStringList Lines(const QByteArray& bytes)
     return l;
 }
 
-QByteArray Bytes(const QStringList& lines)
-{
-    return AnsiCodec::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
 TEST(SpecPageFileRoundTrip, PageComesBackWithTheLevelsAtTheInput)
 {
     struct Case {
