@@ -14,6 +14,7 @@
 #include "FastTiming.h"
 
 #include "RqEmulator.h"
+#include "PlanRecords.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
 #include "datalogger/NBListForm.h"
@@ -146,22 +147,7 @@ protected:
     // The plans the program should hold of the emulator's, with their tuning.
     TFreqPlanMap ExpectedPlans() const
     {
-        TFreqPlanMap out;
-        for (const auto& [slot, plan] : profile->plans().plans()) {
-            TNotebookFreqPlan010& p = out[uint8_t(slot)];
-            p.PointCount = uint8_t(plan.points.size());
-            std::copy_n(plan.name.constData(), plan.name.size(), p.Name.begin());
-            for (const emu::PlanPoint& e : plan.points) {
-                TNotebookFreqPlan010Point q;
-                q.Freq = e.freq;
-                q.NoiseShift = e.noise;
-                q.Band = e.band;
-                std::copy_n(e.name.constData(), e.name.size(), q.Name.begin());
-                q.Tuning = {e.modulation, e.params};
-                p.Points.push_back(q);
-            }
-        }
-        return out;
+        return emu::ProgramPlansOf(profile->plans().plans());
     }
     // Identified in full, serial numbers and all.
     bool MeterBack() const { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }
