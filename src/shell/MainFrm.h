@@ -334,6 +334,8 @@ private:
     // Device handlers (MainFrmDevice.cpp).
     friend class TMainDeviceHost;
     void OnInitialRequest(TDeviceRequestBlock* block);
+    // The identification's completion handler: the end of its own step only.
+    void OnIdentificationDone(int item);
 public:
     void OnDeviceIdentified(int item);
     void OnStatus(TDeviceStatus* status);

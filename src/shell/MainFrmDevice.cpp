@@ -105,7 +105,7 @@ void TForm1::InstallDeviceHandlers()
     m_identified = false;
     FDevice->OnNeedRequest = [this](TDeviceRequestBlock* b) { OnInitialRequest(b); };
     FDevice->OnStatusChanged = [this](TDeviceStatus* s) { OnStatus(s); };
-    FDevice->OnJobDone = [this](int item) { OnDeviceIdentified(item); };
+    FDevice->OnJobDone = [this](int item) { OnIdentificationDone(item); };
     FDevice->OnConnectionLost = [this](int zero) { OnLinkLost(zero); };
     FDevice->OnChannelLevelsRead = [this](const uint8_t* l, int n) { OnChannelLevels(l, n); };
     FDevice->OnChannelScanned = [this](uint8_t c, TChannelLevels l) { OnChannelScanItem(c, l); };
@@ -252,6 +252,18 @@ void TForm1::OnInitialRequest(TDeviceRequestBlock* block)
 {
     block->PortName = FOptions ? FOptions->FPortName : QString();
     block->Code = drIdentify;
+}
+
+void TForm1::OnIdentificationDone(int item)
+{
+    // Only the identification's own step identifies the meter. The last step
+    // of a window that held the instrument can still be on its way when the
+    // identification begins (a temperature reading the meter answers late,
+    // after its loss): its end is no identification, and its request, still
+    // in force, makes way for the identification at the next pass.
+    if (FDevice && FDevice->FRequest.Code.load() != drIdentify)
+        return;
+    OnDeviceIdentified(item);
 }
 
 void TForm1::OnDeviceIdentified(int)

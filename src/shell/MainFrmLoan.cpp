@@ -77,7 +77,7 @@ void TForm1::ReinstallHandlers(unsigned which)
     }
     if (which & slotJobDone) {
         if (m_identifying)
-            d.OnJobDone = [this](int item) { OnDeviceIdentified(item); };
+            d.OnJobDone = [this](int item) { OnIdentificationDone(item); };
         else
             d.OnJobDone = [this](int item) { EndScan(item); };
     }

@@ -676,6 +676,48 @@ TEST_F(PluggedWindows, TemperatureTestWithASilentMeterTheMainWindowHearsTheLoss)
     ExpectScanAfterTheMeterIsBack();
 }
 
+// The temperature test closed while the meter was silent: the reading on its
+// way may be answered after the main window began to identify the meter again.
+// Its end identifies nothing: the identification reads the meter all the same,
+// and the main window scans afterwards.
+TEST_F(PluggedWindows, AReadingThatEndsAfterTheIdentificationBeganIdentifiesNothing)
+{
+    Open(145, 200);
+    TRQDeviceInterface& d = *w->FDevice;
+    GoSilent();
+    ASSERT_TRUE(waitUntil([&] { return !w->SpeedButton1->isChecked(); }));
+    bool answering = false;
+    // The passes once the meter answers again carry the window's request
+    // until the meter has been asked it, as a pass that took it before the
+    // hand-back does. Every loss meanwhile puts the identification's
+    // handlers in again: the request is wrapped again after each.
+    std::function<void()> wrap = [&] {
+        const auto identifying = d.OnNeedRequest;
+        const auto lost = d.OnConnectionLost;
+        ASSERT_TRUE(identifying && lost);
+        d.OnNeedRequest = [&, identifying](TDeviceRequestBlock* b) {
+            identifying(b);
+            if (answering && Count(0x0C) == 0)
+                b->Code = drTemperatureTest;
+        };
+        d.OnConnectionLost = [&, lost](int zero) {
+            lost(zero);
+            wrap();
+        };
+    };
+    wrap();
+    emulator.clearFaults();
+    emulator.clearRecords();
+    answering = true;
+    ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && !w->SerialN->text().isEmpty(); }))
+        << "request " << d.FRequest.Code.load() << ", commands " << ::testing::PrintToString(Commands());
+    EXPECT_EQ(Count(0x0C), 1);
+    // The identification's base module read came after the reading.
+    EXPECT_GE(Count(0x10), 1);
+    EXPECT_TRUE(w->ActionRepScan->Execute());
+    EXPECT_TRUE(Scanning());
+}
+
 struct TableCase {
     const char* name;
     void (*run)(TForm1& w);
