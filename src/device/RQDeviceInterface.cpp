@@ -712,6 +712,11 @@ void TRQDeviceInterface::Dispatch(int code)
         // A stop or a new request of the owner ends the pause: whoever
         // waits for the idle request taken does not wait out the pause.
         IdleSleep(FTiming.idleSleepMs, true);
+        // An adapter pulled out while nothing is asked is a loss as well:
+        // it is told now, not at the next request the user makes (which it
+        // would stop), and the port is opened again once it is back.
+        if (FComm->CheckHangUp())
+            HandleLinkFailure(TxtLossOfContact.text());
         break;
     }
     case drUserJob1:

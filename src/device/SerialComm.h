@@ -98,6 +98,9 @@ public:
     // True when a transfer found the device gone (unplugged adapter): the
     // port should be closed and opened again. Cleared by Disconnect.
     bool HungUp() const { return m_port.hungUp(); }
+    // Looks for a hang-up of the open port without waiting (between two
+    // exchanges); true when it has hung up, as HungUp() is from then on.
+    bool CheckHangUp() { return Connected() && m_port.checkHangUp(); }
     // The modem-control lines; by default those of the port itself. Tests
     // put a double here, since a pseudo-terminal has none.
     void SetModemLines(std::shared_ptr<serial::ModemLines> lines) { m_modemOverride = std::move(lines); }

@@ -325,6 +325,24 @@ int SerialPort::waitPort(short events, int ms, const WakeEvent* cancel)
     }
 }
 
+bool SerialPort::checkHangUp()
+{
+    if (m_fd < 0)
+        return false;
+    if (m_hungUp)
+        return true;
+    pollfd p{m_fd, 0, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        m_hungUp = true;
+        m_lastError = EIO;
+    }
+    return m_hungUp;
+}
+
 std::optional<IoStatus> SerialPort::refusedTransfer()
 {
     if (m_fd < 0) {

@@ -147,6 +147,10 @@ public:
     void setWakeEvent(std::shared_ptr<WakeEvent> wake) { m_wake = std::move(wake); }
     // True once a transfer has seen the device go away; cleared by close().
     bool hungUp() const { return m_hungUp; }
+    // Looks at the open port without waiting: true when it has hung up (the
+    // device went away while nothing was sent or read). Input waiting to be
+    // read is no hang-up.
+    bool checkHangUp();
 
 private:
     ModemResult modemBits(unsigned long request, int bits);

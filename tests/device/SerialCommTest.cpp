@@ -338,6 +338,26 @@ TEST_F(SerialCommTest, HangUpEndsReadAndWriteAtOnce)
     EXPECT_FALSE(comm.HungUp());
 }
 
+// Between two exchanges: waiting input is no hang-up, a device gone is one,
+// seen without a transfer.
+TEST_F(SerialCommTest, AHangUpIsSeenWithoutATransfer)
+{
+    EXPECT_FALSE(comm.CheckHangUp());
+    comm.Connect();
+    EXPECT_FALSE(comm.CheckHangUp());
+    emulator.sendRaw("stray");
+    comm.SetTimeoutReadTotalConstant(emu::kEventDeadlineMs);
+    uint8_t first = 0;
+    ASSERT_EQ(comm.Read(&first, 1), 1u);
+    EXPECT_FALSE(comm.CheckHangUp());
+    EXPECT_FALSE(comm.HungUp());
+    emulator.hangUp();
+    EXPECT_TRUE(comm.CheckHangUp());
+    EXPECT_TRUE(comm.HungUp());
+    comm.Disconnect();
+    EXPECT_FALSE(comm.CheckHangUp());
+}
+
 TEST_F(SerialCommTest, WakeEventEndsALongReadAtOnce)
 {
     auto wake = std::make_shared<serial::WakeEvent>();

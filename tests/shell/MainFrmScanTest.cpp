@@ -296,6 +296,31 @@ TEST_F(MainWindowScan, LossOfContactInTheMiddleOfASweepAndRecovery)
         w->grab().save(QDir(dir).filePath("MainWindowScan.png"));
 }
 
+// The adapter pulled out while the main window idles: the loss is told at
+// once, the meter is identified again when it is plugged in, and the first
+// scan asked for afterwards scans (it is not the one that finds the port
+// gone, which a loss would stop).
+TEST_F(MainWindowScan, ACablePulledAndPluggedInAgainWhileIdleScansWhenAsked)
+{
+    Open(2);
+    StopAndWaitIdle();
+    emulator.hangUp();
+    // The loss is told while nothing is asked.
+    ASSERT_TRUE(waitUntil([&] { return w->TypePanel->text().isEmpty(); }));
+    EXPECT_FALSE(w->MeterIdentified());
+    ASSERT_TRUE(emulator.reopen());
+    ASSERT_TRUE(waitUntil([&] { return w->MeterIdentified() && w->ActionChangePlans->isEnabled(); }));
+    // The meter waits for the user; one press scans.
+    EXPECT_EQ(w->FStandingRequest, 0);
+    emulator.clearRecords();
+    w->ActionRepScan->Execute();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto c = Commands();
+        return std::count(c.begin(), c.end(), uint8_t(dcSpectrum)) >= 57;
+    })) << w->MsgPan->text().toStdString();
+    StopAndWaitIdle();
+}
+
 TEST_F(MainWindowScan, ChannelScanFillsTheRatiosTheLevelsLeftOpen)
 {
     Open(1);
