@@ -296,13 +296,7 @@ TEST_F(MainWindowTvSystems, ACablePulledInTheMiddleOfTheWriteClosesTheEditorWith
         AddAndEdit(ed);
         EXPECT_TRUE(ed.ActionSaveToDevice->Execute());
         // A minute at most: the editor must close by itself.
-        QTimer::singleShot(60000, &ed, [&ed, this] {
-            std::string cmds;
-            for (const auto& f : emulator.frames()) cmds += std::to_string(f.command) + " ";
-            fprintf(stderr, "DBG timeout code %d connected %d alive %d losses %u status %s incall %d frames %s\n",
-                int(w->FDevice->FRequest.Code.load()), int(w->FDevice->IsConnected()), int(LinkAlive.load()),
-                w->FDevice->LossesOfContact(), qPrintable(w->MsgPan->text()), int(w->FDevice->InCall()), cmds.c_str());
-            ed.done(-1); });
+        QTimer::singleShot(60000, &ed, [&ed] { ed.done(-1); });
     });
     w->ActionTVSystems->Execute();
     ASSERT_TRUE(ran);
