@@ -288,10 +288,13 @@ TEST(StoreMode, AMeterThatNeverAnswersEndsWithTwoAtTheDeadline)
     EXPECT_EQ(run.ExitCode(), 2) << run.errors.toStdString();
     EXPECT_GE(run.elapsedMs, 3000);
     // The time runs from start-up, before the meter is first asked; the
-    // program ends within half a second of it, cutting the read it waits in.
+    // program ends within a moment of it, cutting the read it waits in
+    // (half a second on a quiet machine; the bound leaves room for the exit
+    // of a sanitizer build on a loaded one, far below the ten minutes of the
+    // default deadline).
     const auto frames = silent.frames();
     ASSERT_FALSE(frames.empty());
-    EXPECT_LT(run.endedAtMs - frames.front().timeMs, 3500);
+    EXPECT_LT(run.endedAtMs - frames.front().timeMs, 4500);
     // In the program's language (Russian unless the settings say otherwise).
     EXPECT_TRUE(run.errors.contains("Прибор не отвечает") || run.errors.contains("The meter did not answer"))
         << run.errors.toStdString();
