@@ -606,8 +606,8 @@ TEST_P(LossWhileShown, CablePulledAndPluggedInAgainRebuildsNothingUnderTheWindow
             w->FDevice->OnNeedRequest = [&win](TDeviceRequestBlock* b) { win.hand(b); };
         const int asked = log.requests;
         ASSERT_TRUE(waitUntil([&] { return log.requests >= asked + 2; }));
-        // A table window asks again (a thread that idles does not touch the
-        // port, so it cannot notice the adapter gone).
+        // A table window asks again: the loss comes from its request, as it
+        // does for the other windows (an idle pass would find it as well).
         log.tables = 0;
         emulator.hangUp();
         ASSERT_TRUE(waitUntil([&] { return log.linkLost > 0 || !w->SpeedButton1->isChecked(); }));
