@@ -576,7 +576,8 @@ public:
     bool FLevelsMissing = true;
     // Identification found the old module; cleared whenever the link is
     // lost, so that the owner hears of it once and not with every loss.
-    bool FUnsupported = false;
+    // Windows read it while the thread runs.
+    std::atomic<bool> FUnsupported{false};
     // Its status was shown for the meter on the port; cleared when the port
     // is lost (it cannot be opened, the device went away, another port is
     // chosen), so that the next meter plugged in is told about again.
