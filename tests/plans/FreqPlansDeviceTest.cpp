@@ -9,6 +9,7 @@
 
 #include "FakeOwner.h"
 #include "FastTiming.h"
+#include "PlanRecords.h"
 #include "RqEmulator.h"
 #include "RqProfiles.h"
 #include "RqScan.h"
@@ -85,22 +86,7 @@ protected:
     // The plans the program should hold of the emulator's.
     TFreqPlanMap MeterHolds() const
     {
-        TFreqPlanMap out;
-        for (const auto& [slot, plan] : profile->plans().plans()) {
-            TNotebookFreqPlan010& p = out[std::uint8_t(slot)];
-            p.PointCount = std::uint8_t(plan.points.size());
-            std::copy_n(plan.name.constData(), plan.name.size(), p.Name.begin());
-            for (const emu::PlanPoint& e : plan.points) {
-                TNotebookFreqPlan010Point q;
-                q.Freq = e.freq;
-                q.NoiseShift = e.noise;
-                q.Band = e.band;
-                std::copy_n(e.name.constData(), e.name.size(), q.Name.begin());
-                q.Tuning = {e.modulation, e.params};
-                p.Points.push_back(q);
-            }
-        }
-        return out;
+        return emu::ProgramPlansOf(profile->plans().plans());
     }
     // A plan as the emulator keeps it.
     static emu::Plan EmulatorPlan(const TNotebookFreqPlan010& plan)
