@@ -71,6 +71,23 @@ FullPage MakeFullPage()
     return fp;
 }
 
+// The full page written to path as the window writes it (its 112-row table,
+// a comma as the decimal separator).
+bool WriteFullPageFile(FullPage& fp, const QString& path, QString* error)
+{
+    TChanPageTable table;
+    TChanTableContext tc;
+    tc.DecimalSeparator = u',';
+    BuildChanTable(table, &fp.page, &fp.plans, tc);
+    PageFiles::TShownChanPage shown;
+    shown.Page = &fp.page;
+    shown.Rows = &table.Rows;
+    PageFiles::TPageFileContext context;
+    context.Title = QStringLiteral("Tarvel");
+    context.DecimalSeparator = u',';
+    return SaveChanPageNbc(path, shown, context, error);
+}
+
 // Every key and value of the file, as a reader that takes each value.
 qsizetype ReadWithQSettings(const QString& path)
 {
@@ -88,19 +105,9 @@ void BM_ChanPageFile112_vs_QSettings(benchmark::State& state)
 {
     QTemporaryDir dir;
     FullPage fp = MakeFullPage();
-    TChanPageTable table;
-    TChanTableContext tc;
-    tc.DecimalSeparator = u',';
-    BuildChanTable(table, &fp.page, &fp.plans, tc);
-    PageFiles::TShownChanPage shown;
-    shown.Page = &fp.page;
-    shown.Rows = &table.Rows;
-    PageFiles::TPageFileContext context;
-    context.Title = QStringLiteral("Tarvel");
-    context.DecimalSeparator = u',';
     const QString path = dir.filePath(QStringLiteral("Дом 12 подъезд 3.nbc"));
     QString error;
-    if (!SaveChanPageNbc(path, shown, context, &error)) {
+    if (!WriteFullPageFile(fp, path, &error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -164,18 +171,8 @@ struct WindowFiles {
     explicit WindowFiles(QString* error)
     {
         static FullPage fp = MakeFullPage();
-        TChanPageTable table;
-        TChanTableContext tc;
-        tc.DecimalSeparator = u',';
-        BuildChanTable(table, &fp.page, &fp.plans, tc);
-        PageFiles::TShownChanPage shown;
-        shown.Page = &fp.page;
-        shown.Rows = &table.Rows;
-        PageFiles::TPageFileContext context;
-        context.Title = QStringLiteral("Tarvel");
-        context.DecimalSeparator = u',';
         master = dir.filePath(QStringLiteral("master.nbc"));
-        SaveChanPageNbc(master, shown, context, error);
+        WriteFullPageFile(fp, master, error);
     }
     // n copies of new names (QSettings serves nothing from its cache); each
     // page is named after its file, so each opens as a page of its own.
