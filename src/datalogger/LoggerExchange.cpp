@@ -197,6 +197,11 @@ void TLoggerExchange::OnListRequest(TDeviceRequestBlock* block)
 void TLoggerExchange::OnListsRead(int)
 {
     const int c = FRequest;
+    // The end of a job the window did not ask for (the main window's sweep
+    // that was under way when the window took the instrument over) is no
+    // list: the window stays in its list phase and asks for nothing.
+    if (c != drChanLoggerHeaders && c != drSpecLoggerHeaders)
+        return;
     FRequest = 0;
     InstallPagePhase();
     if (c == drChanLoggerHeaders) {
@@ -212,7 +217,13 @@ void TLoggerExchange::OnPageRequest(TDeviceRequestBlock* block)
 {
     if (LinkAlive) {
         if (m_listsAsked == 0) {
+            // What the block still holds is the previous owner's request
+            // (a sweep of the main window): it gives way to the first list,
+            // and until the window has asked for one the thread idles.
+            block->Code = drIdle;
             m_host.FirstListWanted();
+            if (m_phase == Phase::List)
+                OnListRequest(block);
             return;
         }
         const int code = block->Code;

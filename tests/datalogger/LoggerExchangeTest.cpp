@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 class FakeHost : public TLoggerExchangeHost {
@@ -34,8 +36,14 @@ public:
     }
     void ListLost() override { events << "list-lost"; }
     void ContactLost() override { events << "contact-lost"; }
-    void FirstListWanted() override { events << "first-list"; }
+    void FirstListWanted() override
+    {
+        events << "first-list";
+        if (onFirstList)
+            onFirstList();
+    }
 
+    std::function<void()> onFirstList;
     bool spectrums = false;
     bool answer = true;
     QStringList events;
@@ -162,6 +170,32 @@ TEST_F(Exchange, RequestsHandedOutInThePagePhase)
     EXPECT_EQ(b.Code.load(), 0);
     EXPECT_EQ(ex->FRequest, 0);
     EXPECT_TRUE(host.events.contains("contact-lost"));
+}
+
+// The main window's sweep was under way when the window took the
+// instrument over: its end is no list of the window's, and its request does
+// not stay in force under the window's handlers.
+TEST_F(Exchange, TheEndOfAJobNotAskedForIsNoListAndItsRequestGivesWay)
+{
+    ex->InstallListPhase();
+    ex->OnListsRead(0);
+    EXPECT_EQ(ex->CurrentPhase(), TLoggerExchange::Phase::List);
+    EXPECT_TRUE(host.events.isEmpty());
+
+    // In the page phase before any list: the sweep gives way to nothing
+    // while the window cannot ask for a list yet, then to the first list.
+    // The block is the thread's own request, as the thread hands it over.
+    ex->InstallPagePhase();
+    TDeviceRequestBlock& b = device->FRequest;
+    b.Code = drSpectrum;
+    ex->OnPageRequest(&b);
+    EXPECT_EQ(b.Code.load(), drIdle);
+    host.onFirstList = [&] { EXPECT_TRUE(ex->RefreshList(false)); };
+    b.Code = drSpectrum;
+    ex->OnPageRequest(&b);
+    EXPECT_EQ(b.Code.load(), drChanLoggerHeaders);
+    EXPECT_EQ(b.Item, 1);
+    EXPECT_EQ(ex->CurrentPhase(), TLoggerExchange::Phase::List);
 }
 
 TEST_F(Exchange, AWindowOpenedOfflineNeverClosesOnTheLink)

@@ -145,6 +145,78 @@ TEST_F(NBListDevice, AListReadBeforeTheWindowShowsGoesOnToItsFirstPage)
     EXPECT_EQ(logger->asked().extraPages, 1);
 }
 
+// The main window's sweep ends after the window's handlers are in, before
+// the thread has taken the window's idle request: the end of the sweep is
+// not the end of a list the window asked for. The window reads its list all
+// the same, and the sweep does not go on under the window's handlers.
+TEST_F(NBListDevice, TheEndOfTheMainWindowsSweepIsNoListRead)
+{
+    // The thread waits for the held answer as long as it takes.
+    Start(24, emu::kEventDeadlineMs);
+    // A sweep of one block: every block the meter answers ends a sweep.
+    device->SetScanRange(100, 110);
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool armed = false;
+        bool held = false;
+        bool open = false;
+        void Open()
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+            opened.notify_all();
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    const struct OpenAtTheEnd {
+        std::shared_ptr<Gate> g;
+        ~OpenAtTheEnd() { g->Open(); }
+    } openAtTheEnd{gate};
+    emulator.setHandler(dcSpectrum, [gate, sweep = emulator.handler(dcSpectrum)](const emu::Request& r) {
+        std::unique_lock lock(gate->mutex);
+        if (gate->armed && !gate->open) {
+            gate->held = true;
+            gate->opened.wait(lock, [&] { return gate->open; });
+        }
+        return sweep(r);
+    });
+    const std::size_t blocks = owner->blocks.size();
+    owner->SetStandingRequest(drSpectrum);
+    ASSERT_TRUE(Wait([&] { return owner->blocks.size() > blocks; }));
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->armed = true;
+    }
+    const std::size_t afterGate = owner->blocks.size();
+    // The meter holds its answer to a block while the window is made.
+    ASSERT_TRUE(Wait([&] {
+        std::lock_guard lock(gate->mutex);
+        return gate->held;
+    }));
+    // Once the window's handlers are in, before the command waits for the
+    // idle request, the block and with it the sweep ends.
+    OpenWindow(true, {}, [&] {
+        // The window has set the range of its own display; the block held
+        // is the last of the main window's sweep all the same.
+        device->SetScanRange(100, 110);
+        gate->Open();
+        ASSERT_TRUE(Wait([&] { return owner->blocks.size() > afterGate; }));
+        // The end of the sweep comes right after its block.
+        Wait([] { return false; }, 100);
+    });
+    ASSERT_TRUE(WaitChannelList()) << "the window must read its list";
+    EXPECT_EQ(Captions(w->ListView), ChanPageCaptions());
+    const std::size_t afterList = owner->blocks.size();
+    emulator.clearRecords();
+    testsupport::WatchFor(300);
+    const auto frames = emulator.frames();
+    EXPECT_TRUE(std::none_of(frames.begin(), frames.end(),
+                             [](const emu::ReceivedFrame& f) { return f.command == dcSpectrum; }))
+        << "the sweep goes on under the window";
+    EXPECT_EQ(owner->blocks.size(), afterList);
+}
+
 TEST_F(NBListDevice, PlanMissingShowsItsNumberAndAnEmptyTable)
 {
     Start(24);

@@ -242,7 +242,10 @@ protected:
     // window shown.
     // idleOwner: the main window does not scan when the window is made (its
     // list is read while the command waits for the idle request).
-    void OpenWindow(bool idleOwner = false, const std::function<void()>& beforeShow = {})
+    // afterInstall: runs once the window's handlers are in, before the wait
+    // for the idle request.
+    void OpenWindow(bool idleOwner = false, const std::function<void()>& beforeShow = {},
+                    const std::function<void()>& afterInstall = {})
     {
         // The main window scans, as it does when the user opens the window.
         if (LinkAlive && !idleOwner) {
@@ -262,6 +265,8 @@ protected:
             device->OnNeedRequest = [win](TDeviceRequestBlock* b) { win->OnListRequest(b); };
         device->OnConnectionLost = [win](int zero) { win->OnLinkLost(zero); };
         device->OnJobDone = [win](int item) { win->OnListsRead(item); };
+        if (afterInstall)
+            afterInstall();
         owner->WaitRequestTaken(emu::kEventDeadlineMs);
         w->FLastDir = QStringLiteral("/tmp/");
         UnattendedStore = false;

@@ -46,8 +46,10 @@ public:
         defaultFolder = work + "/Save";
     }
 
-    // Runs the program to its end; false when it did not end in time.
-    bool Run(const QString& port, int deadlineMs = 120000)
+    // Runs the program to its end; false when it did not end in time. The
+    // deadline stays below the test's own time-out, so that a program that
+    // hangs is reported with what it wrote.
+    bool Run(const QString& port, int deadlineMs = 90000)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", m_home);
