@@ -583,7 +583,8 @@ TEST_F(NBListDevice, EveryShortcutRunsItsCommandOnline)
 // Every header read of a list reports its progress. The window's status
 // panel paints the texts in their order from the event loop, never inside
 // the device thread's call, and the last one (the idle "Stop") once the list
-// is read.
+// is read. The meter answers at the pace of the line, so that the list
+// takes several paint intervals however fast the machine.
 TEST_F(NBListDevice, ListProgressIsPaintedInOrderOutsideTheDeviceThreadsCallsAndTheLastAtTheEnd)
 {
     Start(24);
@@ -591,6 +592,7 @@ TEST_F(NBListDevice, ListProgressIsPaintedInOrderOutsideTheDeviceThreadsCallsAnd
     ASSERT_TRUE(WaitChannelList());
     const QString stop = u' ' + TxtStop.text();
     ASSERT_TRUE(Wait([&] { return w->MsgPan->text() == stop; }));
+    emulator.setWirePace(true);
     testsupport::StatusPaints paints(w->MsgPan);
     w->ActionRefreshList->Execute();
     // The refresh has put the window's progress handler in.

@@ -213,11 +213,15 @@ TEST_F(MainWindowScan, WaitingForTheIdleRequestEndsTheThreadsIdlePause)
 
 // A sweep hands a status for every block. The status bar paints them from
 // the event loop in their order, never inside the device thread's call, and
-// the last status of the job (the idle "Stop") is painted at its end.
+// the last status of the job (the idle "Stop") is painted at its end. The
+// meter answers at the pace of the line, as in the field: a sweep of the
+// emulator at full speed can end within one paint interval, and then the
+// bar rightly paints nothing (its last text is the one it shows already).
 TEST_F(MainWindowScan, StatusTextsArePaintedInOrderOutsideTheDeviceThreadsCallsAndTheLastAtTheEnd)
 {
     Open(2);
     StopAndWaitIdle();
+    emulator.setWirePace(true);
     testsupport::StatusPaints paints(w->MsgPan);
     const auto handler = w->FDevice->OnStatusChanged;
     w->FDevice->OnStatusChanged = [&paints, handler](TDeviceStatus* s) {
