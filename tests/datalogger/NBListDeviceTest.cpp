@@ -37,6 +37,61 @@ QByteArray withDate(QByteArray header, int mi, int h, int d, int mo, int y)
     return header;
 }
 
+// Holds the meter's answers to one command from the moment it is armed
+// until it is opened; the test's end opens it in any case, so that the
+// emulator's thread never waits on a test that has gone.
+class AnswerGate {
+public:
+    explicit AnswerGate(bool armed) : m_state(std::make_shared<State>())
+    {
+        m_state->armed = armed;
+    }
+    ~AnswerGate() { Open(); }
+    AnswerGate(const AnswerGate&) = delete;
+    AnswerGate& operator=(const AnswerGate&) = delete;
+
+    // The command's handler, holding its answers while the gate is armed.
+    emu::Handler Around(emu::Handler answer) const
+    {
+        return [state = m_state, answer = std::move(answer)](const emu::Request& r) {
+            std::unique_lock lock(state->mutex);
+            if (state->armed && !state->open) {
+                state->held = true;
+                state->opened.wait(lock, [&] { return state->open; });
+            }
+            lock.unlock();
+            return answer(r);
+        };
+    }
+    void Arm()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->armed = true;
+    }
+    void Open()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->opened.notify_all();
+    }
+    // An answer is being held.
+    bool Holding() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->held && !m_state->open;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool armed = false;
+        bool held = false;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
 class NBListDeviceTypes : public NBListDevice, public ::testing::WithParamInterface<uint8_t> {};
 
 // The rows the channel table must show for an emulator page: as many as the
@@ -109,27 +164,8 @@ TEST_F(NBListDevice, AListReadBeforeTheWindowShowsGoesOnToItsFirstPage)
     // long as it takes.
     Start(136, emu::kEventDeadlineMs);
     owner->SetStandingRequest(drIdle);
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-        void Open()
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-            opened.notify_all();
-        }
-    };
-    const auto gate = std::make_shared<Gate>();
-    const struct OpenAtTheEnd {
-        std::shared_ptr<Gate> g;
-        ~OpenAtTheEnd() { g->Open(); }
-    } openAtTheEnd{gate};
-    emulator.setHandler(0x08, [gate, page = emulator.handler(0x08)](const emu::Request& r) {
-        std::unique_lock lock(gate->mutex);
-        gate->opened.wait(lock, [&] { return gate->open; });
-        return page(r);
-    });
+    AnswerGate gate(true);
+    emulator.setHandler(0x08, gate.Around(emulator.handler(0x08)));
     OpenWindow(true, [&] {
         ASSERT_TRUE(Wait([&] {
             const auto frames = emulator.frames();
@@ -137,7 +173,7 @@ TEST_F(NBListDevice, AListReadBeforeTheWindowShowsGoesOnToItsFirstPage)
             return w->FExchange.FRequest == drChanLoggerPage && std::any_of(frames.begin(), frames.end(), pageRead);
         }));
     });
-    gate->Open();
+    gate.Open();
     ASSERT_TRUE(WaitChannelList());
     EXPECT_EQ(w->FShown.Key, 1);
     EXPECT_GT(w->ListView2->topLevelItemCount(), 0);
@@ -155,52 +191,22 @@ TEST_F(NBListDevice, TheEndOfTheMainWindowsSweepIsNoListRead)
     Start(24, emu::kEventDeadlineMs);
     // A sweep of one block: every block the meter answers ends a sweep.
     device->SetScanRange(100, 110);
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool armed = false;
-        bool held = false;
-        bool open = false;
-        void Open()
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-            opened.notify_all();
-        }
-    };
-    const auto gate = std::make_shared<Gate>();
-    const struct OpenAtTheEnd {
-        std::shared_ptr<Gate> g;
-        ~OpenAtTheEnd() { g->Open(); }
-    } openAtTheEnd{gate};
-    emulator.setHandler(dcSpectrum, [gate, sweep = emulator.handler(dcSpectrum)](const emu::Request& r) {
-        std::unique_lock lock(gate->mutex);
-        if (gate->armed && !gate->open) {
-            gate->held = true;
-            gate->opened.wait(lock, [&] { return gate->open; });
-        }
-        return sweep(r);
-    });
+    AnswerGate gate(false);
+    emulator.setHandler(dcSpectrum, gate.Around(emulator.handler(dcSpectrum)));
     const std::size_t blocks = owner->blocks.size();
     owner->SetStandingRequest(drSpectrum);
     ASSERT_TRUE(Wait([&] { return owner->blocks.size() > blocks; }));
-    {
-        std::lock_guard lock(gate->mutex);
-        gate->armed = true;
-    }
+    gate.Arm();
     const std::size_t afterGate = owner->blocks.size();
     // The meter holds its answer to a block while the window is made.
-    ASSERT_TRUE(Wait([&] {
-        std::lock_guard lock(gate->mutex);
-        return gate->held;
-    }));
+    ASSERT_TRUE(Wait([&] { return gate.Holding(); }));
     // Once the window's handlers are in, before the command waits for the
     // idle request, the block and with it the sweep ends.
     OpenWindow(true, {}, [&] {
         // The window has set the range of its own display; the block held
         // is the last of the main window's sweep all the same.
         device->SetScanRange(100, 110);
-        gate->Open();
+        gate.Open();
         ASSERT_TRUE(Wait([&] { return owner->blocks.size() > afterGate; }));
         // The end of the sweep comes right after its block.
         Wait([] { return false; }, 100);
