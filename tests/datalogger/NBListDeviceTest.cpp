@@ -206,10 +206,12 @@ TEST_F(NBListDevice, TheEndOfTheMainWindowsSweepIsNoListRead)
         // The window has set the range of its own display; the block held
         // is the last of the main window's sweep all the same.
         device->SetScanRange(100, 110);
+        const unsigned taken = device->RequestsTaken();
         gate.Open();
         ASSERT_TRUE(Wait([&] { return owner->blocks.size() > afterGate; }));
-        // The end of the sweep comes right after its block.
-        Wait([] { return false; }, 100);
+        // The end of the sweep comes right after its block, before the
+        // thread takes its next request.
+        ASSERT_TRUE(Wait([&] { return device->RequestsTaken() != taken; }));
     });
     ASSERT_TRUE(WaitChannelList()) << "the window must read its list";
     EXPECT_EQ(Captions(w->ListView), ChanPageCaptions());
