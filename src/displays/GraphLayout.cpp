@@ -292,6 +292,16 @@ void CurveRangeForColumns(const SpectrumModel& model, const GraphFrame& frame, i
     jTo = std::clamp(jTo, 0, std::max(0, n));
 }
 
+QString MarkerHint(const MarkerPlaceInput& in, int storedLevel)
+{
+    const int F = std::clamp(in.freqIndex, Spectrum::kFreqIndexMin, Spectrum::kFreqIndexMax);
+    return QStringLiteral("<%1> F=").arg(in.row + 1)
+           + TextFormat::FormatFloat(QStringLiteral("0.000"), F / 8.0, in.decimalSeparator)
+           + QLatin1Char(' ') + in.mhzText + QStringLiteral("\n         L=")
+           + TextFormat::FormatTenths(QStringLiteral("0.0"), in.shownLevel.value_or(storedLevel), in.decimalSeparator)
+           + QLatin1Char(' ') + in.unitText;
+}
+
 MarkerPlacement PlaceMarker(const SpectrumModel& model, const GraphFrame& frame,
                             const MarkerPlaceInput& in, const TextMetrics& tm)
 {
@@ -299,11 +309,8 @@ MarkerPlacement PlaceMarker(const SpectrumModel& model, const GraphFrame& frame,
     const int L = frame.m.L, T = frame.m.T, B = frame.m.B, R = frame.m.R;
     const int F = std::clamp(in.freqIndex, Spectrum::kFreqIndexMin, Spectrum::kFreqIndexMax);
     const int level = model.LevelAt(F);
-    out.hint = QStringLiteral("<%1> F=").arg(in.row + 1)
-               + TextFormat::FormatFloat(QStringLiteral("0.000"), F / 8.0, in.decimalSeparator)
-               + QLatin1Char(' ') + in.mhzText + QStringLiteral("\n         L=")
-               + TextFormat::FormatTenths(QStringLiteral("0.0"), in.shownLevel.value_or(level), in.decimalSeparator)
-               + QLatin1Char(' ') + in.unitText;
+    if (in.withHint)
+        out.hint = MarkerHint(in, level);
     out.flagLeft = model.FreqIndexToX(F, frame.W, frame.m) - in.flagWidth / 2;
     out.flagTop = in.currentTop;
     if (out.flagLeft < L + 4 || out.flagLeft > frame.W - R - 4)

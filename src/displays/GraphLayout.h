@@ -152,6 +152,10 @@ struct MarkerPlaceInput {
     QString unitText;
     QString mhzText;
     QChar decimalSeparator = u'.';
+    // False: the hint is left empty (a paint whose hint is known already).
+    bool withHint = true;
 };
+// The hint of a marker's flag: its row, frequency and level.
+QString MarkerHint(const MarkerPlaceInput& in, int storedLevel);
 MarkerPlacement PlaceMarker(const SpectrumModel& model, const GraphFrame& frame,
                             const MarkerPlaceInput& in, const TextMetrics& tm);

@@ -272,6 +272,7 @@ const QFont& TGraphDisplay::scaleFont()
 {
     if (m_fontName != UIFontName || m_font.family().isEmpty()) {
         m_staticTexts.clear();
+        m_textWidths.clear();
         m_fontName = UIFontName;
         m_font = QFont(UIFontName.isEmpty() ? QStringLiteral("Tahoma") : UIFontName, 9);
         m_font.setStyleHint(QFont::SansSerif);

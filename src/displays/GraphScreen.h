@@ -52,6 +52,16 @@ struct GraphMarker {
     int flagLeft = 0;
     int flagTop = 0;
     QString hint;
+    // What the hint was made of: it is made again only when one of them changes.
+    struct HintKey {
+        int row = -1;
+        int freqIndex = 0;
+        int level = 0;
+        QChar separator;
+        QString unitText;
+        QString mhzText;
+        bool operator==(const HintKey&) const = default;
+    } hintKey;
 };
 
 // The flag of one marker: a 9 x 8 triangle under, over or on the curve. It
@@ -63,6 +73,13 @@ public:
     TFLabel(TGraphDisplay* graph, int markerId);
 
     int MarkerId() const { return m_id; }
+    // The flag serves another marker (whose flag it becomes).
+    void Rebind(int markerId)
+    {
+        m_id = markerId;
+        m_pressed = false;
+        m_moved = false;
+    }
     // The marker's frequency and selection, as the marker list holds them.
     int FFreqIndex() const;
     bool FSelected() const;
@@ -336,7 +353,10 @@ private:
     bool writeExport(const QString& fileName, const QByteArray& bytes);
     void showError(const QString& text);
     void drawMarkers(QPainter& p, const GraphFrame& fr, const TextMetrics& tm);
-    MarkerPlacement placeMarker(std::size_t row, const TextMetrics& tm) const;
+    // Places marker `row` and brings its hint up to date.
+    MarkerPlacement placeMarker(std::size_t row, const TextMetrics& tm);
+    // The measures of the scale font, the widths of its texts kept.
+    TextMetrics scaleMetrics();
     void moveFlags();
     void syncFlags();
     void syncSelection();
@@ -362,6 +382,8 @@ private:
     std::vector<QLine> m_lines;
     int m_sweepPainted = GraphMargins{}.L; // sweep bar end as last painted (no bar yet)
     QHash<QString, QStaticText> m_staticTexts;
+    QHash<QString, int> m_textWidths; // of the scale font
+    int m_textHeight = 0;
     std::map<int, TFLabel*> m_flags;
     int m_draggingId = 0;
     QPoint m_readoutPos; // where the readout read last

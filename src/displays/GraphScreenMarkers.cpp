@@ -179,12 +179,16 @@ void TGraphDisplay::labelsChanged()
 void TGraphDisplay::syncFlags()
 {
     // Flags of markers that are gone go; new markers get their flag.
+    // A flag whose marker is gone serves a new marker (a file's markers
+    // replace all others at once): making and destroying widgets costs more
+    // than painting them.
     const GraphMargins m;
+    std::vector<TFLabel*> spare;
     for (auto it = m_flags.begin(); it != m_flags.end();) {
         if (!FLabels.Find(it->first)) {
             if (m_draggingId == it->first)
                 m_draggingId = 0;
-            delete it->second;
+            spare.push_back(it->second);
             it = m_flags.erase(it);
         } else {
             ++it;
@@ -204,9 +208,18 @@ void TGraphDisplay::syncFlags()
                 g.flagTop = old.flagTop;
                 g.flagLeft = old.flagLeft;
                 g.hint = old.hint;
+                g.hintKey = old.hintKey;
             }
         placed.push_back(g);
-        if (!FlagOf(mk.id)) {
+        if (!FlagOf(mk.id) && !spare.empty()) {
+            TFLabel* flag = spare.back();
+            spare.pop_back();
+            flag->Rebind(mk.id);
+            flag->move(FreqIndexToX(mk.freqIndex) - flag->width() / 2, height() - m.B - 3);
+            flag->setVisible(FMarkersShown);
+            flag->update();
+            m_flags.emplace(mk.id, flag);
+        } else if (!FlagOf(mk.id)) {
             auto* flag = new TFLabel(this, mk.id);
             flag->OnMouseUp = [this](TFLabel* f, bool moved) { EndLabelTracking(f, moved); };
             flag->FOnTrack = [this](TFLabel* f, int oldLeft, int& newLeft) {
@@ -220,6 +233,8 @@ void TGraphDisplay::syncFlags()
             m_flags.emplace(mk.id, flag);
         }
     }
+    for (TFLabel* flag : spare)
+        delete flag;
     FMarkers = std::move(placed);
     PlaceLabels();
     InvalidatePlot();
@@ -241,8 +256,7 @@ void TGraphDisplay::PlaceLabels()
 {
     if (FMarkers.empty())
         return;
-    scaleFont();
-    const TextMetrics tm = MetricsOf(QFontMetrics(m_font, this));
+    const TextMetrics tm = scaleMetrics();
     for (std::size_t r = 0; r < FMarkers.size(); ++r) {
         const MarkerPlacement pl = placeMarker(r, tm);
         FMarkers[r].flagLeft = pl.flagLeft;
@@ -259,7 +273,8 @@ void TGraphDisplay::moveFlags()
         TFLabel* flag = FlagOf(g.id);
         if (!flag)
             continue;
-        flag->setToolTip(g.hint);
+        if (flag->toolTip() != g.hint)
+            flag->setToolTip(g.hint);
         if (g.id != m_draggingId && flag->pos() != QPoint(g.flagLeft, g.flagTop))
             flag->move(g.flagLeft, g.flagTop);
         flag->update();

@@ -264,7 +264,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
         }
 
         p.setFont(m_font);
-        drawMarkers(p, fr, MetricsOf(QFontMetrics(m_font, this)));
+        drawMarkers(p, fr, scaleMetrics());
     }
 
     // Two-tone window frame.
@@ -307,9 +307,26 @@ void TGraphDisplay::drawTextItem(QPainter& p, const TextItem& t)
     p.drawStaticText(QPointF(x, y), *it);
 }
 
-MarkerPlacement TGraphDisplay::placeMarker(std::size_t row, const TextMetrics& tm) const
+TextMetrics TGraphDisplay::scaleMetrics()
 {
-    const GraphMarker& mk = FMarkers[row];
+    scaleFont();
+    if (m_textWidths.isEmpty())
+        m_textHeight = QFontMetrics(m_font, this).height();
+    return {[this](const QString& s) {
+                if (const int known = m_textWidths.value(s, -1); known >= 0)
+                    return known;
+                if (m_textWidths.size() > 512)
+                    m_textWidths.clear();
+                const int w = QFontMetrics(m_font, this).horizontalAdvance(s);
+                m_textWidths.insert(s, w);
+                return w;
+            },
+            [this](const QString&) { return m_textHeight; }};
+}
+
+MarkerPlacement TGraphDisplay::placeMarker(std::size_t row, const TextMetrics& tm)
+{
+    GraphMarker& mk = FMarkers[row];
     MarkerPlaceInput in;
     in.freqIndex = mk.freqIndex;
     in.number = mk.number;
@@ -323,7 +340,18 @@ MarkerPlacement TGraphDisplay::placeMarker(std::size_t row, const TextMetrics& t
     in.mhzText = TxtMHz.text();
     in.decimalSeparator =
         TextFormat::SystemDecimalSeparator();
-    return PlaceMarker(FData, Frame(), in, tm);
+    in.withHint = false;
+    MarkerPlacement pl = PlaceMarker(FData, Frame(), in, tm);
+    // The hint's numbers are written out only when they change.
+    const int stored = FData.LevelAt(std::clamp(in.freqIndex, Spectrum::kFreqIndexMin, Spectrum::kFreqIndexMax));
+    GraphMarker::HintKey key{in.row, in.freqIndex, in.shownLevel.value_or(stored), in.decimalSeparator,
+                             in.unitText, in.mhzText};
+    if (!(key == mk.hintKey) || mk.hint.isEmpty()) {
+        mk.hint = MarkerHint(in, stored);
+        mk.hintKey = std::move(key);
+    }
+    pl.hint = mk.hint;
+    return pl;
 }
 
 void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& /*fr*/, const TextMetrics& tm)
@@ -346,8 +374,9 @@ void TGraphDisplay::drawMarkers(QPainter& p, const GraphFrame& /*fr*/, const Tex
             continue;
         const QString number = QString::number(mk.number);
         p.setPen(pl.inverseColour ? inverse : FMarkerNumberColor);
-        p.drawText(QRect(pl.numberPos, QSize(tm.width(number), tm.height(number))),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, number);
+        // Laid out once and kept, as the scale texts are.
+        drawTextItem(p, {QRect(pl.numberPos, QSize(tm.width(number), tm.height(number))), number,
+                         Qt::AlignLeft | Qt::AlignTop});
     }
     // The flags follow the curve; they are moved once this paint is over.
     if (moved && !m_flagMoveQueued) {

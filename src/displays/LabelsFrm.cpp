@@ -270,20 +270,37 @@ void TLabelsForm::rebuildRows()
         return;
     const MarkerModel& model = m_graph->FLabels;
     m_syncing = true;
-    Labels->setUpdatesEnabled(false);
+    // Only what changed is written: each changed cell repaints its own row,
+    // and the list, its header and its scroll bar stay as they are.
+    // Rows that come or go are laid out by the list at once.
     while (Labels->topLevelItemCount() > model.Count())
         delete Labels->takeTopLevelItem(Labels->topLevelItemCount() - 1);
-    while (Labels->topLevelItemCount() < model.Count())
-        Labels->addTopLevelItem(new QTreeWidgetItem);
+    if (Labels->topLevelItemCount() < model.Count()) {
+        QList<QTreeWidgetItem*> added;
+        for (int r = Labels->topLevelItemCount(); r < model.Count(); ++r)
+            added.append(new QTreeWidgetItem);
+        Labels->addTopLevelItems(added);
+    }
+    // The numbers a row's texts were written from.
+    constexpr int kFreqRole = Qt::UserRole + 1, kLevelRole = Qt::UserRole + 2, kSepRole = Qt::UserRole + 3;
+    const QChar sep = TextFormat::SystemDecimalSeparator();
     for (int r = 0; r < model.Count(); ++r) {
         const Marker& m = model.At(r);
         QTreeWidgetItem* item = Labels->topLevelItem(r);
         item->setData(0, Qt::UserRole, m.id);
         item->setText(0, QString::number(m.number));
-        item->setText(1, frequencyText(m.freqIndex));
-        item->setText(2, levelText(m_graph->LabelLevel(m)));
+        const int level = m_graph->LabelLevel(m);
+        const bool sameSep = item->data(0, kSepRole) == QVariant(sep);
+        if (!sameSep || item->data(1, kFreqRole) != QVariant(m.freqIndex)) {
+            item->setText(1, frequencyText(m.freqIndex));
+            item->setData(1, kFreqRole, m.freqIndex);
+        }
+        if (!sameSep || item->data(2, kLevelRole) != QVariant(level)) {
+            item->setText(2, levelText(level));
+            item->setData(2, kLevelRole, level);
+        }
+        item->setData(0, kSepRole, sep);
     }
-    Labels->setUpdatesEnabled(true);
     m_syncing = false;
     syncSelectionToList();
 }
