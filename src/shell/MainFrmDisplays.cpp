@@ -209,6 +209,13 @@ void TForm1::wireDisplays()
         TChanalsDisplay* d = ChanalsDisplay;
         d->FOnApplyTVSystem = [this](TChanalsDisplay* sender) { OnApplyTVSystem(sender); };
         d->ChanBox.setLines = [this](const QStringList& lines) {
+            // The same lines again (a file of the same channels) keep the
+            // box as it is: new items would lay the tool bar out anew.
+            bool same = ChanBox->count() == lines.size();
+            for (int i = 0; same && i < lines.size(); ++i)
+                same = ChanBox->itemText(i) == lines[i];
+            if (same)
+                return;
             const QSignalBlocker block(ChanBox);
             ChanBox->clear();
             ChanBox->addItems(lines);
