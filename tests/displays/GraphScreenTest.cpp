@@ -63,6 +63,12 @@ void fillSynthetic(SpectrumModel& m, const ChannelTable& t)
     }
 }
 
+// The offset the graph adds to live levels before placing them.
+int GraphLevelOffsetForTest()
+{
+    return Spectrum::UnitOffset(LevelUnit);
+}
+
 class GraphWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -175,6 +181,33 @@ TEST_F(GraphWindow, StripRepaintGivesTheSamePictureAsAFullPaint)
                 diff |= QRect(x, y, 1, 1);
     EXPECT_TRUE(diff.isEmpty()) << "differs in " << diff.x() << "," << diff.y() << " "
                                 << diff.width() << "x" << diff.height();
+}
+
+// A single point far above and far below a flat floor, on a plot with seven
+// points to a column: the curve reaches its full height and depth.
+TEST_F(GraphWindow, SinglePointSpikeAndDipKeepTheirFullHeight)
+{
+    graph->FData.FSpectrum.fill(600);
+    const int spike = 3000, dip = 5000;
+    graph->FData.FSpectrum[static_cast<std::size_t>(spike)] = 1150;
+    graph->FData.FSpectrum[static_cast<std::size_t>(dip)] = 50;
+    const QImage img = render();
+    std::vector<QPoint> pts;
+    CurvePoints(graph->FData, graph->Frame(), GraphLevelOffsetForTest(), spike, spike, pts);
+    const QPoint top = pts.at(0);
+    CurvePoints(graph->FData, graph->Frame(), GraphLevelOffsetForTest(), dip, dip, pts);
+    const QPoint bottom = pts.at(0);
+    CurvePoints(graph->FData, graph->Frame(), GraphLevelOffsetForTest(), 0, 0, pts);
+    const int floor = pts.at(0).y();
+    ASSERT_LT(top.y() + 50, floor);
+    ASSERT_GT(bottom.y() - 50, floor);
+    const QRgb line = graph->FLineColor.rgb();
+    EXPECT_EQ(img.pixel(top), line);
+    EXPECT_EQ(img.pixel(bottom), line);
+    for (int y = top.y(); y <= floor; ++y)
+        EXPECT_EQ(img.pixel(top.x(), y), line) << "spike column, row " << y;
+    for (int y = floor; y <= bottom.y(); ++y)
+        EXPECT_EQ(img.pixel(bottom.x(), y), line) << "dip column, row " << y;
 }
 
 // Grid lines, ticks and the frame on exactly the pixels the layout gives,
