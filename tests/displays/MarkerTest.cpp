@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -515,6 +516,47 @@ TEST_F(Markers, FlagsFollowTheirMarkersThroughSorting)
         EXPECT_EQ(graph->FlagOf(m.id)->FFreqIndex(), m.freqIndex);
     }
     EXPECT_EQ(graph->FLabels.Frequencies(), (std::vector<int>{1000, 2000, 3000}));
+}
+
+// A file's markers replace the shown ones at once, more of them, then fewer:
+// each marker has one flag of its own, placed at its frequency, with its
+// own hint, and the markers list shows the new rows.
+TEST_F(Markers, ReplacedMarkersEachGetTheirOwnFlagHintAndRow)
+{
+    TLabelsForm form(nullptr);
+    form.SetGraph(graph.get());
+    graph->ShowLabels(true);
+    graph->AddLabel(1000, 0);
+    graph->AddLabel(2000, 0);
+    const std::vector<std::vector<MarkerModel::Entry>> files = {
+        {{5, 1500}, {6, 2500}, {7, 3500}, {8, 4500}},
+        {{9, 6000}},
+        {{1, 1200}, {2, 1200}, {3, 6800}},
+    };
+    for (const auto& entries : files) {
+        graph->FLabels.Replace(entries);
+        ASSERT_EQ(graph->FLabels.Count(), static_cast<int>(entries.size()));
+        EXPECT_EQ(graph->findChildren<TFLabel*>().size(), entries.size());
+        std::set<TFLabel*> distinct;
+        for (int r = 0; r < graph->FLabels.Count(); ++r) {
+            const Marker& m = graph->FLabels.At(r);
+            TFLabel* f = flag(r);
+            ASSERT_NE(f, nullptr);
+            distinct.insert(f);
+            EXPECT_EQ(f->MarkerId(), m.id);
+            EXPECT_EQ(f->FFreqIndex(), m.freqIndex);
+            EXPECT_EQ(f->x() + f->width() / 2, graph->FreqIndexToX(m.freqIndex)) << r;
+            const QString freq = TextFormat::FormatFloat(QStringLiteral("0.000"), m.freqIndex / 8.0,
+                                                         TextFormat::SystemDecimalSeparator());
+            EXPECT_TRUE(f->toolTip().startsWith(QStringLiteral("<%1> F=%2 ").arg(r + 1).arg(freq)))
+                << f->toolTip().toStdString();
+            ASSERT_LT(r, form.Labels->topLevelItemCount());
+            EXPECT_EQ(form.Labels->topLevelItem(r)->text(0), QString::number(entries[std::size_t(r)].number));
+            EXPECT_EQ(form.Labels->topLevelItem(r)->text(1), freq);
+        }
+        EXPECT_EQ(distinct.size(), entries.size());
+        EXPECT_EQ(form.Labels->topLevelItemCount(), static_cast<int>(entries.size()));
+    }
 }
 
 TEST(FlagOrientation, UpInTheTopThirteenth)
