@@ -287,7 +287,6 @@ void TLabelsForm::rebuildRows()
     for (int r = 0; r < model.Count(); ++r) {
         const Marker& m = model.At(r);
         QTreeWidgetItem* item = Labels->topLevelItem(r);
-        item->setData(0, Qt::UserRole, m.id);
         item->setText(0, QString::number(m.number));
         const int level = m_graph->LabelLevel(m);
         const bool sameSep = item->data(0, kSepRole) == QVariant(sep);

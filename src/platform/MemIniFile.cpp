@@ -264,6 +264,15 @@ QStringList MemIniFile::sectionValues(const QString& section) const
     return out;
 }
 
+bool MemIniFile::forEachValue(const QString& section, const std::function<bool(QStringView, QStringView)>& fn) const
+{
+    if (const Section* s = findSection(section))
+        for (const Entry& e : s->entries)
+            if (e.hasValue && !fn(e.key, e.value))
+                return false;
+    return true;
+}
+
 QString MemIniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     const Entry* e = findEntry(section, key);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     QStringList keys(const QString& section) const;
     // "key=value" lines of a section, in order.
     QStringList sectionValues(const QString& section) const;
+    // The same entries without a copy: fn(key, value) for each line of the
+    // section that has a value, in order, until fn returns false. False when
+    // fn stopped it.
+    bool forEachValue(const QString& section, const std::function<bool(QStringView, QStringView)>& fn) const;
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     // Decimal, "$hex" or "0x" hex; anything else gives def.

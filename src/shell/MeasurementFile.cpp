@@ -105,33 +105,38 @@ bool SpectrumDataComplete(const MemIniFile& ini)
     constexpr int runs = (kSpectrumTo - kSpectrumFrom) / kRun + 1;
     std::vector<bool> seen(runs, false);
     int found = 0;
-    for (const QString& line : ini.sectionValues(QStringLiteral("Spectrogram.Data"))) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
+    const bool numbersOk = ini.forEachValue(QStringLiteral("Spectrogram.Data"), [&](QStringView key, QStringView value) {
         bool ok = false;
-        const int start = QStringView(line).left(eq).trimmed().toInt(&ok);
+        const int start = key.trimmed().toInt(&ok);
         if (!ok || start < kSpectrumFrom || start > kSpectrumTo || (start - kSpectrumFrom) % kRun != 0)
-            continue;
+            return true;
         const int run = (start - kSpectrumFrom) / kRun;
         if (seen[std::size_t(run)])
-            continue;
+            return true;
         seen[std::size_t(run)] = true;
         const int expected = std::min(kRun, kSpectrumTo - start + 1);
+        // The items between commas, empty ones passed over, each a number;
+        // what follows the run's own count is not looked at.
         int numbers = 0;
-        for (QStringView item : QStringView(line).mid(eq + 1).split(u',', Qt::SkipEmptyParts)) {
-            if (numbers == expected)
-                break;
-            (void)item.trimmed().toInt(&ok);
-            if (!ok)
-                return false;
-            ++numbers;
+        qsizetype from = 0;
+        while (numbers < expected && from <= value.size()) {
+            qsizetype comma = value.indexOf(u',', from);
+            if (comma < 0)
+                comma = value.size();
+            if (comma > from) {
+                (void)value.sliced(from, comma - from).trimmed().toInt(&ok);
+                if (!ok)
+                    return false;
+                ++numbers;
+            }
+            from = comma + 1;
         }
         if (numbers < expected)
             return false;
         ++found;
-    }
-    return found == runs;
+        return true;
+    });
+    return numbersOk && found == runs;
 }
 
 void CountFolderContents(const QString& folder, qint64& size, int& files, int& folders)

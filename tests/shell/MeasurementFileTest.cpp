@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -455,4 +456,51 @@ TEST_F(MeasurementFileTest, OfflineOpenSaysWhyItAsksForAChannelTemplate)
         "Прибор не подключён: каналы файла получат имена из шаблона каналов, выбранного здесь.")))
         << texts.join('|').toStdString();
     SetLanguageTable("ru", shelltest::languageTable("[ru]\r\n"));
+}
+
+// The spectrum section is complete when every run from 40 to 7200 in steps
+// of 16 has its key with all its numbers; only a run's own count is looked
+// at and only the first line of a repeated key.
+TEST(MeasurementFileSpectrum, CompleteOnlyWithEveryRunAndAllItsNumbers)
+{
+    const auto section = [](const std::function<QString(int start, const QString& numbers)>& line) {
+        QString text = QStringLiteral("[Spectrogram.Data]\r\n");
+        for (int start = 40; start <= 7200; start += 16) {
+            const int count = std::min(16, 7200 - start + 1);
+            QStringList numbers;
+            for (int i = 0; i < count; ++i)
+                numbers << QString::number(100 + i);
+            const QString l = line(start, numbers.join(u','));
+            if (!l.isEmpty())
+                text += l + QStringLiteral("\r\n");
+        }
+        return text;
+    };
+    const auto plain = [](int start, const QString& n) { return QString::number(start) + u'=' + n; };
+    struct Case {
+        const char* name;
+        std::function<QString(int, const QString&)> line;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"every run", plain, true},
+        {"a run missing", [&](int s, const QString& n) { return s == 1000 ? QString() : plain(s, n); }, false},
+        {"the last run missing", [&](int s, const QString& n) { return s == 7192 ? QString() : plain(s, n); }, false},
+        {"a number short", [&](int s, const QString& n) { return s == 1000 ? plain(s, n.section(u',', 0, 14)) : plain(s, n); }, false},
+        {"the last run a number short", [&](int s, const QString& n) { return s == 7192 ? plain(s, n.section(u',', 0, 7)) : plain(s, n); }, false},
+        {"a word among the numbers", [&](int s, const QString& n) { return s == 1000 ? plain(s, QStringLiteral("x,") + n) : plain(s, n); }, false},
+        {"a blank item", [&](int s, const QString& n) { return s == 1000 ? plain(s, n.section(u',', 0, 0) + QStringLiteral(", ,") + n.section(u',', 1)) : plain(s, n); }, false},
+        {"empty items passed over", [&](int s, const QString& n) { return plain(s, QStringLiteral(",,") + QString(n).replace(QStringLiteral(","), QStringLiteral(",,"))); }, true},
+        {"spaces around keys and numbers", [&](int s, const QString& n) { return u' ' + QString::number(s) + QStringLiteral(" = ") + QString(n).replace(QStringLiteral(","), QStringLiteral(" , ")); }, true},
+        {"more numbers than the run holds, the rest not read", [&](int s, const QString& n) { return plain(s, n + QStringLiteral(",7,x")); }, true},
+        {"a key off the runs' grid ignored", [&](int s, const QString& n) { return s == 1000 ? plain(s, n) + QStringLiteral("\r\n1001=x") : plain(s, n); }, true},
+        {"a repeated key: the first line counts", [&](int s, const QString& n) { return s == 1000 ? plain(s, n) + QStringLiteral("\r\n1000=x") : plain(s, n); }, true},
+        {"a repeated key: a bad first line fails", [&](int s, const QString& n) { return s == 1000 ? QStringLiteral("1000=x\r\n") + plain(s, n) : plain(s, n); }, false},
+        {"a line without a value", [&](int s, const QString& n) { return s == 1000 ? QStringLiteral("1000") : plain(s, n); }, false},
+    };
+    for (const Case& c : cases) {
+        MemIniFile ini;
+        ini.setText(section(c.line));
+        EXPECT_EQ(MeasurementFile::SpectrumDataComplete(ini), c.complete) << c.name;
+    }
 }
