@@ -223,8 +223,11 @@ public:
     bool SaveLabels(MemIniFile& file, const SpectrumFiles::Progress& progress = {});
     // Reads the spectrum and the markers; they replace what is shown only
     // when both were read. False (and "Error of loading from a file!" with the
-    // last percent reported) on a bad frequency window.
-    bool LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Progress& progress = {});
+    // last percent reported) on a bad frequency window. `read`, when given,
+    // is the file's spectrum already read with this display's level offset
+    // over its present points: it is taken instead of reading it again.
+    bool LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Progress& progress = {},
+                      SpectrumFiles::SpectrumRead* read = nullptr);
     bool LoadLabels(const MemIniFile& file, const SpectrumFiles::Progress& progress = {});
     // Marker files "*.rql": the writer keeps the file's other sections and
     // reports a failure; the reader reports an unreadable file.

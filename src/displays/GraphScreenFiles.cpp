@@ -26,7 +26,8 @@ bool TGraphDisplay::SaveLabels(MemIniFile& file, const SpectrumFiles::Progress& 
     return true;
 }
 
-bool TGraphDisplay::LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Progress& progress)
+bool TGraphDisplay::LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Progress& progress,
+                                 SpectrumFiles::SpectrumRead* given)
 {
     int lastPercent = 0;
     const SpectrumFiles::Progress track = [&](const QString& text, int percent) {
@@ -34,9 +35,9 @@ bool TGraphDisplay::LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Pr
         if (progress)
             progress(text, percent);
     };
-    SpectrumFiles::SpectrumRead read;
-    if (!SpectrumFiles::ReadSpectrum(file, GraphLevelOffset(), read, FData.FSpectrum, nullptr,
-                                     track)) {
+    SpectrumFiles::SpectrumRead fresh;
+    SpectrumFiles::SpectrumRead& read = given ? *given : fresh;
+    if (!given && !SpectrumFiles::ReadSpectrum(file, GraphLevelOffset(), read, FData.FSpectrum, nullptr, track)) {
         if (progress)
             progress(TranslateText("Error of loading from a file!"), lastPercent);
         return false;
@@ -44,7 +45,7 @@ bool TGraphDisplay::LoadSpectrum(const MemIniFile& file, const SpectrumFiles::Pr
     const std::vector<SpectrumFiles::LabelEntry> labels =
         HasLabelList() ? SpectrumFiles::ReadLabels(file, track)
                        : std::vector<SpectrumFiles::LabelEntry>{};
-    FData.FSpectrum = read.levels;
+    FData.FSpectrum = std::move(read.levels);
     FData.FStoredDbuV = false;
     // The file's levels are drawn, read out and exported with the
     // attenuation they were measured at, whatever the attenuator shows later.

@@ -18,6 +18,7 @@
 #include "shell/MeasurementFile.h"
 #include "plans/SelectTV.h"
 #include "shell/Options.h"
+#include "shell/RangeRules.h"
 #include "shell/TvSystemsWindowLink.h"
 
 #include <QApplication>
@@ -271,10 +272,15 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
             if (!trial.LoadData(ini, 0, ChanalsDisplay->FChanCount(), {}))
                 return fail(TranslateText("OPEN_ERROR_CHANDRG_MSG"));
         }
+        // The spectrum is read once, over the points as the switch to dBuV
+        // below leaves them, and shown from this reading.
+        SpectrumFiles::SpectrumRead spectrum;
         {
-            SpectrumFiles::SpectrumRead trial;
-            if (!MeasurementFile::SpectrumDataComplete(ini) ||
-                !SpectrumFiles::ReadSpectrum(ini, 0, trial, FGraphDisplay->FData.FSpectrum))
+            SpectrumFiles::Levels start = FGraphDisplay->FData.FSpectrum;
+            if (LevelUnit != 0)
+                for (auto& v : start)
+                    v = RangeRules::ConvertLevel(v, LevelUnit, 0);
+            if (!MeasurementFile::SpectrumDataComplete(ini) || !SpectrumFiles::ReadSpectrum(ini, 0, spectrum, start))
                 return fail(TranslateText("OPEN_ERROR_SPECTRDRG_MSG"));
         }
 
@@ -286,7 +292,7 @@ bool TForm1::LoadMeasurementFile(const QString& fileName)
         const auto progress = [this](const QString& t, int p) { ShowProgress(t, p); };
         if (!ChanalsDisplay->LoadData(ini, progress))
             return fail(TranslateText("OPEN_ERROR_CHANDRG_MSG"));
-        if (!FGraphDisplay->LoadSpectrum(ini, progress))
+        if (!FGraphDisplay->LoadSpectrum(ini, progress, &spectrum))
             return fail(TranslateText("OPEN_ERROR_SPECTRDRG_MSG"));
         // Painted at once by the window change below, with the unit of the
         // file: one paint, not two.
