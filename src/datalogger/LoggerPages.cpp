@@ -178,7 +178,9 @@ std::optional<std::int64_t> ParseFixed(QStringView text, QChar decimalSeparator,
     const QStringView t = TrimSpaces(text);
     const char16_t* p = t.utf16();
     const char16_t* const end = p + t.size();
-    const auto digitAt = [&end](const char16_t* at) { return at != end && *at >= u'0' && *at <= u'9'; };
+    // The value of the digit at at, or a number above 9 for any other
+    // character and for the end.
+    const auto digitAt = [&end](const char16_t* at) { return at != end ? unsigned(*at) - u'0' : 10u; };
     bool negative = false;
     if (p != end && (*p == u'-' || *p == u'+')) {
         negative = *p == u'-';
@@ -187,8 +189,8 @@ std::optional<std::int64_t> ParseFixed(QStringView text, QChar decimalSeparator,
     constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 100;
     std::int64_t value = 0;
     const char16_t* const intStart = p;
-    for (; digitAt(p); ++p) {
-        value = value * 10 + (*p - u'0');
+    for (unsigned d; (d = digitAt(p)) <= 9; ++p) {
+        value = value * 10 + d;
         if (value > kLimit)
             return std::nullopt;
     }
@@ -197,8 +199,8 @@ std::optional<std::int64_t> ParseFixed(QStringView text, QChar decimalSeparator,
     bool roundUp = false;
     if (p != end && *p == decimalSeparator.unicode()) {
         ++p;
-        for (; digitAt(p); ++p, ++fracDigits) {
-            const int digit = *p - u'0';
+        for (unsigned d; (d = digitAt(p)) <= 9; ++p, ++fracDigits) {
+            const int digit = int(d);
             if (fracDigits < decimals)
                 value = value * 10 + digit;
             else if (fracDigits == decimals)
