@@ -7,13 +7,12 @@
 #include "platform/Language.h"
 #include "platform/TextFormat.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <string_view>
+#include <cstring>
 
 namespace {
 
@@ -173,26 +172,160 @@ bool SaveChanPageNbc(const QString& fileName, const PageFiles::TShownChanPage& s
         return false;
     return PageFiles::WriteWholeFile(fileName, bytes, error);
 }
-
 namespace {
 
-// The fields of a row as SplitFields makes them, as views into the row.
-using RowFields = QVarLengthArray<QStringView, 10>;
+// The ANSI code page both ways for the reader: the characters of the bytes
+// 0x80 .. 0xFF, and the byte AnsiCodec::encode gives each of them, both
+// taken once from AnsiCodec so that the reader decodes and encodes exactly
+// as it does.
+class CodePage {
+public:
+    static const CodePage& get()
+    {
+        static const CodePage page;
+        return page;
+    }
 
-void splitRow(QStringView text, RowFields& fields)
+    char16_t charOf(unsigned char byte) const { return byte < 0x80 ? char16_t(byte) : m_high[byte - 0x80]; }
+
+    std::uint8_t byteOf(char16_t ch) const
+    {
+        if (ch < 0x80)
+            return static_cast<std::uint8_t>(ch);
+        const auto it = std::lower_bound(m_bytes.begin(), m_bytes.end(), ch,
+                                         [](const std::pair<char16_t, std::uint8_t>& e, char16_t c) {
+                                             return e.first < c;
+                                         });
+        if (it != m_bytes.end() && it->first == ch)
+            return it->second;
+        // A character of a file with a byte order mark that no byte decodes to.
+        return static_cast<std::uint8_t>(AnsiCodec::encode(QString(QChar(ch))).at(0));
+    }
+
+private:
+    CodePage()
+    {
+        QByteArray bytes(128, '\0');
+        for (int i = 0; i < 128; ++i)
+            bytes[i] = static_cast<char>(0x80 + i);
+        const QString chars = AnsiCodec::decode(bytes);
+        for (std::size_t i = 0; i < m_high.size(); ++i) {
+            m_high[i] = chars.at(qsizetype(i)).unicode();
+            const QByteArray back = AnsiCodec::encode(QString(QChar(m_high[i])));
+            m_bytes[i] = {m_high[i], static_cast<std::uint8_t>(back.at(0))};
+        }
+        std::sort(m_bytes.begin(), m_bytes.end());
+    }
+
+    std::array<char16_t, 128> m_high{};
+    std::array<std::pair<char16_t, std::uint8_t>, 128> m_bytes{};
+};
+
+// The text of a file as AnsiCodec::decodeFile gives it: a file with a byte
+// order mark through that, any other byte by byte through the code page:
+// all bytes widened at once, then the characters of the bytes from 0x80 on
+// set from the code page, eight bytes looked at at a time.
+QString decodeText(const QByteArray& bytes)
 {
-    fields.clear();
-    forEachField(text, u'\t', [&fields](QStringView field) { fields.push_back(field); });
+    const qsizetype n = bytes.size();
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (bytes.startsWith("\xEF\xBB\xBF") || (n >= 2 && src[0] == 0xFF && src[1] == 0xFE))
+        return AnsiCodec::decodeFile(bytes);
+    const CodePage& cp = CodePage::get();
+    QString text = QString::fromLatin1(bytes);
+    char16_t* const dst = reinterpret_cast<char16_t*>(text.data());
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        // Only whether any of the eight bytes has its top bit set.
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, src + i, sizeof eight);
+        if (eight & 0x8080808080808080u) {
+            for (qsizetype k = i; k < i + 8; ++k)
+                dst[k] = cp.charOf(src[k]);
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = cp.charOf(src[i]);
+    return text;
+}
+
+// The lines of the text as PageFiles::LineViews gives them. Without a byte
+// order mark the text has a character for every byte, so the line ends are
+// looked for in the bytes.
+std::vector<QStringView> lineViews(const QByteArray& bytes, QStringView text)
+{
+    if (bytes.size() != text.size())
+        return PageFiles::LineViews(text);
+    std::vector<QStringView> lines;
+    const char* const src = bytes.constData();
+    const qsizetype n = bytes.size();
+    lines.reserve(std::size_t(std::min<qsizetype>(n / 32 + 8, 1024)));
+    const auto next = [src, n](char ch, qsizetype from) {
+        const void* at = std::memchr(src + from, ch, std::size_t(n - from));
+        return at ? static_cast<const char*>(at) - src : n;
+    };
+    qsizetype cr = -1;
+    qsizetype lf = -1;
+    qsizetype start = 0;
+    while (start < n) {
+        if (cr < start)
+            cr = next('\r', start);
+        if (lf < start)
+            lf = next('\n', start);
+        const qsizetype end = std::min(cr, lf);
+        if (end == n) {
+            lines.push_back(text.sliced(start));
+            break;
+        }
+        lines.push_back(text.sliced(start, end - start));
+        start = end == cr && lf == cr + 1 ? lf + 1 : end + 1;
+    }
+    return lines;
+}
+
+// The first fields of a row as SplitFields makes them, as views into the
+// row: the reader looks at no more than eight.
+struct RowFields {
+    static constexpr int kMax = 8;
+    std::array<QStringView, kMax> field;
+    int count = 0;
+    QStringView operator[](int i) const { return field[std::size_t(i)]; }
+};
+
+void splitRow(QStringView text, RowFields& f)
+{
+    f.count = 0;
+    const char16_t* const p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && p[i] != u'\t')
+            ++i;
+        if (i == n) {
+            if (start < n)
+                f.field[std::size_t(f.count++)] = text.sliced(start);
+            return;
+        }
+        f.field[std::size_t(f.count++)] = text.sliced(start, i - start);
+        if (f.count == RowFields::kMax)
+            return;
+        // A tab right after the tab that ended a field is skipped.
+        ++i;
+        if (i < n && p[i] == u'\t')
+            ++i;
+        start = i;
+    }
 }
 
 // A number such as "2,4E-05" or "36" ("," the separator), read the way the
 // C locale reads "2.4E-05".
 std::optional<double> readNumber(QStringView text)
 {
-    const QStringView t = text.trimmed();
+    const QStringView t = Logger::TrimSpaces(text);
     if (t.isEmpty() || t.size() > 40)
         return std::nullopt;
-    char buf[48];
+    char buf[48] = {};
     std::size_t n = 0;
     for (const QChar ch : t) {
         const char16_t u = ch.unicode();
@@ -201,11 +334,26 @@ std::optional<double> readNumber(QStringView text)
         buf[n++] = u == u',' ? '.' : static_cast<char>(u);
     }
     const char* first = buf;
+    const char* const end = buf + n;
     if (*first == '+')
         ++first;
+    // A whole number of up to 15 digits, which a double holds exactly.
+    {
+        const char* d = first;
+        const bool negative = d != end && *d == '-';
+        if (negative)
+            ++d;
+        if (d != end && end - d <= 15) {
+            std::int64_t whole = 0;
+            for (; d != end && *d >= '0' && *d <= '9'; ++d)
+                whole = whole * 10 + (*d - '0');
+            if (d == end)
+                return negative ? -double(whole) : double(whole);
+        }
+    }
     double v = 0;
-    const auto [end, ec] = std::from_chars(first, buf + n, v);
-    if (ec != std::errc() || end != buf + n || !std::isfinite(v))
+    const auto [last, ec] = std::from_chars(first, end, v);
+    if (ec != std::errc() || last != end || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
@@ -214,36 +362,21 @@ struct RowTexts {
     QString noLock;
 };
 
-// The plan point names of the rows, encoded together once they are all read.
-struct PointNames {
-    QString joined; // each name followed by '\n' (no name holds a line end)
-    void add(QStringView name)
-    {
-        joined += name;
-        joined += u'\n';
-    }
-    void assignTo(TNotebookFreqPlan010& plan) const
-    {
-        // The code page gives one byte per UTF-16 unit, so the bytes of every
-        // name are its own encoding.
-        const QByteArray bytes = AnsiCodec::encode(joined);
-        qsizetype at = 0;
-        for (TNotebookFreqPlan010Point& point : plan.Points) {
-            const qsizetype end = bytes.indexOf('\n', at);
-            point.Name.fill(0);
-            const qsizetype n = std::min<qsizetype>(end - at, qsizetype(TNotebookFreqPlan010Point::kNameMaxChars));
-            for (qsizetype i = 0; i < n; ++i)
-                point.Name[std::size_t(i)] = static_cast<std::uint8_t>(bytes[at + i]);
-            at = end + 1;
-        }
-    }
-};
+// A plan point's name: the bytes of its characters in the code page.
+void setPointName(QStringView name, TNotebookFreqPlan010Point& point)
+{
+    const CodePage& cp = CodePage::get();
+    point.Name.fill(0);
+    const qsizetype n = std::min<qsizetype>(name.size(), qsizetype(TNotebookFreqPlan010Point::kNameMaxChars));
+    for (qsizetype i = 0; i < n; ++i)
+        point.Name[std::size_t(i)] = cp.byteOf(name[i].unicode());
+}
 
 void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f, TNotebookChan09Ext& page,
-             TNotebookFreqPlan010& plan, PointNames& names)
+             TNotebookFreqPlan010& plan)
 {
     splitRow(row, f);
-    if (f.size() < (english ? 6 : 5))
+    if (f.count < (english ? 6 : 5))
         throw BadFormat();
 
     // The frequency in millionths of a MHz, so that eighths are cut exactly.
@@ -257,7 +390,7 @@ void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f,
     const int freqIndex = int(*micro * 8 / 1000000);
     const int whole = std::min(freqIndex / 8, PackedFreq::kMaxWholeMHz);
     const int eighths = freqIndex - whole * 8;
-    const bool digital = english && f[5].trimmed() == u"D";
+    const bool digital = english && Logger::TrimSpaces(f[5]) == u"D";
 
     TNotebookChan09Point point;
     point.Level = signedByte(PageFiles::ReadInteger(f[1]).value_or(0));
@@ -265,9 +398,9 @@ void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f,
     point.VA = signedByte(PageFiles::ReadInteger(f[2]).value_or(0));
 
     TNotebookChanAddPoint add = TNotebookChanAddPoint::NoMeasurement;
-    if (digital && f.size() >= 8 && f[6].trimmed() != texts.noLock) {
+    if (digital && f.count >= 8 && Logger::TrimSpaces(f[6]) != texts.noLock) {
         const std::optional<double> mer = readNumber(f[6]);
-        const QStringView berText = f[7].trimmed();
+        const QStringView berText = Logger::TrimSpaces(f[7]);
         const bool noBer = berText == u"-" || berText == texts.noLock || berText == u"NAN";
         const std::optional<double> ber = noBer ? std::optional<double>(0.0) : readNumber(berText);
         if (mer && ber) {
@@ -287,14 +420,14 @@ void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f,
 
     TNotebookFreqPlan010Point planPoint;
     planPoint.Freq = PackedFreq::Pack(whole, eighths, digital);
-    names.add(f[4].left(6));
+    setPointName(f[4].left(6), planPoint);
 
     page.Points.push_back(point);
     page.AddPoints.push_back(add);
     plan.Points.push_back(planPoint);
 }
 
-void readTemplate(std::vector<QStringView> lines, TNotebookChan09Ext& page)
+void readTemplate(const std::vector<QStringView>& lines, TNotebookChan09Ext& page)
 {
     auto first = lines.begin();
     if (first != lines.end() && *first == u"\t\t\t\t")
@@ -342,8 +475,11 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
     try {
         if (bytes.size() > PageFiles::kMaxChanPageBytes)
             throw BadFormat();
-        const QString text = AnsiCodec::decodeFile(bytes);
-        const std::vector<QStringView> lines = PageFiles::LineViews(text);
+        // The text decoded once into a buffer of its own, which the reader
+        // changes in place and every line is a view into.
+        QString text = decodeText(bytes);
+        char16_t* const buffer = reinterpret_cast<char16_t*>(text.data());
+        const std::vector<QStringView> lines = lineViews(bytes, text);
         if (lines.size() < 5)
             throw BadFormat();
         for (const QStringView line : lines)
@@ -375,62 +511,75 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
         constexpr std::size_t kHeaderLines = 6;
         if (lines.size() < kHeaderLines)
             throw BadFormat();
-        // The rest of the text from line 7 on, every line ended by CR LF,
-        // with where each line starts in it.
-        QString body;
-        std::vector<qsizetype> starts;
-        body.reserve(text.size() + qsizetype(lines.size()));
-        starts.reserve(lines.size() - kHeaderLines);
-        for (std::size_t i = kHeaderLines; i < lines.size(); ++i) {
-            starts.push_back(body.size());
-            body += lines[i];
-            body += kCrLf;
-        }
-        const QChar separator =
-            lines.size() > kHeaderLines && lines[kHeaderLines].left(5).contains(u',') ? u',' : u'.';
+        // The body: the lines from line 7 on, read as if each ended by CR
+        // LF, whatever ends it in the file.
+        const std::size_t bodyLines = lines.size() - kHeaderLines;
+        const auto body = [&lines](std::size_t j) { return lines[kHeaderLines + j]; };
+        const qsizetype bodyStart = bodyLines > 0 ? body(0).utf16() - buffer : text.size();
         // A file written with '.' is read as if written with ',': every '.'
         // of the rows and the template becomes ',' (in point names too).
-        if (separator != u',')
-            body.replace(u'.', u',');
-        const QStringView all(body);
-        const auto bodyLine = [&](std::size_t j) {
-            return all.sliced(starts[j], lines[kHeaderLines + j].size());
-        };
-        const QString& markerText = english ? kEnglishMarker : kRussianMarker;
-        const std::size_t found = std::u16string_view(all.utf16(), std::size_t(all.size()))
-                                      .find(std::u16string_view(QStringView(markerText).utf16(),
-                                                                std::size_t(markerText.size())));
-        if (found == std::u16string_view::npos)
-            throw BadFormat();
-        const qsizetype marker = qsizetype(found);
-        // The line of the marker, and the line where the template starts.
-        const auto lineAt = [&starts](qsizetype pos) {
-            return std::size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
-        };
-        const std::size_t markerLine = lineAt(marker);
+        if (!(bodyLines > 0 && body(0).left(5).contains(u',')))
+            std::replace(buffer + bodyStart, buffer + text.size(), u'.', u',');
 
-        // The rows: the text before the marker less the line end of the
-        // empty line before it.
+        // The first template marker of the body. It holds no line end, so it
+        // lies within one line, the same in the file as in the body.
+        const QStringView all(text);
+        const QString& markerText = english ? kEnglishMarker : kRussianMarker;
+        qsizetype marker = -1;
+        for (qsizetype eq = all.indexOf(u'=', bodyStart); eq >= 0; eq = all.indexOf(u'=', eq + 1)) {
+            if (all.sliced(eq).startsWith(markerText)) {
+                marker = eq;
+                break;
+            }
+        }
+        if (marker < 0)
+            throw BadFormat();
+        // The marker's line, the last that starts at or before it, and where
+        // in it the marker stands.
+        const QChar* const markerAt = all.data() + marker;
+        const std::size_t markerLine =
+            std::size_t(std::upper_bound(lines.begin() + kHeaderLines, lines.end(), markerAt,
+                                         [](const QChar* p, QStringView line) { return p < line.data(); })
+                        - lines.begin())
+            - kHeaderLines - 1;
+        const qsizetype offset = marker - (body(markerLine).utf16() - buffer);
+
+        // The rows: the body before the marker less the line end of the
+        // empty line before it. A marker that starts its line leaves the
+        // lines before it, an empty last one dropped; one further in its
+        // line leaves them and what stands in its line up to two characters
+        // before it.
         std::vector<QStringView> rows;
-        if (marker == starts[markerLine]) {
-            // The marker starts its line: the lines before it, an empty last one dropped.
-            rows.reserve(markerLine);
-            for (std::size_t j = 0; j < markerLine; ++j)
-                rows.push_back(bodyLine(j));
+        rows.reserve(markerLine + 1);
+        for (std::size_t j = 0; j < markerLine; ++j)
+            rows.push_back(body(j));
+        if (offset == 0) {
             if (!rows.empty() && rows.back().isEmpty())
                 rows.pop_back();
-        } else {
-            rows = PageFiles::LineViews(all.first(std::max<qsizetype>(0, marker - 2)));
+        } else if (offset > 2) {
+            rows.push_back(body(markerLine).first(offset - 2));
         }
         if (rows.empty() || rows.size() > std::size_t(TNotebookFreqPlan010::kMaxPoints))
             throw BadFormat();
+
+        // The template: the body from kTemplateStart characters after the
+        // marker on, as lines. A start within a line or its line end gives
+        // the rest of that line first.
         std::vector<QStringView> templateLines;
-        const qsizetype templateStart = marker + kTemplateStart;
-        if (templateStart < all.size() && starts[lineAt(templateStart)] == templateStart) {
-            for (std::size_t j = lineAt(templateStart); j < starts.size(); ++j)
-                templateLines.push_back(bodyLine(j));
-        } else if (templateStart < all.size()) {
-            templateLines = PageFiles::LineViews(all.sliced(templateStart));
+        std::size_t k = markerLine;
+        qsizetype into = offset + kTemplateStart;
+        while (k < bodyLines && into >= body(k).size() + 2) {
+            into -= body(k).size() + 2;
+            ++k;
+        }
+        if (k < bodyLines) {
+            templateLines.reserve(bodyLines - k);
+            if (into > 0) {
+                templateLines.push_back(body(k).sliced(std::min(into, body(k).size())));
+                ++k;
+            }
+            for (; k < bodyLines; ++k)
+                templateLines.push_back(body(k));
         }
 
         const RowTexts texts{Logger::NoLockText()};
@@ -439,19 +588,16 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
         page.AddPoints.reserve(rows.size());
         data.Plan.Points.reserve(rows.size());
         RowFields fields;
-        PointNames names;
-        names.joined.reserve(qsizetype(rows.size()) * 7);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (progress)
                 progress(rowStatus, int(i * 100 / rows.size()));
-            readRow(rows[i], english, texts, fields, page, data.Plan, names);
+            readRow(rows[i], english, texts, fields, page, data.Plan);
         }
-        names.assignTo(data.Plan);
         data.Plan.PointCount = low8(int(rows.size()));
 
         if (progress)
             progress(TranslateText("Reading of a check  template"), 0);
-        readTemplate(std::move(templateLines), page);
+        readTemplate(templateLines, page);
         out = std::move(data);
         return true;
     } catch (const BadFormat&) {

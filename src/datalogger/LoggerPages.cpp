@@ -175,27 +175,32 @@ QString FormatBer(double value, QChar decimalSeparator)
 
 std::optional<std::int64_t> ParseFixed(QStringView text, QChar decimalSeparator, int decimals)
 {
-    const QStringView t = text.trimmed();
-    qsizetype i = 0;
+    const QStringView t = TrimSpaces(text);
+    const char16_t* p = t.utf16();
+    const char16_t* const end = p + t.size();
+    // The value of the digit at at, or a number above 9 for any other
+    // character and for the end.
+    const auto digitAt = [&end](const char16_t* at) { return at != end ? unsigned(*at) - u'0' : 10u; };
     bool negative = false;
-    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
-        negative = t.at(i) == u'-';
-        ++i;
+    if (p != end && (*p == u'-' || *p == u'+')) {
+        negative = *p == u'-';
+        ++p;
     }
     constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 100;
     std::int64_t value = 0;
-    int intDigits = 0;
-    for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i, ++intDigits) {
-        value = value * 10 + (t.at(i).unicode() - '0');
+    const char16_t* const intStart = p;
+    for (unsigned d; (d = digitAt(p)) <= 9; ++p) {
+        value = value * 10 + d;
         if (value > kLimit)
             return std::nullopt;
     }
+    const bool intDigits = p != intStart;
     int fracDigits = 0;
     bool roundUp = false;
-    if (i < t.size() && t.at(i) == decimalSeparator) {
-        ++i;
-        for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i, ++fracDigits) {
-            const int digit = t.at(i).unicode() - '0';
+    if (p != end && *p == decimalSeparator.unicode()) {
+        ++p;
+        for (unsigned d; (d = digitAt(p)) <= 9; ++p, ++fracDigits) {
+            const int digit = int(d);
             if (fracDigits < decimals)
                 value = value * 10 + digit;
             else if (fracDigits == decimals)
@@ -204,7 +209,7 @@ std::optional<std::int64_t> ParseFixed(QStringView text, QChar decimalSeparator,
                 return std::nullopt;
         }
     }
-    if (i != t.size() || intDigits + fracDigits == 0)
+    if (p != end || (!intDigits && fracDigits == 0))
         return std::nullopt;
     for (int k = fracDigits; k < decimals; ++k) {
         value *= 10;

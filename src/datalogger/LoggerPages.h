@@ -87,6 +87,19 @@ QString FormatBer(double value, QChar decimalSeparator);
 
 // ---------------------------------------------------------------- numbers
 
+// The text without the blanks (QChar::isSpace) at its ends, as
+// QStringView::trimmed, written out for the readers' many short fields.
+inline QStringView TrimSpaces(QStringView text)
+{
+    const QChar* first = text.begin();
+    const QChar* last = text.end();
+    while (first != last && first->isSpace())
+        ++first;
+    while (first != last && (last - 1)->isSpace())
+        --last;
+    return QStringView(first, last);
+}
+
 // A decimal text read exactly as a count of 10^-decimals units: blanks
 // around it, an optional sign, digits, and optionally the decimal separator
 // with more digits (further digits round half away from zero). "-38.8" with

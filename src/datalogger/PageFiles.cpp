@@ -124,20 +124,31 @@ bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* e
 std::vector<QStringView> LineViews(QStringView text)
 {
     std::vector<QStringView> lines;
-    const char16_t* const p = text.utf16();
     const qsizetype n = text.size();
+    // About one line for every 32 characters, without asking for much at once.
+    lines.reserve(std::size_t(std::min<qsizetype>(n / 32 + 8, 1024)));
+    // The next CR and the next LF at or after start, each looked for again
+    // only once the lines have passed it.
+    const auto next = [&text, n](char16_t ch, qsizetype from) {
+        const qsizetype at = text.indexOf(QChar(ch), from);
+        return at < 0 ? n : at;
+    };
+    qsizetype cr = -1;
+    qsizetype lf = -1;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ch = p[i];
-        if (ch > u'\r' || (ch != u'\r' && ch != u'\n'))
-            continue;
-        lines.push_back(text.sliced(start, i - start));
-        if (ch == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    while (start < n) {
+        if (cr < start)
+            cr = next(u'\r', start);
+        if (lf < start)
+            lf = next(u'\n', start);
+        const qsizetype end = std::min(cr, lf);
+        if (end == n) {
+            lines.push_back(text.sliced(start));
+            break;
+        }
+        lines.push_back(text.sliced(start, end - start));
+        start = end == cr && lf == cr + 1 ? lf + 1 : end + 1;
     }
-    if (start < n)
-        lines.push_back(text.sliced(start));
     return lines;
 }
 
@@ -151,18 +162,19 @@ QStringList SplitLines(const QString& text)
 
 std::optional<int> ReadInteger(QStringView text)
 {
-    const QStringView t = text.trimmed();
-    qsizetype i = 0;
+    const QStringView t = Logger::TrimSpaces(text);
+    const char16_t* p = t.utf16();
+    const char16_t* const end = p + t.size();
     bool negative = false;
-    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
-        negative = t.at(i) == u'-';
-        ++i;
+    if (p != end && (*p == u'-' || *p == u'+')) {
+        negative = *p == u'-';
+        ++p;
     }
-    if (i == t.size())
+    if (p == end)
         return std::nullopt;
     std::int64_t v = 0;
-    for (; i < t.size(); ++i) {
-        const char16_t ch = t.at(i).unicode();
+    for (; p != end; ++p) {
+        const char16_t ch = *p;
         if (ch < u'0' || ch > u'9')
             return std::nullopt;
         v = v * 10 + (ch - u'0');
@@ -213,8 +225,15 @@ bool ReadPageFile(const QString& fileName, QByteArray& bytes, QString& message, 
         return false;
     }
     // One byte more than the largest file tells a larger one, which is not
-    // read whole.
-    bytes = file.read(maxBytes + 1);
+    // read whole. The read asks for the size the file tells and one byte
+    // more, so that no buffer of the largest size is taken for a small file;
+    // when that byte comes too (a file grown since, or a device that tells no
+    // size), the rest is read up to the largest size.
+    const qint64 size = file.size();
+    const qint64 first = size < 0 ? maxBytes + 1 : std::min(size, maxBytes) + 1;
+    bytes = file.read(first);
+    if (file.error() == QFileDevice::NoError && bytes.size() == first && first <= maxBytes)
+        bytes += file.read(maxBytes + 1 - first);
     if (file.error() != QFileDevice::NoError) {
         message = OpenFailureMessage(fileName, file.errorString());
         return false;

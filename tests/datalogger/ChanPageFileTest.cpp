@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 using namespace pagefiletest;
@@ -266,6 +268,70 @@ TEST(ChanPageFileReader, FieldsOfAFile)
         EXPECT_EQ(Read(AnsiCodec::encode(golden.join(u'\n'))).Page.Points.size(), 5u);
         EXPECT_EQ(Read(AnsiCodec::encodeUtf8Bom(golden.join(QStringLiteral("\r\n")))).Plan,
                   Read(Golden("page-en.nbc")).Plan);
+    }
+}
+
+// The reader finds the rows and the template by where the marker stands in
+// the lines from line 7 on, each counted as ended by CR LF: files that end
+// their lines otherwise, or move the lines around the marker, read as these
+// cases say.
+TEST(ChanPageFileReader, LinesAroundTheTemplateMarker)
+{
+    const QStringList golden = GoldenLines("page-en.nbc");
+    const TChanPageFileData expected = Read(Golden("page-en.nbc"));
+    const qsizetype marker = LineStarting(golden, QStringLiteral("=== Check template ==="));
+    ASSERT_GT(marker, 6);
+    const auto with = [&golden](const std::function<void(QStringList&)>& edit) {
+        QStringList lines = golden;
+        edit(lines);
+        return lines;
+    };
+    const auto mixed = [&golden, marker] {
+        // LF in the rows, CR in the template, CR LF in the header.
+        QString text;
+        for (qsizetype i = 0; i < golden.size(); ++i)
+            text += golden[i] + (i < 6 ? QStringLiteral("\r\n") : i < marker ? QStringLiteral("\n") : QStringLiteral("\r"));
+        return AnsiCodec::encode(text);
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool same; // reads the page of the golden file; else refused
+    };
+    const Case cases[] = {
+        {"lines ended by CR alone", AnsiCodec::encode(golden.join(u'\r')), true},
+        {"line ends of every kind", mixed(), true},
+        {"no empty line before the marker", Bytes(with([&](QStringList& l) { l.removeAt(marker - 1); })), true},
+        // The template then starts two characters into its first line,
+        // whose value still stands after its tab.
+        {"no empty line after the marker", Bytes(with([&](QStringList& l) { l.removeAt(marker + 1); })), true},
+        // The template then starts at the end of that line: an empty line.
+        {"one character after the marker", Bytes(with([&](QStringList& l) { l[marker + 1] = QStringLiteral("x"); })),
+         true},
+        // The empty line before it then counts as a row.
+        {"a marker one character into its line",
+         Bytes(with([&](QStringList& l) { l[marker] = u' ' + l[marker]; })), false},
+        {"a marker three characters into its line",
+         Bytes(with([&](QStringList& l) { l[marker] = QStringLiteral("abc") + l[marker]; })), false},
+        {"a marker in the header only", Bytes(with([&](QStringList& l) {
+             l[2] = l[marker];
+             l[marker] = QStringLiteral("--- Check template ---");
+         })),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TChanPageFileData data;
+        QString reason;
+        const bool read = ReadChanPageNbc(c.bytes, QStringLiteral("/x/page.nbc"), data, &reason);
+        EXPECT_EQ(read, c.same);
+        if (read && c.same) {
+            EXPECT_EQ(data.Page, expected.Page);
+            EXPECT_EQ(data.Plan, expected.Plan);
+        }
+        if (!read) {
+            EXPECT_EQ(reason, PageFiles::BadFormatText());
+        }
     }
 }
 
