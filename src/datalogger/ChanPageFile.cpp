@@ -583,7 +583,7 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
         }
 
         const RowTexts texts{Logger::NoLockText()};
-        const QString rowStatus = progress ? TranslateText("Reading of the table of the data") : QString();
+        const QString rowStatus = progress ? TxtReadingOfTheTableData.text() : QString();
         page.Points.reserve(rows.size());
         page.AddPoints.reserve(rows.size());
         data.Plan.Points.reserve(rows.size());
@@ -596,7 +596,7 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
         data.Plan.PointCount = low8(int(rows.size()));
 
         if (progress)
-            progress(TranslateText("Reading of a check  template"), 0);
+            progress(TxtReadingOfACheckTemplate.text(), 0);
         readTemplate(templateLines, page);
         out = std::move(data);
         return true;
@@ -613,7 +613,7 @@ PageFiles::TPageFileLoad LoadChanPageFile(const QString& fileName, TFileChanPage
     using PageFiles::TPageFileLoad;
     TPageFileLoad result;
     if (progress)
-        progress(TranslateText("Opening of a file"), 0);
+        progress(TxtOpeningOfAFile.text(), 0);
     QByteArray bytes;
     if (!PageFiles::ReadPageFile(fileName, bytes, result.Message, PageFiles::kMaxChanPageBytes))
         return result;

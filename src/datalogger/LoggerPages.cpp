@@ -1,5 +1,6 @@
 #include "datalogger/LoggerPages.h"
 
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/TextFormat.h"
 
@@ -121,7 +122,7 @@ QString LevelText(int dBuV, int levelUnit, QChar decimalSeparator)
 
 QString NoLockText()
 {
-    return TranslateText("no lock");
+    return TxtNoLock.text();
 }
 
 QString MerText(const TNotebookChanAddPoint& point)

@@ -104,7 +104,11 @@
     X(TxtNorm, "norm") \
     X(TxtNew, "New") \
     X(TxtPlann, "Plann") \
-    X(TxtLossOfContact, "Loss of contact")
+    X(TxtLossOfContact, "Loss of contact") \
+    X(TxtNoLock, "no lock") \
+    X(TxtOpeningOfAFile, "Opening of a file") \
+    X(TxtReadingOfTheTableData, "Reading of the table of the data") \
+    X(TxtReadingOfACheckTemplate, "Reading of a check  template")
 
 class GlobalText {
 public:

@@ -1,4 +1,5 @@
 #include "datalogger/LoggerPages.h"
+#include "platform/GlobalTexts.h"
 #include "platform/Language.h"
 #include "platform/MemIniFile.h"
 
@@ -165,8 +166,10 @@ TEST(LoggerDigitalTexts, MerAndBer)
     auto ru = std::make_shared<MemIniFile>();
     ru->setText(QStringLiteral("[ru]\r\nno lock=нет захвата\r\n"));
     SetLanguageTable(QStringLiteral("ru"), ru);
+    TranslateGlobalTexts();
     EXPECT_EQ(MerText(TNotebookChanAddPoint::NoMeasurement), QStringLiteral("нет захвата"));
     SetLanguageTable(QString(), nullptr);
+    ResetGlobalTexts();
 }
 
 TEST(LoggerDigitalTexts, FormatBerRounding)
