@@ -43,9 +43,10 @@ int fieldNumber(const QString& s)
     return ok ? v : 0;
 }
 
-QString progressText(const char* pattern, int percent)
+// A step of a loop: pattern is the translated text, looked up once a loop.
+QString progressText(const QString& pattern, int percent)
 {
-    return TextFormat::FormatFloat(TranslateText(pattern), percent, u'.');
+    return TextFormat::FormatFloat(pattern, percent, u'.');
 }
 
 } // namespace
@@ -326,15 +327,16 @@ void ChanlsModel::SaveData(MemIniFile& file, int levelUnit, const Progress& prog
     file.writeInteger(Cnannels, To, FFreqMax);
     file.writeInteger(Cnannels, Num, FColumnCount);
     file.eraseSection(CnannelsData);
+    const QString saving = progress ? TranslateText("Save channels data 0%") : QString();
     if (progress)
-        progress(progressText("Save channels data 0%", 0), 0);
+        progress(progressText(saving, 0), 0);
     const int offset = Chanls::UnitOffset(levelUnit);
     for (int i = 0; i < FColumnCount; ++i) {
         file.writeString(CnannelsData, QString::number(i),
                          FormatChannelRow(FColumns[static_cast<std::size_t>(i)], offset));
         const int percent = (i * 100 + 100) / FColumnCount;
         if (progress)
-            progress(progressText("Save channels data 0%", percent), percent);
+            progress(progressText(saving, percent), percent);
     }
 }
 
@@ -368,6 +370,7 @@ bool ChanlsModel::LoadData(const MemIniFile& file, int levelUnit, int chanCount,
     std::vector<TFreqAndChann> read;
     read.reserve(static_cast<std::size_t>(rows));
     const int offset = Chanls::UnitOffset(levelUnit);
+    const QString loading = progress ? TranslateText("Loading channels data 0%") : QString();
     for (int i = 0; i < rows; ++i) {
         // Fields the file does not hold (plan point name, scan index) stay.
         TFreqAndChann c = FColumns[static_cast<std::size_t>(i)];
@@ -377,7 +380,7 @@ bool ChanlsModel::LoadData(const MemIniFile& file, int levelUnit, int chanCount,
         read.push_back(std::move(c));
         percent = (i * 100 + 100) / rows;
         if (progress)
-            progress(progressText("Loading channels data 0%", percent), percent);
+            progress(progressText(loading, percent), percent);
         if (pause)
             pause();
     }

@@ -92,6 +92,15 @@ Decimal decimalFromDouble(double value)
         d.intDigits = 1;
         return d;
     }
+    // A whole number of up to fifteen digits is its own digits (the progress
+    // texts format one per step): the same fifteen digits as below, without
+    // the conversion.
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        d.digits = QString::number(static_cast<qint64>(magnitude));
+        d.intDigits = int(d.digits.size());
+        d.digits += QString(15 - d.digits.size(), u'0');
+        return d;
+    }
     // Fifteen significant digits, as many as a double holds reliably: a value
     // such as 2.675 (stored as 2.67499999...) then rounds as written.
     const QString text = QString::number(magnitude, 'e', 14); // "d.dddddddddddddde+XX"

@@ -85,6 +85,14 @@ TEST(FormatFloat, PatternsRoundingAndSigns)
         {"0.0;(0.0)", -2.5, "(2.5)"},
         {"0.0;(0.0);zero", 0.01, "zero"},
         {"0.0;;zero", -1.25, "-1.3"},
+        // Whole numbers, up to fifteen digits and beyond.
+        {"Loading channels data 0%", 57, "Loading channels data 57%"},
+        {"0.0", -7, "-7.0"},
+        {"0.##", 100, "100"},
+        {"#,##0", 999999999999999, "999,999,999,999,999"},
+        {"0", 1e15, "1000000000000000"},
+        {"0", 1234567890123456789.0, "1234567890123460000"},
+        {"#.00", 0, ".00"},
     };
     for (const FloatCase& c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.value, u'.'), QString::fromUtf8(c.expected))
