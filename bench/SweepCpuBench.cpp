@@ -10,7 +10,8 @@
 // device thread sweeping a second emulator for a stand-in owner that only
 // keeps the blocks. The device thread that does not sweep is parked
 // meanwhile. Goal: under 40 ms of processor time a sweep for the main
-// window.
+// window. Beside the times, how often the program's threads went to sleep a
+// block: every sleep and wake-up costs the processor a switch out and in.
 #ifdef TARVEL_BENCH_EMULATOR
 
 #include "BenchEventLoop.h"
@@ -27,6 +28,7 @@
 #include "shell/MainFrm.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +71,19 @@ clockid_t threadClock(long tid)
     return clockid_t((~clockid_t(tid) << 3) | 6);
 }
 
+// How often a thread of this process has gone to sleep and been woken (its
+// voluntary context switches): each costs the processor a switch out and in.
+long threadSleeps(long tid)
+{
+    QFile f(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(24).trimmed().toLong();
+    return 0;
+}
+
 // Processor time of the process less that of the emulators' threads.
 class ProgramClock {
 public:
@@ -78,6 +94,15 @@ public:
         for (long tid : m_excluded)
             s -= clockSeconds(threadClock(tid));
         return s;
+    }
+    // The sleeps of the program's threads so far, the emulators' left out.
+    long sleeps() const
+    {
+        long n = 0;
+        for (long tid : threadIds())
+            if (!m_excluded.count(tid))
+                n += threadSleeps(tid);
+        return n;
     }
 
 private:
@@ -135,10 +160,14 @@ int spectrumFrames(const emu::RqEmulator& e)
 struct SweepTime {
     double program = 0;   // the process less the emulators
     double ui = 0;        // the user-interface thread alone
+    long sleeps = 0;      // the program's threads went to sleep so often
+    long uiSleeps = 0;    // of them the user-interface thread
     SweepTime& operator+=(const SweepTime& o)
     {
         program += o.program;
         ui += o.ui;
+        sleeps += o.sleeps;
+        uiSleeps += o.uiSleeps;
         return *this;
     }
 };
@@ -150,10 +179,16 @@ SweepTime oneSweep(Meter& m, const ProgramClock& clock, bool& ok)
     m.emulator.clearRecords();
     m.spectrum = 0;
     ok = m.waitForRequest(1, 30000);
+    const long uiTid = long(gettid());
+    const long sleepsStart = clock.sleeps();
+    const long uiSleepsStart = threadSleeps(uiTid);
     const double start = clock.seconds();
     const double uiStart = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
     ok = ok && m.waitForRequest(kBlocksPerSweep + 1, 60000);
-    return {clock.seconds() - start, clockSeconds(CLOCK_THREAD_CPUTIME_ID) - uiStart};
+    SweepTime t{clock.seconds() - start, clockSeconds(CLOCK_THREAD_CPUTIME_ID) - uiStart};
+    t.sleeps = clock.sleeps() - sleepsStart;
+    t.uiSleeps = threadSleeps(uiTid) - uiSleepsStart;
+    return t;
 }
 
 void BM_SweepProcessorTimeThroughTheMainWindow(benchmark::State& state)
@@ -225,10 +260,14 @@ void BM_SweepProcessorTimeThroughTheMainWindow(benchmark::State& state)
                     break;
                 }
                 w.ActionRepScan->Execute();
-                std::printf("round %d: main window %.1f ms a sweep (its user-interface thread %.1f ms), "
-                            "bare device thread %.1f ms (user-interface thread %.1f ms)\n",
-                            round + 1, windowSweep.program * 1e3, windowSweep.ui * 1e3, bareSweep.program * 1e3,
-                            bareSweep.ui * 1e3);
+                std::printf("round %d: main window %.1f ms a sweep (its user-interface thread %.1f ms; "
+                            "%.1f sleeps a block, %.1f of them the user-interface thread's), "
+                            "bare device thread %.1f ms (user-interface thread %.1f ms; %.1f sleeps a block, "
+                            "%.1f of them the user-interface thread's)\n",
+                            round + 1, windowSweep.program * 1e3, windowSweep.ui * 1e3,
+                            double(windowSweep.sleeps) / kBlocksPerSweep, double(windowSweep.uiSleeps) / kBlocksPerSweep,
+                            bareSweep.program * 1e3, bareSweep.ui * 1e3, double(bareSweep.sleeps) / kBlocksPerSweep,
+                            double(bareSweep.uiSleeps) / kBlocksPerSweep);
                 windowTotal += windowSweep;
                 bareTotal += bareSweep;
                 ++rounds;
@@ -249,6 +288,8 @@ void BM_SweepProcessorTimeThroughTheMainWindow(benchmark::State& state)
     state.counters["window_cpu_ms_per_sweep"] = windowMs;
     state.counters["window_ui_thread_ms_per_sweep"] = windowUiMs;
     state.counters["bare_cpu_ms_per_sweep"] = bareMs;
+    state.counters["window_sleeps_per_block"] = double(windowTotal.sleeps) / rounds / kBlocksPerSweep;
+    state.counters["bare_sleeps_per_block"] = double(bareTotal.sleeps) / rounds / kBlocksPerSweep;
     state.counters["goal_ms"] = kGoalMs;
     state.counters["ratio_to_bare"] = bareMs > 0 ? windowMs / bareMs : 0;
     std::printf("processor time a sweep (platform %s, window %dx%d): main window %.1f ms (goal < %.0f ms), of it "
