@@ -38,6 +38,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -95,13 +96,26 @@ public:
             s -= clockSeconds(threadClock(tid));
         return s;
     }
-    // The sleeps of the program's threads so far, the emulators' left out.
-    long sleeps() const
+    // The sleeps of each of the program's threads so far, the emulators'
+    // left out.
+    std::map<long, long> sleeps() const
     {
-        long n = 0;
+        std::map<long, long> n;
         for (long tid : threadIds())
             if (!m_excluded.count(tid))
-                n += threadSleeps(tid);
+                n[tid] = threadSleeps(tid);
+        return n;
+    }
+    // The sleeps since `start`: a thread begun meanwhile counts from zero,
+    // one that has ended meanwhile (a pooled thread of Qt's) is left out
+    // instead of taking its whole count away.
+    static long sleepsSince(const std::map<long, long>& start, const std::map<long, long>& now)
+    {
+        long n = 0;
+        for (const auto& [tid, count] : now) {
+            const auto it = start.find(tid);
+            n += count - (it == start.end() ? 0 : it->second);
+        }
         return n;
     }
 
@@ -180,13 +194,13 @@ SweepTime oneSweep(Meter& m, const ProgramClock& clock, bool& ok)
     m.spectrum = 0;
     ok = m.waitForRequest(1, 30000);
     const long uiTid = long(gettid());
-    const long sleepsStart = clock.sleeps();
+    const std::map<long, long> sleepsStart = clock.sleeps();
     const long uiSleepsStart = threadSleeps(uiTid);
     const double start = clock.seconds();
     const double uiStart = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
     ok = ok && m.waitForRequest(kBlocksPerSweep + 1, 60000);
     SweepTime t{clock.seconds() - start, clockSeconds(CLOCK_THREAD_CPUTIME_ID) - uiStart};
-    t.sleeps = clock.sleeps() - sleepsStart;
+    t.sleeps = ProgramClock::sleepsSince(sleepsStart, clock.sleeps());
     t.uiSleeps = threadSleeps(uiTid) - uiSleepsStart;
     return t;
 }
