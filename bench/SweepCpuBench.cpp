@@ -1,9 +1,10 @@
 // The processor time one spectrum sweep (5 to 900 MHz, 56 blocks) costs the
 // program while the real main window scans continuously against the
 // emulator paced at 19200 baud: every block stored, its status shown and
-// its strip painted, on whatever display the program runs (run it under
-// `xvfb-run -a -s "-screen 0 1600x1000x24"` for a real X display; the window
-// is 1600 x 1000). The emulator runs in the same process: its threads are
+// its strip painted, on whatever display the program runs (the benchmark
+// program runs offscreen unless told otherwise: for a real X display run it
+// as `QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" ...`; the
+// window is 1600 x 1000). The emulator runs in the same process: its threads are
 // told apart and their time left out.
 //
 // Beside it, in interleaved rounds of the same run, the baseline: the bare
