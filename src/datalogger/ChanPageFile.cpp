@@ -256,31 +256,12 @@ std::vector<QStringView> lineViews(const QByteArray& bytes, QStringView text)
 {
     if (bytes.size() != text.size())
         return PageFiles::LineViews(text);
-    std::vector<QStringView> lines;
     const char* const src = bytes.constData();
     const qsizetype n = bytes.size();
-    lines.reserve(std::size_t(std::min<qsizetype>(n / 32 + 8, 1024)));
-    const auto next = [src, n](char ch, qsizetype from) {
+    return PageFiles::LineViewsBy(text, [src, n](char ch, qsizetype from) {
         const void* at = std::memchr(src + from, ch, std::size_t(n - from));
         return at ? static_cast<const char*>(at) - src : n;
-    };
-    qsizetype cr = -1;
-    qsizetype lf = -1;
-    qsizetype start = 0;
-    while (start < n) {
-        if (cr < start)
-            cr = next('\r', start);
-        if (lf < start)
-            lf = next('\n', start);
-        const qsizetype end = std::min(cr, lf);
-        if (end == n) {
-            lines.push_back(text.sliced(start));
-            break;
-        }
-        lines.push_back(text.sliced(start, end - start));
-        start = end == cr && lf == cr + 1 ? lf + 1 : end + 1;
-    }
-    return lines;
+    });
 }
 
 // The first fields of a row as SplitFields makes them, as views into the

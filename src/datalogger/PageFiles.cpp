@@ -123,33 +123,10 @@ bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* e
 
 std::vector<QStringView> LineViews(QStringView text)
 {
-    std::vector<QStringView> lines;
-    const qsizetype n = text.size();
-    // About one line for every 32 characters, without asking for much at once.
-    lines.reserve(std::size_t(std::min<qsizetype>(n / 32 + 8, 1024)));
-    // The next CR and the next LF at or after start, each looked for again
-    // only once the lines have passed it.
-    const auto next = [&text, n](char16_t ch, qsizetype from) {
+    return LineViewsBy(text, [text](char ch, qsizetype from) {
         const qsizetype at = text.indexOf(QChar(ch), from);
-        return at < 0 ? n : at;
-    };
-    qsizetype cr = -1;
-    qsizetype lf = -1;
-    qsizetype start = 0;
-    while (start < n) {
-        if (cr < start)
-            cr = next(u'\r', start);
-        if (lf < start)
-            lf = next(u'\n', start);
-        const qsizetype end = std::min(cr, lf);
-        if (end == n) {
-            lines.push_back(text.sliced(start));
-            break;
-        }
-        lines.push_back(text.sliced(start, end - start));
-        start = end == cr && lf == cr + 1 ? lf + 1 : end + 1;
-    }
-    return lines;
+        return at < 0 ? text.size() : at;
+    });
 }
 
 QStringList SplitLines(const QString& text)

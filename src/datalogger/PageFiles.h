@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -118,6 +119,35 @@ bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* e
 QStringList SplitLines(const QString& text);
 // The same lines as views into the text.
 std::vector<QStringView> LineViews(QStringView text);
+// The same, with the line ends found by next(ch, from): the position of the
+// next ch ('\r' or '\n') at or after from, or the text's size when none.
+template <class Next>
+std::vector<QStringView> LineViewsBy(QStringView text, Next next)
+{
+    std::vector<QStringView> lines;
+    const qsizetype n = text.size();
+    // About one line for every 32 characters, without asking for much at once.
+    lines.reserve(std::size_t(std::min<qsizetype>(n / 32 + 8, 1024)));
+    // The next CR and the next LF, each looked for again only once the lines
+    // have passed it.
+    qsizetype cr = -1;
+    qsizetype lf = -1;
+    qsizetype start = 0;
+    while (start < n) {
+        if (cr < start)
+            cr = next('\r', start);
+        if (lf < start)
+            lf = next('\n', start);
+        const qsizetype end = std::min(cr, lf);
+        if (end == n) {
+            lines.push_back(text.sliced(start));
+            break;
+        }
+        lines.push_back(text.sliced(start, end - start));
+        start = end == cr && lf == cr + 1 ? lf + 1 : end + 1;
+    }
+    return lines;
+}
 
 // A decimal integer as the readers take one: blanks around it, an optional
 // sign, digits; nothing else.
