@@ -76,7 +76,10 @@ TEST_F(MainWindowDevice, IdentifiesTheInstrumentAndClosesWithItsSettingsWritten)
     ASSERT_TRUE(waitUntil([&] { return !w->TypePanel->text().isEmpty(); }));
     EXPECT_EQ(w->TypePanel->text(), "RQ32C");
     EXPECT_TRUE(LinkAlive.load());
-    EXPECT_EQ(w->ComNamePan->text(), emulator.portPath());
+    // The status bar paints its panels at its own pace: the port's panel
+    // shows the port by its next paint.
+    EXPECT_TRUE(waitUntil([&] { return w->ComNamePan->text() == emulator.portPath(); }))
+        << w->ComNamePan->text().toStdString();
     EXPECT_EQ(MaxPlanCount.load(), 16);
     EXPECT_EQ(MaxLoggerPages, 130);
     EXPECT_TRUE(w->ActionTVSystems->isVisible());
