@@ -174,81 +174,6 @@ bool SaveChanPageNbc(const QString& fileName, const PageFiles::TShownChanPage& s
 }
 namespace {
 
-// The ANSI code page both ways for the reader: the characters of the bytes
-// 0x80 .. 0xFF, and the byte AnsiCodec::encode gives each of them, both
-// taken once from AnsiCodec so that the reader decodes and encodes exactly
-// as it does.
-class CodePage {
-public:
-    static const CodePage& get()
-    {
-        static const CodePage page;
-        return page;
-    }
-
-    char16_t charOf(unsigned char byte) const { return byte < 0x80 ? char16_t(byte) : m_high[byte - 0x80]; }
-
-    std::uint8_t byteOf(char16_t ch) const
-    {
-        if (ch < 0x80)
-            return static_cast<std::uint8_t>(ch);
-        const auto it = std::lower_bound(m_bytes.begin(), m_bytes.end(), ch,
-                                         [](const std::pair<char16_t, std::uint8_t>& e, char16_t c) {
-                                             return e.first < c;
-                                         });
-        if (it != m_bytes.end() && it->first == ch)
-            return it->second;
-        // A character of a file with a byte order mark that no byte decodes to.
-        return static_cast<std::uint8_t>(AnsiCodec::encode(QString(QChar(ch))).at(0));
-    }
-
-private:
-    CodePage()
-    {
-        QByteArray bytes(128, '\0');
-        for (int i = 0; i < 128; ++i)
-            bytes[i] = static_cast<char>(0x80 + i);
-        const QString chars = AnsiCodec::decode(bytes);
-        for (std::size_t i = 0; i < m_high.size(); ++i) {
-            m_high[i] = chars.at(qsizetype(i)).unicode();
-            const QByteArray back = AnsiCodec::encode(QString(QChar(m_high[i])));
-            m_bytes[i] = {m_high[i], static_cast<std::uint8_t>(back.at(0))};
-        }
-        std::sort(m_bytes.begin(), m_bytes.end());
-    }
-
-    std::array<char16_t, 128> m_high{};
-    std::array<std::pair<char16_t, std::uint8_t>, 128> m_bytes{};
-};
-
-// The text of a file as AnsiCodec::decodeFile gives it: a file with a byte
-// order mark through that, any other byte by byte through the code page:
-// all bytes widened at once, then the characters of the bytes from 0x80 on
-// set from the code page, eight bytes looked at at a time.
-QString decodeText(const QByteArray& bytes)
-{
-    const qsizetype n = bytes.size();
-    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (bytes.startsWith("\xEF\xBB\xBF") || (n >= 2 && src[0] == 0xFF && src[1] == 0xFE))
-        return AnsiCodec::decodeFile(bytes);
-    const CodePage& cp = CodePage::get();
-    QString text = QString::fromLatin1(bytes);
-    char16_t* const dst = reinterpret_cast<char16_t*>(text.data());
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        // Only whether any of the eight bytes has its top bit set.
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, src + i, sizeof eight);
-        if (eight & 0x8080808080808080u) {
-            for (qsizetype k = i; k < i + 8; ++k)
-                dst[k] = cp.charOf(src[k]);
-        }
-    }
-    for (; i < n; ++i)
-        dst[i] = cp.charOf(src[i]);
-    return text;
-}
-
 // The lines of the text as PageFiles::LineViews gives them. Without a byte
 // order mark the text has a character for every byte, so the line ends are
 // looked for in the bytes.
@@ -346,11 +271,10 @@ struct RowTexts {
 // A plan point's name: the bytes of its characters in the code page.
 void setPointName(QStringView name, TNotebookFreqPlan010Point& point)
 {
-    const CodePage& cp = CodePage::get();
     point.Name.fill(0);
     const qsizetype n = std::min<qsizetype>(name.size(), qsizetype(TNotebookFreqPlan010Point::kNameMaxChars));
     for (qsizetype i = 0; i < n; ++i)
-        point.Name[std::size_t(i)] = cp.byteOf(name[i].unicode());
+        point.Name[std::size_t(i)] = static_cast<std::uint8_t>(AnsiCodec::encodeChar(name[i].unicode()));
 }
 
 void readRow(QStringView row, bool english, const RowTexts& texts, RowFields& f, TNotebookChan09Ext& page,
@@ -458,7 +382,7 @@ bool ReadChanPageNbc(const QByteArray& bytes, const QString& fileName, TChanPage
             throw BadFormat();
         // The text decoded once into a buffer of its own, which the reader
         // changes in place and every line is a view into.
-        QString text = decodeText(bytes);
+        QString text = AnsiCodec::decodeFile(bytes);
         char16_t* const buffer = reinterpret_cast<char16_t*>(text.data());
         const std::vector<QStringView> lines = lineViews(bytes, text);
         if (lines.size() < 5)

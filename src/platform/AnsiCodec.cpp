@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -41,11 +43,22 @@ const Tables& tables()
 QString decodeAnsi(const char* data, qsizetype size)
 {
     const Tables& t = tables();
-    QString out;
-    out.resize(size);
-    QChar* dst = out.data();
-    for (qsizetype i = 0; i < size; ++i)
-        dst[i] = QChar(t.toUnicode[static_cast<unsigned char>(data[i])]);
+    // The bytes below 0x80 are their own characters: all are widened at once,
+    // then only the runs of eight bytes that hold a byte from 0x80 on (rare
+    // in the files, most of which are ASCII) are looked up in the table.
+    QString out = QString::fromLatin1(data, size);
+    char16_t* const dst = reinterpret_cast<char16_t*>(out.data());
+    const auto* const src = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, src + i, sizeof eight);
+        if (eight & 0x8080808080808080u)
+            for (qsizetype k = i; k < i + 8; ++k)
+                dst[k] = t.toUnicode[src[k]];
+    }
+    for (; i < size; ++i)
+        dst[i] = t.toUnicode[src[i]];
     return out;
 }
 
@@ -63,20 +76,21 @@ QString decode(const QByteArray& bytes)
     return decodeAnsi(bytes.constData(), bytes.size());
 }
 
+char encodeChar(char16_t u)
+{
+    if (u < 0x80)
+        return static_cast<char>(u);
+    const Tables& t = tables();
+    const auto it = t.fromUnicode.constFind(u);
+    return it == t.fromUnicode.constEnd() ? '?' : it.value();
+}
+
 QByteArray encode(const QString& text)
 {
-    const Tables& t = tables();
     QByteArray out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            out.append(static_cast<char>(u));
-            continue;
-        }
-        const auto it = t.fromUnicode.constFind(u);
-        out.append(it == t.fromUnicode.constEnd() ? '?' : it.value());
-    }
+    for (const QChar c : text)
+        out.append(encodeChar(c.unicode()));
     return out;
 }
 

@@ -13,6 +13,8 @@ bool available();
 QString decode(const QByteArray& bytes);
 // Text to Windows-1251; a character the code page cannot hold becomes '?'.
 QByteArray encode(const QString& text);
+// One character of it.
+char encodeChar(char16_t ch);
 
 // File contents to text: a UTF-8 BOM means UTF-8, FF FE means UTF-16LE,
 // anything else is Windows-1251. The BOM itself is not part of the text.

@@ -31,3 +31,25 @@ TEST(AnsiCodec, FileDecodingHonoursByteOrderMarks)
     const QByteArray u16 = AnsiCodec::encodeUtf16LeBom(QStringLiteral("A"));
     EXPECT_EQ(u16, QByteArray("\xFF\xFE" "A\0", 4));
 }
+
+// A byte decodes alike wherever it stands in a longer text (in a run of
+// eight or in the rest after the last run), and the ASCII around it stays.
+TEST(AnsiCodec, EveryByteDecodesAlikeAtEveryPlace)
+{
+    const QByteArray ascii("abcdefghijklmnopqrs");
+    for (int b = 0x80; b < 0x100; ++b) {
+        const QString alone = AnsiCodec::decode(QByteArray(1, char(b)));
+        ASSERT_EQ(alone.size(), 1);
+        for (qsizetype at = 0; at < ascii.size(); ++at) {
+            QByteArray bytes = ascii;
+            bytes[at] = char(b);
+            QString expected = QString::fromLatin1(ascii);
+            expected[at] = alone.at(0);
+            ASSERT_EQ(AnsiCodec::decode(bytes), expected) << "byte " << b << " at " << at;
+        }
+    }
+    EXPECT_EQ(AnsiCodec::decode(QByteArray(1, '\xC6')), QString::fromUtf8("Ж"));
+    EXPECT_EQ(AnsiCodec::encodeChar(u'Ж'), '\xC6');
+    EXPECT_EQ(AnsiCodec::encodeChar(u'A'), 'A');
+    EXPECT_EQ(AnsiCodec::encodeChar(u'\u4e2d'), '?');
+}
