@@ -7,7 +7,12 @@
 #include <QResizeEvent>
 #include <qdrawutil.h>
 
+#include <QStyle>
+#include <QTextLayout>
+
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 TStatusLine::TStatusLine(QObject* parent, int intervalMs, std::function<qint64()> clockMs)
     : QObject(parent), m_interval(intervalMs), m_clock(std::move(clockMs))
@@ -169,11 +174,164 @@ bool TStatusLine::PaintIfDue()
 
 // ---------------------------------------------------------------- panels
 
+namespace {
+
+// A sunken panel one pixel wide, as qDrawShadePanel draws it: the top and
+// left edges in the dark colour, the bottom and right ones in the light
+// colour. At one device pixel per pixel the edges are filled as rectangles,
+// the same pixels at a fraction of the cost of stroked lines.
+void drawSunkenPanel(QPainter& p, const QRect& r, const QPalette& pal)
+{
+    if (r.width() < 2 || r.height() < 2 || p.device()->devicePixelRatioF() != 1.0) {
+        qDrawShadePanel(&p, r, pal, true, 1);
+        return;
+    }
+    const QColor dark = pal.color(QPalette::Dark), light = pal.color(QPalette::Light);
+    p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), dark);
+    p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), dark);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), light);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height() - 1), light);
+}
+
+// The label of a panel. Given a backdrop it is opaque: it paints what lies
+// behind it, then itself. A panel label as the bars make it (plain one-line
+// text, a sunken panel frame one pixel wide, enabled) it paints itself with
+// the same pixels a label paints, from text layouts it keeps (the texts of
+// a job come again and again); any other label paints itself as a label.
+class TStatusLabel : public QLabel {
+public:
+    explicit TStatusLabel(QWidget* parent) : QLabel(parent) {}
+
+    void SetBackdrop(TStatusPanel::Backdrop backdrop)
+    {
+        m_backdrop = std::move(backdrop);
+        setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!m_backdrop) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        // Being opaque, the label fills its own background too.
+        const QBrush fill = palette().brush(backgroundRole());
+        if (!autoFillBackground() || !fill.isOpaque())
+            m_backdrop(p, e->rect());
+        if (autoFillBackground())
+            p.fillRect(e->rect(), fill);
+        if (!paintsItself(p)) {
+            p.end();
+            QLabel::paintEvent(e);
+            return;
+        }
+        drawSunkenPanel(p, frameRect(), palette());
+        drawText(p);
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_layouts.clear();
+        QLabel::changeEvent(e);
+    }
+
+private:
+    bool paintsItself(const QPainter& p) const
+    {
+        const QString& t = text();
+        return isEnabled() && frameShape() == QFrame::Panel && frameShadow() == QFrame::Sunken && lineWidth() == 1
+            && margin() == 0 && indent() < 0 && !wordWrap() && !hasSelectedText()
+            && textFormat() != Qt::RichText && textFormat() != Qt::MarkdownText
+            && (textFormat() == Qt::PlainText || !Qt::mightBeRichText(t)) && pixmap().isNull() && !movie()
+            && !t.contains(u'\n') && !t.contains(u'\t') && !t.contains(QChar::LineSeparator)
+            && p.device()->devicePixelRatioF() == 1.0 && layoutDirection() == Qt::LeftToRight;
+    }
+
+    // The text where a label puts it: in the contents, half an 'x' in from
+    // the side it is aligned to, the line centred or flush as aligned.
+    void drawText(QPainter& p)
+    {
+        const QString& t = text();
+        if (t.isEmpty())
+            return;
+        QRect r = contentsRect();
+        const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+        if (const int m = fontMetrics().horizontalAdvance(u'x') / 2; m > 0) {
+            if (align & Qt::AlignLeft)
+                r.setLeft(r.left() + m);
+            if (align & Qt::AlignRight)
+                r.setRight(r.right() - m);
+            if (align & Qt::AlignTop)
+                r.setTop(r.top() + m);
+            if (align & Qt::AlignBottom)
+                r.setBottom(r.bottom() - m);
+        }
+        QTextLayout& layout = layoutOf(t);
+        const QTextLine line = layout.lineAt(0);
+        const qreal height = line.height();
+        const qreal advance = line.horizontalAdvance();
+        qreal yoff = 0, xoff = 0;
+        if (align & Qt::AlignBottom)
+            yoff = r.height() - height;
+        else if (align & Qt::AlignVCenter)
+            yoff = (r.height() - height) / 2;
+        if (align & Qt::AlignRight)
+            xoff = r.width() - advance;
+        else if (align & Qt::AlignHCenter)
+            xoff = (r.width() - advance) / 2;
+        const QRectF bounds(r.x() + xoff, r.y() + yoff, line.naturalTextWidth(), height);
+        p.setPen(palette().color(foregroundRole()));
+        const bool clip = !QRectF(r).contains(bounds);
+        if (clip) {
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+        }
+        line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
+        if (clip)
+            p.restore();
+    }
+
+    QTextLayout& layoutOf(const QString& t)
+    {
+        auto it = m_layouts.find(t);
+        if (it != m_layouts.end())
+            return *it->second;
+        if (m_layouts.size() >= 256)
+            m_layouts.clear();
+        auto layout = std::make_unique<QTextLayout>(t, font(), this);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+        return *m_layouts.emplace(t, std::move(layout)).first->second;
+    }
+
+    TStatusPanel::Backdrop m_backdrop;
+    std::unordered_map<QString, std::unique_ptr<QTextLayout>> m_layouts;
+};
+
+} // namespace
+
 TStatusPanel::TStatusPanel(QWidget* parent, int baseWidth)
-    : QWidget(parent), m_label(new QLabel(this)), m_base(baseWidth)
+    : QWidget(parent), m_label(new TStatusLabel(this)), m_base(baseWidth)
 {
     m_label->installEventFilter(this);
     m_hint = neededSize();
+}
+
+void TStatusPanel::SetBackdrop(Backdrop backdrop)
+{
+    static_cast<TStatusLabel*>(m_label)->SetBackdrop(std::move(backdrop));
 }
 
 TStatusPanel* TStatusPanel::Of(const QLabel* label)
@@ -258,11 +416,22 @@ TStatusGauge::TStatusGauge(QWidget* parent) : QProgressBar(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+bool TStatusGauge::event(QEvent* e)
+{
+    const bool done = QProgressBar::event(e);
+    // The style's polish of a progress bar takes the attribute away; the
+    // gauge paints every pixel of itself, so a step of progress need not
+    // repaint the bar and the window under it.
+    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return done;
+}
+
 void TStatusGauge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect r = rect();
-    qDrawShadePanel(&p, r, palette(), true, 1);
+    drawSunkenPanel(p, r, palette());
     const QRect inside = r.adjusted(1, 1, -1, -1);
     const qint64 span = qint64(maximum()) - minimum();
     const qint64 done = std::clamp<qint64>(qint64(value()) - minimum(), 0, span);

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
 
 class TStatusLine : public QObject {
 public:
@@ -95,8 +96,17 @@ private:
 // does. The box is what goes into the bar; Label() is the panel's label.
 class TStatusPanel : public QWidget {
 public:
+    // Paints what lies behind the panel into the given area, in the label's
+    // coordinates.
+    using Backdrop = std::function<void(QPainter& painter, const QRect& area)>;
+
     TStatusPanel(QWidget* parent, int baseWidth);
     QLabel* Label() const { return m_label; }
+    // With a backdrop the panel paints what lies behind it itself, so that a
+    // new text repaints the label alone and none of the widgets under it
+    // (the window's background, the bar, the box). For a window that knows
+    // its background; the widgets between must paint nothing there.
+    void SetBackdrop(Backdrop backdrop);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // The box of a panel's label (null when the label is in none).
@@ -127,5 +137,6 @@ public:
     explicit TStatusGauge(QWidget* parent = nullptr);
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 };

@@ -6,6 +6,7 @@
 #include "displays/GraphScreen.h"
 #include "platform/GlobalTexts.h"
 #include "platform/StatusLine.h"
+#include "shell/Painting.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -445,6 +446,16 @@ void TForm1::buildStatusBar()
     bar->addPermanentWidget(TStatusPanel::Of(TypePanel));
     bar->addPermanentWidget(TStatusPanel::Of(SerialN));
     bar->addPermanentWidget(SpeedButton4);
+    // The panels paint the window's background behind them themselves: a
+    // new status text repaints its panel alone.
+    for (QLabel* l : {ComNamePan, MsgPan, AttPan, TypePanel, SerialN}) {
+        TStatusPanel::Of(l)->SetBackdrop([this, l](QPainter& p, const QRect& area) {
+            const QPoint at = l->mapTo(this, QPoint(0, 0));
+            p.translate(-at);
+            PaintFormBackground(this, p, area.translated(at));
+            p.translate(at);
+        });
+    }
 }
 
 void TForm1::buildMenus()

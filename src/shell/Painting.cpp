@@ -102,24 +102,38 @@ TColor HLSToRGB(int hue, int lightness, int saturation)
     return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
 }
 
+namespace {
+
+// Band i of n, each g + 1 rows high (the last ones may lie below the canvas).
+GradientBand bandAt(int i, int n, int g, TColor topColour, TColor bottomColour)
+{
+    const int percent = i * 100 / n;
+    GradientBand band;
+    band.top = i * (g + 1);
+    band.bottom = band.top + g + 1;
+    band.colour = TColor(blend(red(topColour), red(bottomColour), percent))
+        | (TColor(blend(green(topColour), green(bottomColour), percent)) << 8)
+        | (TColor(blend(blue(topColour), blue(bottomColour), percent)) << 16);
+    return band;
+}
+
+int bandCount(int height)
+{
+    return std::min(height, kMaxBands);
+}
+
+} // namespace
+
 std::vector<GradientBand> GradientBands(int height, TColor topColour, TColor bottomColour)
 {
     std::vector<GradientBand> bands;
     if (height <= 0)
         return bands;
-    const int n = std::min(height, kMaxBands);
+    const int n = bandCount(height);
     const int g = height / n;
     bands.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const int percent = i * 100 / n;
-        GradientBand band;
-        band.top = i * (g + 1);
-        band.bottom = band.top + g + 1;
-        band.colour = TColor(blend(red(topColour), red(bottomColour), percent))
-            | (TColor(blend(green(topColour), green(bottomColour), percent)) << 8)
-            | (TColor(blend(blue(topColour), blue(bottomColour), percent)) << 16);
-        bands.push_back(band);
-    }
+    for (int i = 0; i < n; ++i)
+        bands.push_back(bandAt(i, n, g, topColour, bottomColour));
     return bands;
 }
 
@@ -127,9 +141,16 @@ void PaintGradient(QPainter& painter, const QSize& size, TColor topColour, TColo
 {
     const QRect canvas(QPoint(0, 0), size);
     const QRect wanted = area.isValid() ? area & canvas : canvas;
-    for (const GradientBand& band : GradientBands(size.height(), topColour, bottomColour)) {
-        if (band.top >= size.height() || band.top > wanted.bottom())
-            break; // the rest lies below the canvas or the area
+    if (size.height() <= 0 || wanted.isEmpty())
+        return;
+    // Only the bands of the rows asked for: a status panel's strip is a few
+    // bands of the window's 250.
+    const int n = bandCount(size.height());
+    const int g = size.height() / n;
+    const int first = wanted.top() / (g + 1);
+    const int last = std::min(n - 1, wanted.bottom() / (g + 1));
+    for (int i = first; i <= last; ++i) {
+        const GradientBand band = bandAt(i, n, g, topColour, bottomColour);
         const QRect r = QRect(0, band.top, size.width(), band.bottom - band.top) & wanted;
         if (!r.isEmpty())
             painter.fillRect(r, QColor(red(band.colour), green(band.colour), blue(band.colour)));

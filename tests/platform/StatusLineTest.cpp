@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -199,3 +200,88 @@ TEST_F(Bar, TheBarIsLaidOutAgainOnlyWhenAPanelNeedsAnotherWidth)
     port->setText("COM1");
     ASSERT_TRUE(spinUntil([&] { return portBox->width() == width; }));
 }
+
+namespace {
+
+// A panel with a backdrop paints itself opaque: what a plain label of the
+// same settings paints over the same background, pixel for pixel, for the
+// texts and settings the bars use (and the ones it leaves to the label:
+// rich text, a wider frame, a disabled panel); and a new text repaints the
+// panel alone, not the widget under it.
+QImage labelPicture(QLabel* label, const QColor& background)
+{
+    QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST(StatusPanel, WithABackdropPaintsWhatALabelPaints)
+{
+    const QColor background(201, 214, 190);
+    struct Case {
+        const char* text;
+        Qt::Alignment align;
+        bool red;
+        bool filled;
+        int lineWidth;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {" Scanning 5.0-21.0 MHz", Qt::AlignLeft | Qt::AlignVCenter, false, false, 1, true},
+        {"/dev/ttyUSB0", Qt::AlignLeft | Qt::AlignVCenter, false, false, 1, true},
+        {" Сканирование 5,0-21,0 МГц", Qt::AlignLeft | Qt::AlignVCenter, true, false, 1, true},
+        {"RQ-31", Qt::AlignCenter, false, true, 1, true},
+        {" 10 dB ", Qt::AlignRight | Qt::AlignVCenter, false, false, 1, true},
+        {"top", Qt::AlignLeft | Qt::AlignTop, false, false, 1, true},
+        {"bottom", Qt::AlignHCenter | Qt::AlignBottom, false, false, 1, true},
+        {"a text far too long to be shown whole in so narrow a panel", Qt::AlignLeft | Qt::AlignVCenter, false,
+         false, 1, true},
+        {"a text far too long to be shown whole, centred", Qt::AlignCenter, false, false, 1, true},
+        {"Fish & chips", Qt::AlignLeft | Qt::AlignVCenter, false, false, 1, true},
+        {"", Qt::AlignLeft | Qt::AlignVCenter, false, false, 1, true},
+        {"<b>bold</b>", Qt::AlignLeft | Qt::AlignVCenter, false, false, 1, true},
+        {"wide frame", Qt::AlignLeft | Qt::AlignVCenter, false, false, 2, true},
+        {"disabled", Qt::AlignLeft | Qt::AlignVCenter, false, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TStatusPanel box(nullptr, 60);
+        QLabel plain;
+        for (QLabel* l : {box.Label(), &plain}) {
+            l->setFrameShape(QFrame::Panel);
+            l->setFrameShadow(QFrame::Sunken);
+            l->setLineWidth(c.lineWidth);
+            l->setAlignment(c.align);
+            l->setEnabled(c.enabled);
+            l->setText(QString::fromUtf8(c.text));
+            if (c.red) {
+                QPalette pal = l->palette();
+                pal.setColor(QPalette::WindowText, Qt::red);
+                l->setPalette(pal);
+            }
+            if (c.filled) {
+                QPalette pal = l->palette();
+                pal.setColor(QPalette::Window, QColor(40, 90, 160));
+                l->setPalette(pal);
+                l->setAutoFillBackground(true);
+            }
+        }
+        box.SetBackdrop([&](QPainter& p, const QRect& area) { p.fillRect(area, background); });
+        box.resize(140, 24);
+        box.show();
+        plain.resize(box.Label()->size());
+        ASSERT_EQ(box.Label()->size(), QSize(140, 24));
+        EXPECT_TRUE(box.Label()->testAttribute(Qt::WA_OpaquePaintEvent));
+        const QImage want = labelPicture(&plain, background);
+        // Over another colour: the panel's own backdrop is what shows.
+        const QImage got = labelPicture(box.Label(), Qt::magenta);
+        int wrong = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                wrong += want.pixel(x, y) != got.pixel(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+} // namespace

@@ -182,3 +182,44 @@ TEST_F(ThemeTest, PaintFormBackgroundFillsTheWidgetWithTheBands)
 }
 
 } // namespace
+
+namespace {
+
+// A part of the background is painted as the whole paints it there, and
+// nothing around it: window heights below, at and above the 250 bands (one,
+// two and several rows a band), parts at the top, across bands, at the
+// bottom and partly off the window.
+TEST_F(ThemeTest, PaintFormBackgroundOfAnAreaMatchesTheWholePaintThere)
+{
+    ThemeHue = 100;
+    ThemeLightness = 120;
+    ThemeSaturation = 200;
+    for (int height : {7, 250, 581, 1000, 1333}) {
+        QWidget form;
+        form.resize(30, height);
+        QImage whole(form.size(), QImage::Format_RGB32);
+        whole.fill(Qt::green);
+        {
+            QPainter painter(&whole);
+            PaintFormBackground(&form, painter);
+        }
+        for (const QRect area : {QRect(0, 0, 30, 1), QRect(3, 2, 10, 5), QRect(0, height / 2 - 3, 30, 7),
+                                 QRect(5, height - 22, 20, 22), QRect(-4, height - 3, 50, 10)}) {
+            QImage part(form.size(), QImage::Format_RGB32);
+            part.fill(Qt::green);
+            {
+                QPainter painter(&part);
+                PaintFormBackground(&form, painter, area);
+            }
+            const QRect inside = area & form.rect();
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < 30; ++x)
+                    wrong += part.pixel(x, y) != (inside.contains(x, y) ? whole.pixel(x, y) : QColor(Qt::green).rgb());
+            EXPECT_EQ(wrong, 0) << "height " << height << ", area " << area.x() << "," << area.y() << " "
+                                << area.width() << "x" << area.height();
+        }
+    }
+}
+
+} // namespace
