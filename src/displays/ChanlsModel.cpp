@@ -39,7 +39,7 @@ int roundAxis(int v)
 int fieldNumber(const QString& s)
 {
     bool ok = false;
-    const int v = s.trimmed().toInt(&ok, 10);
+    const int v = TextFormat::ToInt(QStringView(s).trimmed(), &ok);
     return ok ? v : 0;
 }
 

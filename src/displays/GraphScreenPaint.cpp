@@ -40,24 +40,29 @@ QPen sharpPen(const QColor& c, qreal dpr)
 
 // Axis-parallel lines given as the pen draws them (flat caps: the end point
 // left out). At one device pixel per logical pixel they are filled as
-// rectangles, pixel for pixel the same and many times faster than stroking;
-// at other ratios the sharp pen draws them.
-void drawAxisLines(QPainter& p, const std::vector<QLine>& lines, const QColor& c, qreal dpr)
+// rectangles, pixel for pixel the same and many times faster than stroking,
+// and only their part in the dirty rectangle (a block's strip crosses a few
+// of them); at other ratios the sharp pen draws them.
+void drawAxisLines(QPainter& p, const std::vector<QLine>& lines, const QColor& c, qreal dpr, const QRect& dirty)
 {
     if (dpr != 1.0) {
         p.setPen(sharpPen(c, dpr));
         p.drawLines(lines.data(), static_cast<int>(lines.size()));
         return;
     }
+    const auto fill = [&](const QRect& r) {
+        if (const QRect part = r & dirty; !part.isEmpty())
+            p.fillRect(part, c);
+    };
     for (const QLine& l : lines) {
         if (l.x1() == l.x2()) {
             const int h = std::abs(l.y2() - l.y1());
             if (h > 0)
-                p.fillRect(QRect(l.x1(), l.y1() < l.y2() ? l.y1() : l.y2() + 1, 1, h), c);
+                fill(QRect(l.x1(), l.y1() < l.y2() ? l.y1() : l.y2() + 1, 1, h));
         } else if (l.y1() == l.y2()) {
             const int w = std::abs(l.x2() - l.x1());
             if (w > 0)
-                p.fillRect(QRect(l.x1() < l.x2() ? l.x1() : l.x2() + 1, l.y1(), w, 1), c);
+                fill(QRect(l.x1() < l.x2() ? l.x1() : l.x2() + 1, l.y1(), w, 1));
         } else {
             p.setPen(sharpPen(c, dpr));
             p.drawLine(l);
@@ -190,7 +195,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             if (x1 <= x2)
                 lines.emplace_back(x1, l.y, x2 + 1, l.y);
         }
-        drawAxisLines(p, lines, FGridColor, dpr);
+        drawAxisLines(p, lines, FGridColor, dpr, dirty);
         // Plot frame: a closed outline, each side ending where the next starts.
         const int xr = W - R, yb = H - B - 1;
         lines.clear();
@@ -198,7 +203,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
         lines.emplace_back(xr, T, xr, yb);
         lines.emplace_back(xr, yb, L, yb);
         lines.emplace_back(L, yb, L, T);
-        drawAxisLines(p, lines, FGridColor2, dpr);
+        drawAxisLines(p, lines, FGridColor2, dpr, dirty);
 
         // Level axis and ticks.
         if (dx0 <= L) {
@@ -208,7 +213,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
             for (const HLine& t : lay.levelTicks)
                 if (t.y >= dirty.top() && t.y <= dirty.bottom())
                     lines.emplace_back(t.x1, t.y, t.x2 + 1, t.y);
-            drawAxisLines(p, lines, FScaleColor2, dpr);
+            drawAxisLines(p, lines, FScaleColor2, dpr, dirty);
         }
 
         // Texts of the level scale.
@@ -235,7 +240,7 @@ void TGraphDisplay::DrawGraph(QPainter& p, const QRect& dirtyIn)
         for (const VLine& t : lay.freqTicks)
             if (t.x >= dx0 && t.x <= dx1)
                 lines.emplace_back(t.x, t.y1, t.x, t.y2 + 1);
-        drawAxisLines(p, lines, FScaleColor, dpr);
+        drawAxisLines(p, lines, FScaleColor, dpr, dirty);
         p.setPen(FScaleFontColor);
         text(lay.mhzCaption);
         for (const TextItem& t : lay.freqLabels)

@@ -98,7 +98,7 @@ bool ReadSpectrum(const MemIniFile& ini, int unitOffset, SpectrumRead& out, cons
                                   Spectrum::kPoints});
         for (int i = s; i < end; ++i) {
             bool ok = false;
-            int v = items.at(i - s).toInt(&ok);
+            int v = TextFormat::ToInt(items.at(i - s), &ok);
             if (!ok)
                 v = 0;
             if (v < Spectrum::kFileLevelMin || v > Spectrum::kFileLevelMax) {

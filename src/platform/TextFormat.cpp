@@ -14,6 +14,33 @@ QChar SystemDecimalSeparator()
 }
 
 
+int ToInt(QStringView text, bool* ok)
+{
+    // Up to nine digits always fit an int; anything else (a sign other than
+    // minus, blanks, other digits, more digits) goes the general way.
+    const qsizetype n = text.size();
+    const bool negative = n > 0 && text[0] == u'-';
+    const qsizetype digits = n - (negative ? 1 : 0);
+    if (digits >= 1 && digits <= 9) {
+        int v = 0;
+        bool plain = true;
+        for (qsizetype i = negative ? 1 : 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') {
+                plain = false;
+                break;
+            }
+            v = v * 10 + int(c - u'0');
+        }
+        if (plain) {
+            if (ok)
+                *ok = true;
+            return negative ? -v : v;
+        }
+    }
+    return text.toInt(ok, 10);
+}
+
 int MulDiv(int a, int b, int c)
 {
     if (c == 0)

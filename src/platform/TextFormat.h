@@ -19,6 +19,12 @@ QChar SystemDecimalSeparator();
 // (like the Windows function).
 int MulDiv(int a, int b, int c);
 
+// The decimal integer of a text, as QStringView::toInt(ok, 10) reads it (the
+// same value and the same refusals); a text of plain digits, with or
+// without a minus sign, is read from its digits without the locale's
+// general conversion. The files hold thousands of such numbers.
+int ToInt(QStringView text, bool* ok);
+
 // Formats like the VCL FormatFloat for the patterns this program uses:
 // "0", "00", "0.0", "0.00", "0.000", "#0.0", "#,##0.0" style patterns with
 // literal text before or after them (e.g. "0.000 MHz"; quoted literals too).

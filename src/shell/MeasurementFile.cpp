@@ -1,6 +1,7 @@
 #include "shell/MeasurementFile.h"
 
 #include "platform/MemIniFile.h"
+#include "platform/TextFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,7 +108,7 @@ bool SpectrumDataComplete(const MemIniFile& ini)
     int found = 0;
     const bool numbersOk = ini.forEachValue(QStringLiteral("Spectrogram.Data"), [&](QStringView key, QStringView value) {
         bool ok = false;
-        const int start = key.trimmed().toInt(&ok);
+        const int start = TextFormat::ToInt(key.trimmed(), &ok);
         if (!ok || start < kSpectrumFrom || start > kSpectrumTo || (start - kSpectrumFrom) % kRun != 0)
             return true;
         const int run = (start - kSpectrumFrom) / kRun;
@@ -124,7 +125,7 @@ bool SpectrumDataComplete(const MemIniFile& ini)
             if (comma < 0)
                 comma = value.size();
             if (comma > from) {
-                (void)value.sliced(from, comma - from).trimmed().toInt(&ok);
+                (void)TextFormat::ToInt(value.sliced(from, comma - from).trimmed(), &ok);
                 if (!ok)
                     return false;
                 ++numbers;

@@ -183,6 +183,40 @@ TEST_F(GraphWindow, StripRepaintGivesTheSamePictureAsAFullPaint)
                                 << diff.width() << "x" << diff.height();
 }
 
+// A whole sweep block by block, as the scan paints it: after each block's
+// strip and the sweep bar's moved end the picture is the full paint's, from
+// the block at the plot's left edge to the one at its right edge (where a
+// strip crosses the plot's frame and the level axis).
+TEST_F(GraphWindow, EveryBlockOfASweepRepaintedByItsStripGivesTheFullPicture)
+{
+    fillSynthetic(graph->FData, FreqAndChannTable());
+    graph->FChanNamesOn = true;
+    dev.scanNext = Spectrum::kFreqIndexMin;
+    graph->UpdateSweepX();
+    QImage shown = render();
+    int block = 0;
+    for (int start = Spectrum::kFreqIndexMin; start <= Spectrum::kFreqIndexMax; start += Spectrum::kBlockSize, ++block) {
+        const int count = std::min(Spectrum::kBlockSize, Spectrum::kFreqIndexMax + 1 - start);
+        for (int i = 0; i < count; ++i)
+            graph->FData.FSpectrum[static_cast<std::size_t>(start - Spectrum::kFreqIndexMin + i)] =
+                std::int32_t(300 + (i * 37 + block * 11) % 500);
+        dev.scanNext = start + count;
+        graph->UpdateSweepX();
+        const QRect sweep = graph->LabelStripRect();
+        shown = render(1.0, graph->RangeRect(start, start + count), shown);
+        if (!sweep.isEmpty())
+            shown = render(1.0, sweep, shown);
+        const QImage full = render();
+        QRect diff;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (full.pixel(x, y) != shown.pixel(x, y))
+                    diff |= QRect(x, y, 1, 1);
+        ASSERT_TRUE(diff.isEmpty()) << "block at " << start << " differs in " << diff.x() << "," << diff.y() << " "
+                                    << diff.width() << "x" << diff.height();
+    }
+}
+
 // A single point far above and far below a flat floor, on a plot with seven
 // points to a column: the curve reaches its full height and depth.
 TEST_F(GraphWindow, SinglePointSpikeAndDipKeepTheirFullHeight)

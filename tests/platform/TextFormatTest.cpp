@@ -50,6 +50,41 @@ struct FloatCase {
     const char* expected;
 };
 
+// The integer reader gives what QStringView::toInt gives, value and refusal
+// alike: plain digits of every length around int's limits, signs, blanks,
+// other digits and letters, and random texts of those characters.
+TEST(ToInt, ReadsWhatTheGeneralConversionReads)
+{
+    const char16_t* texts[] = {u"0", u"7", u"-7", u"-0", u"007", u"123456789", u"-123456789", u"1234567890",
+                               u"2147483647", u"2147483648", u"-2147483648", u"-2147483649", u"99999999999",
+                               u"", u"-", u"--5", u"+5", u" 5", u"5 ", u"5-", u"1e3", u"0x10", u"12a", u"\u0663",
+                               u"\uff15", u"1.5", u"1,5", u"\u00a05"};
+    for (const char16_t* t : texts) {
+        const QStringView v(t);
+        bool want = false, got = true;
+        const int wantValue = v.toInt(&want, 10);
+        EXPECT_EQ(ToInt(v, &got), wantValue) << v.toString().toStdString();
+        EXPECT_EQ(got, want) << v.toString().toStdString();
+    }
+    const char16_t alphabet[] = {u'0', u'1', u'5', u'9', u'-', u'+', u' ', u'a', u'.', u'\u0663'};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        seed = seed * 1664525u + 1013904223u;
+        const int length = int(seed >> 28) % 13;
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // Mostly digits, so that long numbers come too.
+            const std::uint32_t pick = (seed >> 24) % 16;
+            text += QChar(alphabet[pick < 10 ? pick : pick % 4]);
+        }
+        bool want = false, got = true;
+        const int wantValue = QStringView(text).toInt(&want, 10);
+        ASSERT_EQ(ToInt(text, &got), wantValue) << text.toStdString();
+        ASSERT_EQ(got, want) << text.toStdString();
+    }
+}
+
 TEST(FormatFloat, PatternsRoundingAndSigns)
 {
     const FloatCase cases[] = {
