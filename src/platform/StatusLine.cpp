@@ -416,6 +416,11 @@ TStatusGauge::TStatusGauge(QWidget* parent) : QProgressBar(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QString TStatusGauge::text() const
+{
+    return isTextVisible() ? QProgressBar::text() : QString();
+}
+
 bool TStatusGauge::event(QEvent* e)
 {
     const bool done = QProgressBar::event(e);

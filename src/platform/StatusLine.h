@@ -135,6 +135,9 @@ private:
 class TStatusGauge : public QProgressBar {
 public:
     explicit TStatusGauge(QWidget* parent = nullptr);
+    // A gauge that shows no text has none: a step of progress does not
+    // format a percentage nobody sees.
+    QString text() const override;
 
 protected:
     bool event(QEvent* e) override;

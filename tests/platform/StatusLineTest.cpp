@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -285,3 +286,59 @@ TEST(StatusPanel, WithABackdropPaintsWhatALabelPaints)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the paints of the widgets it watches.
+class PaintCount : public QObject {
+public:
+    std::map<QObject*, int> paints;
+    void watch(QWidget* w)
+    {
+        w->installEventFilter(this);
+        paints[w] = 0;
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints[o];
+        return false;
+    }
+};
+
+} // namespace
+
+// With a backdrop a new status text paints its panel's label alone, and a
+// step of progress the gauge alone (the style's polish of a progress bar
+// would take its opaque paint away): neither the bar nor the window under
+// them paints.
+TEST_F(Bar, ANewTextOrProgressPaintsItsPanelAloneOverABackdrop)
+{
+    gauge->setTextVisible(false);
+    msgBox->SetBackdrop([](QPainter& p, const QRect& area) { p.fillRect(area, Qt::darkCyan); });
+    // The first text of the kind sizes the panel (the bar is laid out once).
+    line.SetText(msg, QStringLiteral(" Scanning 00.0-00.0 MHz"));
+    ASSERT_TRUE(spinUntil([&] { return msg->text() == QStringLiteral(" Scanning 00.0-00.0 MHz"); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(gauge->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_TRUE(gauge->text().isEmpty());
+    PaintCount count;
+    for (QWidget* w : {static_cast<QWidget*>(&window), static_cast<QWidget*>(bar), static_cast<QWidget*>(msgBox),
+                       static_cast<QWidget*>(msg), static_cast<QWidget*>(gauge)})
+        count.watch(w);
+    for (int i = 1; i <= 5; ++i) {
+        now += 200;
+        line.SetText(msg, QStringLiteral(" Scanning %1.0-%2.0 MHz").arg(i * 16).arg(i * 16 + 16));
+        line.SetValue(gauge, i * 10);
+        ASSERT_TRUE(spinUntil([&] { return count.paints[gauge] >= i && count.paints[msg] >= i; }))
+            << count.paints[gauge] << " " << count.paints[msg] << " " << count.paints[bar];
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints[msg], 5);
+    EXPECT_EQ(count.paints[gauge], 5);
+    EXPECT_EQ(count.paints[msgBox], 0);
+    EXPECT_EQ(count.paints[bar], 0);
+    EXPECT_EQ(count.paints[&window], 0);
+    gauge->setTextVisible(true);
+    EXPECT_EQ(gauge->text(), QStringLiteral("50%"));
+}
