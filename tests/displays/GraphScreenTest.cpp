@@ -91,6 +91,16 @@ protected:
         graph->DrawGraph(p, dirty.isNull() ? graph->rect() : dirty);
         return img;
     }
+    // The smallest rectangle that holds every pixel in which two pictures differ.
+    static QRect differingPixels(const QImage& a, const QImage& b)
+    {
+        QRect diff;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    diff |= QRect(x, y, 1, 1);
+        return diff;
+    }
     FakeDevice dev;
     std::unique_ptr<TGraphDisplay> graph;
 };
@@ -173,12 +183,7 @@ TEST_F(GraphWindow, StripRepaintGivesTheSamePictureAsAFullPaint)
     ASSERT_FALSE(sweep.isEmpty());
     QImage strip = render(1.0, graph->RangeRect(2040, 2168), before);
     strip = render(1.0, sweep, strip);
-    const QImage full = render();
-    QRect diff;
-    for (int y = 0; y < full.height(); ++y)
-        for (int x = 0; x < full.width(); ++x)
-            if (full.pixel(x, y) != strip.pixel(x, y))
-                diff |= QRect(x, y, 1, 1);
+    const QRect diff = differingPixels(render(), strip);
     EXPECT_TRUE(diff.isEmpty()) << "differs in " << diff.x() << "," << diff.y() << " "
                                 << diff.width() << "x" << diff.height();
 }
@@ -206,12 +211,7 @@ TEST_F(GraphWindow, EveryBlockOfASweepRepaintedByItsStripGivesTheFullPicture)
         shown = render(1.0, graph->RangeRect(start, start + count), shown);
         if (!sweep.isEmpty())
             shown = render(1.0, sweep, shown);
-        const QImage full = render();
-        QRect diff;
-        for (int y = 0; y < full.height(); ++y)
-            for (int x = 0; x < full.width(); ++x)
-                if (full.pixel(x, y) != shown.pixel(x, y))
-                    diff |= QRect(x, y, 1, 1);
+        const QRect diff = differingPixels(render(), shown);
         ASSERT_TRUE(diff.isEmpty()) << "block at " << start << " differs in " << diff.x() << "," << diff.y() << " "
                                     << diff.width() << "x" << diff.height();
     }
