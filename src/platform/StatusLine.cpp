@@ -193,11 +193,13 @@ void drawSunkenPanel(QPainter& p, const QRect& r, const QPalette& pal)
     p.fillRect(QRect(r.right(), r.top(), 1, r.height() - 1), light);
 }
 
-// The label of a panel. Given a backdrop it is opaque: it paints what lies
-// behind it, then itself. A panel label as the bars make it (plain one-line
-// text, a sunken panel frame one pixel wide, enabled) it paints itself with
-// the same pixels a label paints, from text layouts it keeps (the texts of
-// a job come again and again); any other label paints itself as a label.
+// The label of a panel. Given a backdrop, and in the style whose bars and
+// labels it knows (Fusion: its bar paints nothing under a panel), it is
+// opaque: it paints what lies behind it, then itself. A panel label as the
+// bars make it (plain one-line text, a sunken panel frame one pixel wide,
+// enabled) it paints itself with the same pixels that style paints a label
+// with, from text layouts it keeps (the texts of a job come again and
+// again); any other label paints itself as a label.
 class TStatusLabel : public QLabel {
 public:
     explicit TStatusLabel(QWidget* parent) : QLabel(parent) {}
@@ -205,14 +207,14 @@ public:
     void SetBackdrop(TStatusPanel::Backdrop backdrop)
     {
         m_backdrop = std::move(backdrop);
-        setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
+        takeStyle();
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        if (!m_backdrop) {
+        if (!m_backdrop || !m_knownStyle) {
             QLabel::paintEvent(e);
             return;
         }
@@ -236,10 +238,18 @@ protected:
     {
         if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
             m_layouts.clear();
+        if (e->type() == QEvent::StyleChange)
+            takeStyle();
         QLabel::changeEvent(e);
     }
 
 private:
+    void takeStyle()
+    {
+        m_knownStyle = style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+        setAttribute(Qt::WA_OpaquePaintEvent, m_backdrop && m_knownStyle);
+    }
+
     bool paintsItself(const QPainter& p) const
     {
         const QString& t = text();
@@ -317,6 +327,7 @@ private:
     }
 
     TStatusPanel::Backdrop m_backdrop;
+    bool m_knownStyle = false;
     std::unordered_map<QString, std::unique_ptr<QTextLayout>> m_layouts;
 };
 

@@ -105,7 +105,9 @@ public:
     // With a backdrop the panel paints what lies behind it itself, so that a
     // new text repaints the label alone and none of the widgets under it
     // (the window's background, the bar, the box). For a window that knows
-    // its background; the widgets between must paint nothing there.
+    // its background; the widgets between must paint nothing there, which
+    // holds for the style the panel knows (Fusion): in any other the panel
+    // is painted as any label over what lies behind it.
     void SetBackdrop(Backdrop backdrop);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

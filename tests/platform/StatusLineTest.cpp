@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -341,4 +344,29 @@ TEST_F(Bar, ANewTextOrProgressPaintsItsPanelAloneOverABackdrop)
     EXPECT_EQ(count.paints[&window], 0);
     gauge->setTextVisible(true);
     EXPECT_EQ(gauge->text(), QStringLiteral("50%"));
+}
+
+// In a style the panel does not know, its bar may paint under it: the panel
+// stays a label that paints over what lies behind it, as without a backdrop.
+TEST(StatusPanel, InAnotherStyleABackdropChangesNothing)
+{
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(windows);
+    TStatusPanel box(nullptr, 60);
+    QLabel plain;
+    for (QLabel* l : {box.Label(), &plain}) {
+        l->setStyle(windows.get());
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setText(QStringLiteral(" Scanning 5.0-21.0 MHz"));
+    }
+    box.SetBackdrop([](QPainter& p, const QRect& area) { p.fillRect(area, Qt::darkCyan); });
+    box.resize(140, 24);
+    box.show();
+    plain.resize(box.Label()->size());
+    EXPECT_FALSE(box.Label()->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(labelPicture(box.Label(), Qt::magenta), labelPicture(&plain, Qt::magenta));
+    // Back in the style it knows, the backdrop counts again.
+    box.Label()->setStyle(nullptr);
+    EXPECT_TRUE(box.Label()->testAttribute(Qt::WA_OpaquePaintEvent));
 }
