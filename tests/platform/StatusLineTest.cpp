@@ -198,8 +198,10 @@ TEST_F(Bar, TheBarIsLaidOutAgainOnlyWhenAPanelNeedsAnotherWidth)
 
     const QString wide = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0";
     port->setText(wide);
-    ASSERT_TRUE(spinUntil([&] { return portBox->width() >= port->sizeHint().width(); }));
-    EXPECT_GT(layouts.requests, 0);
+    // The box takes its width at once; the bar's own request to lay out
+    // comes with a later turn of the event loop (on a loaded machine, with
+    // a later call of processEvents).
+    ASSERT_TRUE(spinUntil([&] { return portBox->width() >= port->sizeHint().width() && layouts.requests > 0; }));
     EXPECT_GE(port->width(), port->sizeHint().width());
     port->setText("COM1");
     ASSERT_TRUE(spinUntil([&] { return portBox->width() == width; }));
