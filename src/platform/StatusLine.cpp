@@ -307,6 +307,11 @@ private:
 
     QTextLayout& layoutOf(const QString& t)
     {
+        // Laid out for the screen's resolution: on another screen anew.
+        if (const int dpi = logicalDpiY(); dpi != m_layoutDpi) {
+            m_layouts.clear();
+            m_layoutDpi = dpi;
+        }
         auto it = m_layouts.find(t);
         if (it != m_layouts.end())
             return *it->second;
@@ -328,6 +333,7 @@ private:
 
     TStatusPanel::Backdrop m_backdrop;
     bool m_knownStyle = false;
+    int m_layoutDpi = 0;
     std::unordered_map<QString, std::unique_ptr<QTextLayout>> m_layouts;
 };
 
