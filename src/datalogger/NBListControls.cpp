@@ -262,17 +262,7 @@ void TNBList::buildControls()
     MsgPan->setMinimumHeight(20);
     // The panel paints the window's background behind it itself: a new
     // status text repaints the panel alone.
-    msgBox->SetBackdrop([this](QPainter& p, const QRect& area) {
-        const QPoint at = MsgPan->mapTo(this, QPoint(0, 0));
-        p.save();
-        p.translate(-at);
-        p.setClipRect(area.translated(at), Qt::IntersectClip);
-        if (FOptions.PaintBackground)
-            FOptions.PaintBackground(this, p);
-        else
-            p.fillRect(area.translated(at), palette().window());
-        p.restore();
-    });
+    msgBox->SetBackdrop(this, [this](QPainter& p, const QRect&) { paintBackground(p); });
     Panel4 = new QWidget(StatusPanel);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto* g = new QHBoxLayout(Panel4);

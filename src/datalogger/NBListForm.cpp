@@ -361,6 +361,11 @@ void TNBList::FormShow()
 void TNBList::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintBackground(p);
+}
+
+void TNBList::paintBackground(QPainter& p)
+{
     if (FOptions.PaintBackground)
         FOptions.PaintBackground(this, p);
     else

@@ -380,6 +380,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's background, under its status panel too.
+    void paintBackground(QPainter& p);
     // ---- TLoggerExchangeHost
     bool SpectrumsTabActive() const override;
     void ListAsked(int code) override;

@@ -204,8 +204,9 @@ class TStatusLabel : public QLabel {
 public:
     explicit TStatusLabel(QWidget* parent) : QLabel(parent) {}
 
-    void SetBackdrop(TStatusPanel::Backdrop backdrop)
+    void SetBackdrop(QWidget* window, TStatusPanel::Backdrop backdrop)
     {
+        m_window = window;
         m_backdrop = std::move(backdrop);
         takeStyle();
         update();
@@ -214,15 +215,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        if (!m_backdrop || !m_knownStyle) {
+        if (!m_backdrop || !m_window || !m_knownStyle) {
             QLabel::paintEvent(e);
             return;
         }
         QPainter p(this);
         // Being opaque, the label fills its own background too.
         const QBrush fill = palette().brush(backgroundRole());
-        if (!autoFillBackground() || !fill.isOpaque())
-            m_backdrop(p, e->rect());
+        if (!autoFillBackground() || !fill.isOpaque()) {
+            const QPoint at = mapTo(m_window, QPoint(0, 0));
+            p.translate(-at);
+            m_backdrop(p, e->rect().translated(at));
+            p.translate(at);
+        }
         if (autoFillBackground())
             p.fillRect(e->rect(), fill);
         if (!paintsItself(p)) {
@@ -247,7 +252,7 @@ private:
     void takeStyle()
     {
         m_knownStyle = style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
-        setAttribute(Qt::WA_OpaquePaintEvent, m_backdrop && m_knownStyle);
+        setAttribute(Qt::WA_OpaquePaintEvent, m_backdrop && m_window && m_knownStyle);
     }
 
     bool paintsItself(const QPainter& p) const
@@ -331,6 +336,7 @@ private:
         return *m_layouts.emplace(t, std::move(layout)).first->second;
     }
 
+    QPointer<QWidget> m_window;
     TStatusPanel::Backdrop m_backdrop;
     bool m_knownStyle = false;
     int m_layoutDpi = 0;
@@ -346,9 +352,9 @@ TStatusPanel::TStatusPanel(QWidget* parent, int baseWidth)
     m_hint = neededSize();
 }
 
-void TStatusPanel::SetBackdrop(Backdrop backdrop)
+void TStatusPanel::SetBackdrop(QWidget* window, Backdrop backdrop)
 {
-    static_cast<TStatusLabel*>(m_label)->SetBackdrop(std::move(backdrop));
+    static_cast<TStatusLabel*>(m_label)->SetBackdrop(window, std::move(backdrop));
 }
 
 TStatusPanel* TStatusPanel::Of(const QLabel* label)

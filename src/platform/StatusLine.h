@@ -96,19 +96,20 @@ private:
 // does. The box is what goes into the bar; Label() is the panel's label.
 class TStatusPanel : public QWidget {
 public:
-    // Paints what lies behind the panel into the given area, in the label's
-    // coordinates.
+    // Paints what lies behind the panel: the given area of the window, with
+    // the painter in the window's coordinates.
     using Backdrop = std::function<void(QPainter& painter, const QRect& area)>;
 
     TStatusPanel(QWidget* parent, int baseWidth);
     QLabel* Label() const { return m_label; }
     // With a backdrop the panel paints what lies behind it itself, so that a
     // new text repaints the label alone and none of the widgets under it
-    // (the window's background, the bar, the box). For a window that knows
-    // its background; the widgets between must paint nothing there, which
-    // holds for the style the panel knows (Fusion): in any other the panel
-    // is painted as any label over what lies behind it.
-    void SetBackdrop(Backdrop backdrop);
+    // (the window's background, the bar, the box). For a window (the panel
+    // or one of the widgets that hold it) that knows its background; the
+    // widgets between must paint nothing there, which holds for the style
+    // the panel knows (Fusion): in any other the panel is painted as any
+    // label over what lies behind it.
+    void SetBackdrop(QWidget* window, Backdrop backdrop);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // The box of a panel's label (null when the label is in none).

@@ -448,14 +448,10 @@ void TForm1::buildStatusBar()
     bar->addPermanentWidget(SpeedButton4);
     // The panels paint the window's background behind them themselves: a
     // new status text repaints its panel alone.
-    for (QLabel* l : {ComNamePan, MsgPan, AttPan, TypePanel, SerialN}) {
-        TStatusPanel::Of(l)->SetBackdrop([this, l](QPainter& p, const QRect& area) {
-            const QPoint at = l->mapTo(this, QPoint(0, 0));
-            p.translate(-at);
-            PaintFormBackground(this, p, area.translated(at));
-            p.translate(at);
+    for (QLabel* l : {ComNamePan, MsgPan, AttPan, TypePanel, SerialN})
+        TStatusPanel::Of(l)->SetBackdrop(this, [this](QPainter& p, const QRect& area) {
+            PaintFormBackground(this, p, area);
         });
-    }
 }
 
 void TForm1::buildMenus()

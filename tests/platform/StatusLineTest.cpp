@@ -273,7 +273,7 @@ TEST(StatusPanel, WithABackdropPaintsWhatALabelPaints)
                 l->setAutoFillBackground(true);
             }
         }
-        box.SetBackdrop([&](QPainter& p, const QRect& area) { p.fillRect(area, background); });
+        box.SetBackdrop(&box, [&](QPainter& p, const QRect& area) { p.fillRect(area, background); });
         box.resize(140, 24);
         box.show();
         plain.resize(box.Label()->size());
@@ -320,7 +320,7 @@ public:
 TEST_F(Bar, ANewTextOrProgressPaintsItsPanelAloneOverABackdrop)
 {
     gauge->setTextVisible(false);
-    msgBox->SetBackdrop([](QPainter& p, const QRect& area) { p.fillRect(area, Qt::darkCyan); });
+    msgBox->SetBackdrop(&window, [](QPainter& p, const QRect& area) { p.fillRect(area, Qt::darkCyan); });
     // The first text of the kind sizes the panel (the bar is laid out once).
     line.SetText(msg, QStringLiteral(" Scanning 00.0-00.0 MHz"));
     ASSERT_TRUE(spinUntil([&] { return msg->text() == QStringLiteral(" Scanning 00.0-00.0 MHz"); }));
@@ -362,7 +362,7 @@ TEST(StatusPanel, InAnotherStyleABackdropChangesNothing)
         l->setFrameShadow(QFrame::Sunken);
         l->setText(QStringLiteral(" Scanning 5.0-21.0 MHz"));
     }
-    box.SetBackdrop([](QPainter& p, const QRect& area) { p.fillRect(area, Qt::darkCyan); });
+    box.SetBackdrop(&box, [](QPainter& p, const QRect& area) { p.fillRect(area, Qt::darkCyan); });
     box.resize(140, 24);
     box.show();
     plain.resize(box.Label()->size());
@@ -371,4 +371,23 @@ TEST(StatusPanel, InAnotherStyleABackdropChangesNothing)
     // Back in the style it knows, the backdrop counts again.
     box.Label()->setStyle(nullptr);
     EXPECT_TRUE(box.Label()->testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+// The backdrop is asked for the window's area, with the painter in the
+// window's coordinates, wherever in the window the panel lies.
+TEST_F(Bar, TheBackdropPaintsInTheWindowsCoordinates)
+{
+    const int split = msg->mapTo(&window, QPoint(msg->width() / 2, 0)).x();
+    msgBox->SetBackdrop(&window, [split](QPainter& p, const QRect& area) {
+        p.fillRect(area & QRect(0, 0, split, 10000), Qt::darkCyan);
+        p.fillRect(area & QRect(split, 0, 10000, 10000), Qt::darkYellow);
+    });
+    QApplication::processEvents();
+    QImage picture(msg->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::magenta);
+    msg->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int middle = msg->width() / 2;
+    EXPECT_EQ(picture.pixelColor(middle - 1, 2), QColor(Qt::darkCyan));
+    EXPECT_EQ(picture.pixelColor(middle, 2), QColor(Qt::darkYellow));
+    EXPECT_EQ(picture.pixelColor(msg->width() - 3, msg->height() - 3), QColor(Qt::darkYellow));
 }
