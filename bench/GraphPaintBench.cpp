@@ -183,6 +183,8 @@ void BM_SweepOfBlockRepaintsBesideAFullPaint(benchmark::State& state)
             s.Progress = (start - Spectrum::kFreqIndexMin) * 100 / (Spectrum::kFreqIndexMax - Spectrum::kFreqIndexMin);
             statuses.push_back(s);
         }
+        // In the device thread's order: a block, then the status of the
+        // next one (after the last block, the first of the next sweep).
         auto fullSweep = [&] {
             std::size_t block = 0;
             for (int start = Spectrum::kFreqIndexMin; start <= Spectrum::kFreqIndexMax; start += Spectrum::kBlockSize) {
@@ -190,11 +192,17 @@ void BM_SweepOfBlockRepaintsBesideAFullPaint(benchmark::State& state)
                 // The blocks come slower than the status bar's paint rate:
                 // every block's status is painted, as it is at the meter's pace.
                 PaceStatusAsAtTheMeter(w);
-                w.OnStatus(&statuses[block++]);
                 w.OnSpectrumChunk(start, bytes.data() + 2 * (start - Spectrum::kFreqIndexMin), count, 0);
-                QApplication::processEvents(); // the block's paint, before the next block comes
+                block = (block + 1) % statuses.size();
+                w.OnStatus(&statuses[block]);
+                // The block's paint, before the next block comes: the status
+                // line puts in what is pending, then the window paints.
+                while (w.StatusLine().Pending())
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                QApplication::processEvents();
             }
         };
+        w.OnStatus(&statuses[0]);
         fullSweep();
         g->repaint();
         double blocksUs = 0, fullUs = 0;

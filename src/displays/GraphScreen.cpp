@@ -219,12 +219,18 @@ QRect TGraphDisplay::LabelStripRect() const
                  QPoint(std::min(width() - m.R, hi + 1), height() - m.B + 3));
 }
 
-void TGraphDisplay::LiveBlockStored(int from, int to)
+void TGraphDisplay::LiveBlockStored(int from, int to, const AreaAsk& ask)
 {
     FData.MarkLive();
     // Only the block's strip and the moved end of the sweep bar.
-    InvalidateRange(from, to);
-    InvalidateLabelStrip();
+    if (!ask) {
+        InvalidateRange(from, to);
+        InvalidateLabelStrip();
+        return;
+    }
+    ask(this, RangeRect(from, to));
+    if (const QRect r = LabelStripRect(); !r.isEmpty())
+        ask(this, r);
 }
 
 void TGraphDisplay::InvalidateRange(int from, int to)

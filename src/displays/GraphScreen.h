@@ -137,8 +137,11 @@ public:
     void UpdateSweepX();
     // The main window stored a block of the instrument's sweep (FreqIndex
     // from .. to): the display shows live data again and repaints the
-    // block's strip and the sweep bar's change, nothing else.
-    void LiveBlockStored(int from, int to);
+    // block's strip and the sweep bar's change, nothing else. The areas are
+    // asked for through ask when given (a window that paints them with the
+    // status that follows), else updated at once.
+    using AreaAsk = std::function<void(QWidget*, const QRect&)>;
+    void LiveBlockStored(int from, int to, const AreaAsk& ask = {});
     void InvalidateRange(int from, int to);
     void InvalidateLabelStrip();
     void InvalidatePlot();

@@ -22,7 +22,7 @@ TStatusLine::TStatusLine(QObject* parent, int intervalMs, std::function<qint64()
         m_clock = [this] { return m_elapsed.elapsed(); };
     }
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { Flush(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { onTimer(); });
 }
 
 TStatusLine::Change& TStatusLine::changeOf(QWidget* widget)
@@ -30,7 +30,7 @@ TStatusLine::Change& TStatusLine::changeOf(QWidget* widget)
     for (Change& c : m_pending)
         if (c.widget == widget)
             return c;
-    m_pending.push_back(Change{widget, {}, {}, {}, {}});
+    m_pending.push_back(Change{widget, {}, {}, {}, {}, {}});
     return m_pending.back();
 }
 
@@ -95,69 +95,132 @@ int TStatusLine::Value(const QProgressBar* gauge) const
     return c && c->value ? *c->value : gauge->value();
 }
 
+void TStatusLine::AskUpdate(QWidget* widget, const QRect& area)
+{
+    if (!widget || area.isEmpty())
+        return;
+    changeOf(widget).area += area;
+    askPaint();
+}
+
+bool TStatusLine::statusPending() const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [](const Change& c) { return c.statusChange(); });
+}
+
+int TStatusLine::msToStatusPaint() const
+{
+    if (!m_lastFlush)
+        return 0;
+    return int(std::clamp<qint64>(*m_lastFlush + m_interval - now(), 0, m_interval));
+}
+
 void TStatusLine::askPaint()
 {
-    if (m_timer.isActive())
+    const int ms = std::max(0, MsToNextPaint());
+    // A timer already set goes off no later than this change needs.
+    if (m_timer.isActive() && m_timer.remainingTime() <= ms)
         return;
-    m_timer.start(std::max(0, MsToNextPaint()));
+    m_timer.start(ms);
+    m_timerForAreas = !statusPending();
 }
 
 int TStatusLine::MsToNextPaint() const
 {
     if (m_pending.empty())
         return -1;
-    if (!m_lastFlush)
-        return 0;
-    return int(std::clamp<qint64>(*m_lastFlush + m_interval - now(), 0, m_interval));
+    // Areas alone wait a moment for the status that follows them.
+    return statusPending() ? msToStatusPaint() : m_settle;
 }
 
 void TStatusLine::JobEnded()
 {
-    if (!m_pending.empty())
+    if (!m_pending.empty()) {
         m_timer.start(0);
+        m_timerForAreas = false;
+    }
+}
+
+void TStatusLine::onTimer()
+{
+    // Set for areas, the timer puts in a status that came meanwhile only
+    // once its interval has passed; the areas go in now.
+    if (m_timerForAreas && statusPending() && msToStatusPaint() > 0) {
+        flushAreas();
+        askPaint();
+        return;
+    }
+    Flush();
+}
+
+void TStatusLine::apply(const Change& c)
+{
+    QWidget* w = c.widget.data();
+    if (!w)
+        return;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (c.colour) {
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, *c.colour);
+            label->setPalette(pal);
+        }
+        if (c.text)
+            label->setText(*c.text);
+    }
+    if (c.tip)
+        w->setToolTip(*c.tip);
+    if (auto* gauge = qobject_cast<QProgressBar*>(w); gauge && c.value && gauge->value() != *c.value) {
+        // A gauge repaints itself at once when its bar grows; here it
+        // is painted with the rest.
+        gauge->setUpdatesEnabled(false);
+        gauge->setValue(*c.value);
+        gauge->setUpdatesEnabled(true);
+    }
+    if (!c.area.isEmpty())
+        w->update(c.area);
+}
+
+void TStatusLine::flushAreas()
+{
+    for (Change& c : m_pending) {
+        if (c.area.isEmpty())
+            continue;
+        if (QWidget* w = c.widget.data())
+            w->update(c.area);
+        c.area = QRegion();
+    }
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [](const Change& c) { return !c.statusChange() && c.area.isEmpty(); }),
+                    m_pending.end());
 }
 
 void TStatusLine::Flush()
 {
     m_timer.stop();
+    m_timerForAreas = false;
+    if (statusPending())
+        m_lastFlush = now();
     std::vector<Change> changes;
     changes.swap(m_pending);
-    if (!changes.empty())
-        m_lastFlush = now();
-    for (const Change& c : changes) {
-        QWidget* w = c.widget.data();
-        if (!w)
-            continue;
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (c.colour) {
-                QPalette pal = label->palette();
-                pal.setColor(QPalette::WindowText, *c.colour);
-                label->setPalette(pal);
-            }
-            if (c.text)
-                label->setText(*c.text);
-        }
-        if (c.tip)
-            w->setToolTip(*c.tip);
-        if (auto* gauge = qobject_cast<QProgressBar*>(w); gauge && c.value && gauge->value() != *c.value) {
-            // A gauge repaints itself at once when its bar grows; here it
-            // is painted with the rest.
-            gauge->setUpdatesEnabled(false);
-            gauge->setValue(*c.value);
-            gauge->setUpdatesEnabled(true);
-        }
-    }
+    for (const Change& c : changes)
+        apply(c);
 }
 
 bool TStatusLine::PaintIfDue()
 {
     if (m_pending.empty() || (m_lastFlush && now() - *m_lastFlush < m_interval))
         return false;
-    // The widgets that change, and the nearest widget that holds them all.
+    // The panels that change, and the nearest widget that holds them all;
+    // an area of another widget is painted by itself.
     QWidget* common = nullptr;
+    std::vector<std::pair<QPointer<QWidget>, QRegion>> areas;
     for (const Change& c : m_pending) {
         QWidget* w = c.widget.data();
         if (!w)
+            continue;
+        if (!c.area.isEmpty())
+            areas.emplace_back(w, c.area);
+        if (!c.statusChange())
             continue;
         if (!common) {
             common = w;
@@ -169,6 +232,9 @@ bool TStatusLine::PaintIfDue()
     Flush();
     if (common)
         common->repaint();
+    for (const auto& [w, region] : areas)
+        if (w)
+            w->repaint(region);
     return true;
 }
 

@@ -8,7 +8,9 @@
 // once per interval, and at the next turn when a job ends. So a status never
 // costs a paint inside the call that reports it, and a burst of statuses
 // costs one paint. Loops that keep the event loop waiting (the sections of
-// a file) paint through PaintIfDue() at the same rate.
+// a file) paint through PaintIfDue() at the same rate. An area of another
+// widget that changed with a step of the job (a block of the spectrum) can
+// be handed over as well: it is painted with the status that follows it.
 //
 // A panel of the bar is a label in a box of its own (TStatusPanel): a new
 // text costs the paint of the label alone, and the bar is laid out again
@@ -19,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +50,16 @@ public:
     void SetTextColor(QLabel* panel, const QColor& colour);
     void SetToolTip(QWidget* panel, const QString& tip);
     void SetValue(QProgressBar* gauge, int value);
+    // An area of another widget that changed with a step of the job (a
+    // block of the spectrum): it is painted with the status the job reports
+    // next, so that a block and the status that follows it cost one paint of
+    // the window. With a status pending it goes in with that status; alone
+    // it waits for one at most the settle time (kSettleMs), and it is not held back by the
+    // interval, nor does it count as a paint of the status.
+    void AskUpdate(QWidget* widget, const QRect& area);
+    static constexpr int kSettleMs = 15;
+    // How long an area alone waits for a status, in milliseconds.
+    void SetSettleTime(int ms) { m_settle = ms; }
     // What a panel or gauge shows, or is about to show.
     QString Text(const QLabel* panel) const;
     QColor TextColor(const QLabel* panel) const;
@@ -75,18 +88,29 @@ private:
         std::optional<QColor> colour;
         std::optional<QString> tip;
         std::optional<int> value;
+        QRegion area;
+        bool statusChange() const { return text || colour || tip || value; }
     };
     Change& changeOf(QWidget* widget);
     const Change* findChange(const QWidget* widget) const;
     void askPaint();
+    bool statusPending() const;
+    int msToStatusPaint() const;
+    void apply(const Change& change);
+    void flushAreas();
+    void onTimer();
     qint64 now() const { return m_clock(); }
 
     int m_interval;
+    int m_settle = kSettleMs;
     std::function<qint64()> m_clock;
     QElapsedTimer m_elapsed;
     QTimer m_timer;
     std::vector<Change> m_pending;
     std::optional<qint64> m_lastFlush;
+    // The timer was set for areas alone: a status that came meanwhile is
+    // not put in before its interval.
+    bool m_timerForAreas = false;
 };
 
 // A panel of a status bar: a label in a box. The label fills the box; the

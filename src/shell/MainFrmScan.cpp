@@ -263,9 +263,13 @@ void TForm1::OnSpectrumChunk(int start, const uint8_t* levels, int count, int at
         ScanLogic::ApplySpectrumChunk(FGraphDisplay->FData.FSpectrum, start, levels, count, atten, LevelUnit);
     if (TechMenuMode && FGraphDisplay->FThresholdOn && FDevice && start + count == FDevice->FScanNext)
         FGraphDisplay->CheckThreshold(int(std::trunc(FGraphDisplay->FThreshold)));
-    // Only the block's strip and the sweep bar are repainted, not the graph.
+    // Only the block's strip and the sweep bar are repainted, not the graph,
+    // and with the status the device thread reports next (the next block's):
+    // the two take one paint of the window.
     if (r.from <= r.to)
-        FGraphDisplay->LiveBlockStored(start, start + count);
+        FGraphDisplay->LiveBlockStored(start, start + count, [this](QWidget* w, const QRect& area) {
+            m_statusLine->AskUpdate(w, area);
+        });
     else
         FGraphDisplay->InvalidateLabelStrip();
 }

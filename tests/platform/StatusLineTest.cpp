@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
@@ -177,6 +178,77 @@ TEST_F(Bar, ALoopPaintsAtTheSameRate)
     line.SetText(msg, " Read Files c.nbc");
     EXPECT_TRUE(line.PaintIfDue());
     EXPECT_EQ(watch.painted.back(), " Read Files c.nbc");
+}
+
+// An area of another widget (a block of the spectrum) waits for the status
+// that follows it and is painted in the same paint; it never brings a status
+// in before the status's interval, and the end of a job puts in the rest.
+TEST_F(Bar, AnAreaGoesInWithTheNextStatusAndNeverHurriesIt)
+{
+    auto* graph = new QWidget(&window);
+    graph->setGeometry(0, 0, 200, 40);
+    graph->show();
+    int passes = 0;
+    std::vector<std::pair<QRegion, int>> graphPaints;
+    std::vector<int> labelPasses;
+    struct Filter : QObject {
+        std::function<void(QObject*, QEvent*)> f;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            f(o, e);
+            return false;
+        }
+    } filter;
+    filter.f = [&](QObject* o, QEvent* e) {
+        if (o == &window && e->type() == QEvent::UpdateRequest)
+            ++passes;
+        if (o == graph && e->type() == QEvent::Paint)
+            graphPaints.emplace_back(static_cast<QPaintEvent*>(e)->region(), passes);
+        if (o == msg && e->type() == QEvent::Paint)
+            labelPasses.push_back(passes);
+    };
+    window.installEventFilter(&filter);
+    graph->installEventFilter(&filter);
+    msg->installEventFilter(&filter);
+    // The new widget's first paint.
+    graph->update();
+    ASSERT_TRUE(spinUntil([&] { return !graphPaints.empty() && !line.Pending(); }));
+    QApplication::processEvents();
+    graphPaints.clear();
+    labelPasses.clear();
+
+    // Due: the area waits (however slow the machine) and goes with the status.
+    line.SetSettleTime(600000);
+    const QRect strip(10, 0, 20, 40);
+    line.AskUpdate(graph, strip);
+    EXPECT_EQ(line.MsToNextPaint(), 600000);
+    QApplication::processEvents();
+    EXPECT_TRUE(graphPaints.empty());
+    line.SetText(msg, " Scanning 5-21 MHz");
+    EXPECT_EQ(line.MsToNextPaint(), 0);
+    ASSERT_TRUE(spinUntil([&] { return !graphPaints.empty() && !labelPasses.empty(); }));
+    EXPECT_EQ(graphPaints.front().first, QRegion(strip));
+    EXPECT_EQ(graphPaints.front().second, labelPasses.front());
+
+    // Not due: the area goes alone after the settle time, the status waits
+    // for its interval, and the end of the job puts it in.
+    line.SetInterval(600000);
+    now = 1000;
+    line.SetText(msg, " a");
+    line.Flush();
+    now = 1040;
+    line.SetSettleTime(1);
+    graphPaints.clear();
+    line.AskUpdate(graph, strip.translated(100, 0));
+    line.SetText(msg, " b");
+    ASSERT_TRUE(spinUntil([&] { return !graphPaints.empty(); }));
+    EXPECT_EQ(graphPaints.front().first, QRegion(strip.translated(100, 0)));
+    EXPECT_EQ(msg->text(), " a");
+    EXPECT_EQ(line.Text(msg), " b");
+    EXPECT_TRUE(line.Pending());
+    line.JobEnded();
+    ASSERT_TRUE(spinUntil([&] { return !line.Pending(); }));
+    EXPECT_EQ(msg->text(), " b");
 }
 
 // A new text of the same width costs the paint of its panel: the bar is not

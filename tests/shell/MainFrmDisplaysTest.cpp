@@ -4,12 +4,14 @@
 
 #include "common/TestSupport.h"
 #include "device/DeviceGlobals.h"
+#include "device/RQDeviceInterface.h"
 #include "displays/ChanlsScreen.h"
 #include "displays/GraphScreen.h"
 #include "displays/DisplayTexts.h"
 #include "displays/LabelsFrm.h"
 #include "platform/GlobalTexts.h"
 #include "platform/ProgramState.h"
+#include "platform/StatusLine.h"
 #include "platform/TextFormat.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QFile>
 #include <QImage>
@@ -327,40 +330,75 @@ TEST_F(DisplaysWiringTest, DiagramHeightSnapsToWholeRows)
 
 namespace {
 
-// Records the rectangles of every paint of a widget.
+// Records the rectangles of every paint of a widget, and in which paint of
+// its window (counted by the window's update requests) each came.
 class PaintRecorder : public QObject {
 public:
-    explicit PaintRecorder(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    PaintRecorder(QWidget* w, const int* pass = nullptr) : m_widget(w), m_pass(pass) { w->installEventFilter(this); }
     std::vector<QRect> rects;
+    std::vector<int> passes;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == m_widget && e->type() == QEvent::Paint)
+        if (o == m_widget && e->type() == QEvent::Paint) {
             for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
                 rects.push_back(r);
+            passes.push_back(m_pass ? *m_pass : 0);
+        }
         return false;
     }
 
 private:
     QWidget* m_widget;
+    const int* m_pass;
 };
+
+class PassCounter : public QObject {
+public:
+    explicit PassCounter(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    int passes = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_window && e->type() == QEvent::UpdateRequest)
+            ++passes;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+bool spinUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
 
 } // namespace
 
-TEST_F(DisplaysWiringTest, ABlockOfTheSweepRepaintsItsStripOnly)
+// A block of the sweep repaints its strip and the sweep bar's change, not
+// the graph; the strip goes in with the status the device thread reports
+// next (the next block's), so that the two take one paint of the window,
+// also when the event loop turns between the two calls, as it does between
+// two hand-overs of the device thread. A block with no status after it is
+// painted all the same.
+TEST_F(DisplaysWiringTest, ABlockOfTheSweepRepaintsItsStripWithTheNextStatus)
 {
     w->resize(1231, 581);
     w->show();
     QApplication::processEvents();
     TGraphDisplay* g = w->FGraphDisplay;
-    PaintRecorder rec(g);
+    PassCounter window(w.get());
+    PaintRecorder rec(g, &window.passes);
+    PaintRecorder panel(w->MsgPan, &window.passes);
     std::vector<uint8_t> block(2 * 128);
     for (std::size_t i = 0; i < block.size(); i += 2)
         block[i] = uint8_t(100 + i % 50);
-    for (int start : {40, 2088, 7080}) {
-        SCOPED_TRACE(start);
-        rec.rects.clear();
-        w->OnSpectrumChunk(start, block.data(), 128, 0);
-        QApplication::processEvents();
+    TDeviceStatus status;
+    status.PortName = QStringLiteral("/dev/ttyUSB0");
+    const auto checkStrip = [&](int start) {
         ASSERT_FALSE(rec.rects.empty());
         // The block's columns and 5 px on each side, the plot's rows and the sweep bar's.
         const int x1 = g->FreqIndexToX(start) - 5, x2 = g->FreqIndexToX(start + 128) + 5;
@@ -369,7 +407,34 @@ TEST_F(DisplaysWiringTest, ABlockOfTheSweepRepaintsItsStripOnly)
             EXPECT_LE(r.right(), x2 + 1);
             EXPECT_LT(r.width(), g->width() / 4);
         }
+    };
+    for (int start : {40, 2088, 7080}) {
+        SCOPED_TRACE(start);
+        // Each block's status is due, as at the meter's pace; a block waits
+        // for its status however slow the machine is.
+        w->StatusLine().SetInterval(0);
+        w->StatusLine().SetSettleTime(600000);
+        ASSERT_TRUE(spinUntil([&] { return !w->StatusLine().Pending(); }));
+        QApplication::processEvents();
+        rec.rects.clear();
+        rec.passes.clear();
+        panel.passes.clear();
+        w->OnSpectrumChunk(start, block.data(), 128, 0);
+        QApplication::processEvents();
+        EXPECT_TRUE(rec.rects.empty()) << "painted before the status that follows";
+        status.Text = QStringLiteral(" Scanning %1 MHz").arg(start);
+        status.Progress = start / 72;
+        w->OnStatus(&status);
+        ASSERT_TRUE(spinUntil([&] { return !rec.passes.empty() && !panel.passes.empty(); }));
+        checkStrip(start);
+        EXPECT_EQ(rec.passes.front(), panel.passes.front()) << "the strip and the status in two paints";
     }
+    // The last block of a job, with no status after it.
+    w->StatusLine().SetSettleTime(TStatusLine::kSettleMs);
+    rec.rects.clear();
+    w->OnSpectrumChunk(3000, block.data(), 128, 0);
+    ASSERT_TRUE(spinUntil([&] { return !rec.rects.empty(); }));
+    checkStrip(3000);
 }
 
 // "Markers panel", as the menu item runs it: it shows the panel also without
