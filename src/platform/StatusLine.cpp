@@ -108,6 +108,11 @@ bool TStatusLine::statusPending() const
     return std::any_of(m_pending.begin(), m_pending.end(), [](const Change& c) { return c.statusChange(); });
 }
 
+bool TStatusLine::areasPending() const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [](const Change& c) { return !c.area.isEmpty(); });
+}
+
 int TStatusLine::msToStatusPaint() const
 {
     if (!m_lastFlush)
@@ -122,15 +127,18 @@ void TStatusLine::askPaint()
     if (m_timer.isActive() && m_timer.remainingTime() <= ms)
         return;
     m_timer.start(ms);
-    m_timerForAreas = !statusPending();
+    m_timerForAreas = !statusPending() || ms < msToStatusPaint();
 }
 
 int TStatusLine::MsToNextPaint() const
 {
     if (m_pending.empty())
         return -1;
-    // Areas alone wait a moment for the status that follows them.
-    return statusPending() ? msToStatusPaint() : m_settle;
+    // A status at its interval; areas wait for one at most the settle time.
+    if (!statusPending())
+        return m_settle;
+    const int status = msToStatusPaint();
+    return areasPending() ? std::min(status, m_settle) : status;
 }
 
 void TStatusLine::JobEnded()
@@ -143,8 +151,8 @@ void TStatusLine::JobEnded()
 
 void TStatusLine::onTimer()
 {
-    // Set for areas, the timer puts in a status that came meanwhile only
-    // once its interval has passed; the areas go in now.
+    // Set for areas, the timer puts in a status only once its interval has
+    // passed; the areas go in now.
     if (m_timerForAreas && statusPending() && msToStatusPaint() > 0) {
         flushAreas();
         askPaint();

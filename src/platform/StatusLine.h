@@ -53,9 +53,9 @@ public:
     // An area of another widget that changed with a step of the job (a
     // block of the spectrum): it is painted with the status the job reports
     // next, so that a block and the status that follows it cost one paint of
-    // the window. With a status pending it goes in with that status; alone
-    // it waits for one at most the settle time (kSettleMs), and it is not held back by the
-    // interval, nor does it count as a paint of the status.
+    // the window. It waits for that status at most the settle time
+    // (kSettleMs), a status's interval never holds it back, and painted
+    // alone it does not count as a paint of the status.
     void AskUpdate(QWidget* widget, const QRect& area);
     static constexpr int kSettleMs = 15;
     // How long an area alone waits for a status, in milliseconds.
@@ -95,6 +95,7 @@ private:
     const Change* findChange(const QWidget* widget) const;
     void askPaint();
     bool statusPending() const;
+    bool areasPending() const;
     int msToStatusPaint() const;
     void apply(const Change& change);
     void flushAreas();
@@ -108,7 +109,7 @@ private:
     QTimer m_timer;
     std::vector<Change> m_pending;
     std::optional<qint64> m_lastFlush;
-    // The timer was set for areas alone: a status that came meanwhile is
+    // The timer was set for areas, before a status is due: that status is
     // not put in before its interval.
     bool m_timerForAreas = false;
 };

@@ -246,9 +246,17 @@ TEST_F(Bar, AnAreaGoesInWithTheNextStatusAndNeverHurriesIt)
     EXPECT_EQ(msg->text(), " a");
     EXPECT_EQ(line.Text(msg), " b");
     EXPECT_TRUE(line.Pending());
+    // The same when the status came first.
+    graphPaints.clear();
+    line.SetText(msg, " c");
+    line.AskUpdate(graph, strip.translated(50, 0));
+    EXPECT_EQ(line.MsToNextPaint(), 1);
+    ASSERT_TRUE(spinUntil([&] { return !graphPaints.empty(); }));
+    EXPECT_EQ(graphPaints.front().first, QRegion(strip.translated(50, 0)));
+    EXPECT_EQ(msg->text(), " a");
     line.JobEnded();
     ASSERT_TRUE(spinUntil([&] { return !line.Pending(); }));
-    EXPECT_EQ(msg->text(), " b");
+    EXPECT_EQ(msg->text(), " c");
 }
 
 // A new text of the same width costs the paint of its panel: the bar is not
