@@ -278,6 +278,13 @@ class TStatusLabel : public QLabel {
 public:
     explicit TStatusLabel(QWidget* parent) : QLabel(parent) {}
 
+    // A text wider than the panel is shown with its middle left out.
+    void SetElided(bool elided)
+    {
+        m_elided = elided;
+        update();
+    }
+
     void SetBackdrop(QWidget* window, TStatusPanel::Backdrop backdrop)
     {
         m_window = window;
@@ -359,8 +366,12 @@ private:
             if (align & Qt::AlignBottom)
                 r.setBottom(r.bottom() - m);
         }
-        QTextLayout& layout = layoutOf(t);
-        const QTextLine line = layout.lineAt(0);
+        QTextLayout* layout = &layoutOf(t);
+        if (m_elided && layout->lineAt(0).naturalTextWidth() > r.width()) {
+            const QString shown = fontMetrics().elidedText(t, Qt::ElideMiddle, r.width());
+            layout = &layoutOf(shown);
+        }
+        const QTextLine line = layout->lineAt(0);
         const qreal height = line.height();
         const qreal advance = line.horizontalAdvance();
         qreal yoff = 0, xoff = 0;
@@ -413,6 +424,7 @@ private:
     QPointer<QWidget> m_window;
     TStatusPanel::Backdrop m_backdrop;
     bool m_knownStyle = false;
+    bool m_elided = false;
     int m_layoutDpi = 0;
     std::unordered_map<QString, std::unique_ptr<QTextLayout>> m_layouts;
 };
@@ -431,6 +443,14 @@ void TStatusPanel::SetBackdrop(QWidget* window, Backdrop backdrop)
     static_cast<TStatusLabel*>(m_label)->SetBackdrop(window, std::move(backdrop));
 }
 
+void TStatusPanel::SetMaxWidth(int width)
+{
+    m_max = std::max(0, width);
+    static_cast<TStatusLabel*>(m_label)->SetElided(m_max > 0);
+    m_sizes.clear();
+    fit();
+}
+
 TStatusPanel* TStatusPanel::Of(const QLabel* label)
 {
     return label ? dynamic_cast<TStatusPanel*>(label->parentWidget()) : nullptr;
@@ -443,7 +463,10 @@ QSize TStatusPanel::neededSize() const
     if (it != m_sizes.cend())
         return *it;
     const QSize s = m_label->sizeHint();
-    const QSize need(std::max(m_base, s.width()), s.height());
+    int width = std::max(m_base, s.width());
+    if (m_max > 0)
+        width = std::min(width, std::max(m_base, m_max));
+    const QSize need(width, s.height());
     if (m_sizes.size() >= 512)
         m_sizes.clear();
     m_sizes.insert(text, need);

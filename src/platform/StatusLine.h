@@ -135,6 +135,11 @@ public:
     // the panel knows (Fusion): in any other the panel is painted as any
     // label over what lies behind it.
     void SetBackdrop(QWidget* window, Backdrop backdrop);
+    // The widest the panel grows for a long text (0, the default: as wide as
+    // the text needs). A text wider than that is shown with its middle left
+    // out where the panel paints itself (see SetBackdrop), else cut at the
+    // panel's end; the label keeps the whole text.
+    void SetMaxWidth(int width);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // The box of a panel's label (null when the label is in none).
@@ -150,6 +155,7 @@ private:
     void fit();
     QLabel* m_label;
     int m_base;
+    int m_max = 0;
     QSize m_hint;
     // The sizes of the texts laid out so far (the texts of a job come again
     // and again), kept until the label's font, style or frame changes.

@@ -421,6 +421,9 @@ void TForm1::buildStatusBar()
     m_statusLine = new TStatusLine(this);
     bar->setSizeGripEnabled(true);
     ComNamePan = statusPanel(bar, "ComNamePan", 110);
+    // A long port name (a stable /dev/serial/by-id one) does not take the
+    // status text's room: its middle is left out, the hint holds it whole.
+    TStatusPanel::Of(ComNamePan)->SetMaxWidth(180);
     MsgPan = statusPanel(bar, "MsgPan", 260);
     AttPan = statusPanel(bar, "AttPan", 56);
     CGauge1 = new TStatusGauge(bar);

@@ -428,6 +428,50 @@ TEST_F(Bar, ANewTextOrProgressPaintsItsPanelAloneOverABackdrop)
     EXPECT_EQ(gauge->text(), QStringLiteral("50%"));
 }
 
+// A panel of bounded width (the port's) grows for a longer text up to its
+// bound, no further; a text wider than that is painted with its middle left
+// out, as a label would paint the shortened text, and the label keeps the
+// whole text.
+TEST(StatusPanel, ABoundedPanelLeavesOutTheMiddleOfALongText)
+{
+    const QColor background(201, 214, 190);
+    const QString port = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    TStatusPanel box(nullptr, 110);
+    QLabel plain;
+    for (QLabel* l : {box.Label(), &plain}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    box.SetBackdrop(&box, [&](QPainter& p, const QRect& area) { p.fillRect(area, background); });
+    box.SetMaxWidth(220);
+    box.show();
+    box.Label()->setText(QStringLiteral("/dev/ttyUSB0"));
+    ASSERT_TRUE(spinUntil([&] { return box.sizeHint().width() == 110; }));
+    box.Label()->setText(port);
+    ASSERT_TRUE(spinUntil([&] { return box.sizeHint().width() != 110; }));
+    EXPECT_EQ(box.sizeHint().width(), 220);
+    EXPECT_EQ(box.Label()->text(), port);
+    box.resize(box.sizeHint());
+    ASSERT_TRUE(spinUntil([&] { return box.Label()->width() == 220; }));
+    // The label's text starts half an 'x' in from its frame.
+    plain.resize(box.Label()->size());
+    const QFontMetrics fm = plain.fontMetrics();
+    const int room = plain.contentsRect().width() - fm.horizontalAdvance(u'x') / 2;
+    const QString shown = fm.elidedText(port, Qt::ElideMiddle, room);
+    ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("port0"))) << shown.toStdString();
+    plain.setText(shown);
+    const QImage want = labelPicture(&plain, background);
+    const QImage got = labelPicture(box.Label(), Qt::magenta);
+    int wrong = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            wrong += want.pixel(x, y) != got.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
+
 // In a style the panel does not know, its bar may paint under it: the panel
 // stays a label that paints over what lies behind it, as without a backdrop.
 TEST(StatusPanel, InAnotherStyleABackdropChangesNothing)

@@ -437,6 +437,29 @@ TEST_F(DisplaysWiringTest, ABlockOfTheSweepRepaintsItsStripWithTheNextStatus)
     checkStrip(3000);
 }
 
+// A long port name (a stable by-id one) leaves the status text its room at
+// the window's narrow width: the port panel stops growing and shows the
+// name without its middle, whole in its hint.
+TEST_F(DisplaysWiringTest, ALongPortNameLeavesTheStatusTextItsRoom)
+{
+    w->resize(1000, 581);
+    w->show();
+    QApplication::processEvents();
+    TDeviceStatus status;
+    status.PortName = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    status.Text = QStringLiteral("Сканирование 885.0-900.125 МГц");
+    status.Progress = 99;
+    w->OnStatus(&status);
+    w->StatusLine().JobEnded();
+    ASSERT_TRUE(spinUntil([&] { return !w->StatusLine().Pending() && w->MsgPan->text() == u' ' + status.Text; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return w->MsgPan->width() >= w->MsgPan->sizeHint().width() && w->MsgPan->isVisible();
+    })) << w->MsgPan->width() << " of " << w->MsgPan->sizeHint().width();
+    EXPECT_LE(TStatusPanel::Of(w->ComNamePan)->width(), 180);
+    EXPECT_EQ(w->ComNamePan->text(), status.PortName);
+    EXPECT_EQ(w->ComNamePan->toolTip(), status.PortName);
+}
+
 // "Markers panel", as the menu item runs it: it shows the panel also without
 // markers, its check mark tells whether the panel is shown, and the flags
 // with their numbers follow the panel.
