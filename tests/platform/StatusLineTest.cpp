@@ -302,6 +302,16 @@ QImage labelPicture(QLabel* label, const QColor& background)
     return image;
 }
 
+// How many pixels of two pictures of one size differ.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 TEST(StatusPanel, WithABackdropPaintsWhatALabelPaints)
 {
     const QColor background(201, 214, 190);
@@ -362,11 +372,7 @@ TEST(StatusPanel, WithABackdropPaintsWhatALabelPaints)
         const QImage want = labelPicture(&plain, background);
         // Over another colour: the panel's own backdrop is what shows.
         const QImage got = labelPicture(box.Label(), Qt::magenta);
-        int wrong = 0;
-        for (int y = 0; y < want.height(); ++y)
-            for (int x = 0; x < want.width(); ++x)
-                wrong += want.pixel(x, y) != got.pixel(x, y);
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(differingPixels(want, got), 0);
     }
 }
 
@@ -464,11 +470,7 @@ TEST(StatusPanel, ABoundedPanelLeavesOutTheMiddleOfALongText)
     plain.setText(shown);
     const QImage want = labelPicture(&plain, background);
     const QImage got = labelPicture(box.Label(), Qt::magenta);
-    int wrong = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            wrong += want.pixel(x, y) != got.pixel(x, y);
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(differingPixels(want, got), 0);
 }
 
 
