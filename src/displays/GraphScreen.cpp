@@ -223,14 +223,10 @@ void TGraphDisplay::LiveBlockStored(int from, int to, const AreaAsk& ask)
 {
     FData.MarkLive();
     // Only the block's strip and the moved end of the sweep bar.
-    if (!ask) {
-        InvalidateRange(from, to);
-        InvalidateLabelStrip();
-        return;
-    }
-    ask(this, RangeRect(from, to));
+    const AreaAsk paint = ask ? ask : [](QWidget* w, const QRect& area) { w->update(area); };
+    paint(this, RangeRect(from, to));
     if (const QRect r = LabelStripRect(); !r.isEmpty())
-        ask(this, r);
+        paint(this, r);
 }
 
 void TGraphDisplay::InvalidateRange(int from, int to)

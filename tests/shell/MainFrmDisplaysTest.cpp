@@ -13,13 +13,13 @@
 #include "platform/ProgramState.h"
 #include "platform/StatusLine.h"
 #include "platform/TextFormat.h"
+#include "platform/ThreadBase.h"
 #include "shell/Options.h"
 #include "shell/ShellTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QFile>
 #include <QImage>
@@ -367,13 +367,10 @@ private:
     QWidget* m_window;
 };
 
-bool spinUntil(const std::function<bool()>& done, int ms = emu::kEventDeadlineMs)
+// Runs the event loop until done() holds.
+bool spinUntil(const std::function<bool()>& done)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return PumpedWait(done, emu::kEventDeadlineMs);
 }
 
 } // namespace
